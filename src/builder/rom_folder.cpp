@@ -1,0 +1,54 @@
+// Normalising the ROM folder, collecting its game names and sorting them.
+#include "builder/rom_folder.h"
+
+#include "builder/run_state.h"
+#include "platform/dir_list.h"
+#include "platform/path_rules.h"
+
+namespace {
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
+void normalise_rompath(Settings& settings) {
+  if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator) {
+    settings.rompath += platform::kPathSeparator;
+    settings_changed(settings);
+  }
+}
+
+bool has_extension(std::string_view name, std::string_view ext) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return compare_names(name.substr(dot), ext) == 0;
+}
+
+int compare_names(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+    const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void sort_names(std::vector<std::string>& names) {
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      if (compare_names(names[i], names[j]) > 0) names[i].swap(names[j]);
+    }
+  }
+}
+
+bool collect_names(const std::string& rompath, std::vector<std::string>& names) {
+  names.clear();
+  return platform::list_dir(rompath, [&](const platform::DirEntry& e) {
+    // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
+    if (e.kind != platform::EntryKind::File) return true;
+    if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) names.push_back(e.name);
+    return names.size() < kMaxNames;
+  });
+}

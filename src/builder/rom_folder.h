@@ -1,0 +1,24 @@
+// The ROM folder: its canonical form, the game names found in it, and their order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings.h"
+
+// rompath gets its final separator when it lacks one (an empty rompath becomes the separator alone).
+void normalise_rompath(Settings& settings);
+
+// The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
+bool has_extension(std::string_view name, std::string_view ext);
+
+// The names of the folder's games (.nes and .zip, by the last dot), at most kMaxNames of them, in listing order.
+// False when the folder cannot be listed.
+bool collect_names(const std::string& rompath, std::vector<std::string>& names);
+
+// Byte order after folding A to Z onto a to z; <0, 0 or >0.
+int compare_names(std::string_view a, std::string_view b);
+
+// Ascending by compare_names, with the exchange sort that fixes where names that compare equal end up.
+void sort_names(std::vector<std::string>& names);

@@ -1,0 +1,89 @@
+// The run frame: start, folder scan and sort, the walk over the names, and the end or abort of a run.
+#include "builder/run_builder.h"
+
+#include "builder/rom_folder.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kListing = "Listing roms in %s...........\r\n";
+constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
+constexpr const char* kUnableToRead = "Unable to read files in dir!\r\n";
+constexpr const char* kNoRoms = "No roms found in dir\r\n";
+constexpr const char* kDone = "Done!\r\n";
+
+// What a mode plugs into the frame; an empty step does nothing and lets the run go on.
+struct ModeSteps {
+  bool (*start)(RunState&) = nullptr;
+  bool (*before_walk)(RunState&) = nullptr;
+  bool (*per_rom)(RunState&, const std::string&) = nullptr;
+  bool (*end)(RunState&) = nullptr;
+  void (*abort)(RunState&) = nullptr;
+};
+
+bool list_start(RunState& run) {
+  log_message(kListing, run.settings.rompath.c_str());
+  return true;
+}
+
+bool list_rom(RunState&, const std::string& name) {
+  log_message("%s\r\n", name.c_str());
+  return true;
+}
+
+bool log_done(RunState&) {
+  log_message(kDone);
+  return true;
+}
+
+ModeSteps steps_of(RunMode mode) {
+  switch (mode) {
+    case RunMode::ListRoms:
+      return {list_start, nullptr, list_rom, log_done, nullptr};
+    case RunMode::ListMenu:
+    case RunMode::CheckBad:
+    case RunMode::MakeRom:
+      break;
+  }
+  return {};
+}
+
+// Every mode but List Roms opens the variables list when a database switch is on.
+bool uses_database(const RunState& run) {
+  return run.mode != RunMode::ListRoms && (run.settings.lookupname || run.settings.usevars);
+}
+
+}  // namespace
+
+bool run_builder(Settings& settings, RunMode mode) {
+  RunState run(settings, mode);
+  const ModeSteps steps = steps_of(mode);
+  auto abort_run = [&] {
+    close_list(run.vars);
+    if (steps.abort) steps.abort(run);
+    return false;
+  };
+
+  if (steps.start && !steps.start(run)) return false;
+
+  normalise_rompath(settings);
+  if (!collect_names(settings.rompath, run.names)) {
+    log_message(kUnableToRead);
+    return abort_run();
+  }
+  if (run.names.empty()) log_message(kNoRoms);
+  sort_names(run.names);
+
+  if (uses_database(run)) open_list(settings, run.vars);
+  if (steps.before_walk && !steps.before_walk(run)) {
+    close_list(run.vars);
+    return false;
+  }
+
+  for (run.index = 0; run.index < run.names.size(); ++run.index) {
+    if (steps.per_rom && !steps.per_rom(run, run.names[run.index])) return abort_run();
+  }
+
+  close_list(run.vars);
+  return steps.end ? steps.end(run) : true;
+}

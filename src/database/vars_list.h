@@ -1,0 +1,35 @@
+// The variables list: the game database keyed by CRC-32, and its two lookups.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "settings/settings.h"
+
+// The results of the two lookups for one game.
+struct DatabaseEntry {
+  bool in_database = false;  // variables pass: a line with the CRC was found
+  bool has_vars = false;     // variables pass: its first variable field is not empty
+  std::int32_t var1 = 0;
+  std::int32_t var2 = 0;
+  bool name_found = false;  // name pass
+  std::string name;         // at most 190 characters
+};
+
+// The list opened for one run; closed at its end on every path.
+struct VarsList {
+  std::FILE* file = nullptr;
+};
+
+// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message, turns usevars and lookupname
+// off (and tells the observer), returns false.
+bool open_list(Settings& settings, VarsList& list);
+void close_list(VarsList& list);
+
+// Rewinds and reads up to and including the header line; false when there is none.
+bool find_entries_start(VarsList& list);
+
+// Each call starts afresh from the top of the list.
+void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
+void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);

@@ -1,0 +1,26 @@
+// Listing the entries of a folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class EntryKind {
+  File,       // a regular file, a link to one, or a link that leads nowhere (opening it reports the fault)
+  Directory,  // a folder, or a link to one
+  Other,      // a FIFO, socket or device: opening one could block, so callers pass it over
+};
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::File;
+  std::uint64_t size = 0;  // the length the listing reports, for files
+};
+
+// Calls visit for each entry of the folder (not "." and ".."), in the system's order, until visit returns false.
+// False when the listing cannot be started (no such folder, not readable).
+bool list_dir(const std::string& folder, const std::function<bool(const DirEntry&)>& visit);
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+// The full path of the running program.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Empty when the system cannot tell.
+std::string program_path();
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// The program's own folder and the rule that finds configured file names from it.
+#include "settings/program_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_rules.h"
+#include "platform/program_path.h"
+
+namespace {
+
+struct Dirs {
+  bool known = false;
+  std::string program;  // where the program keeps its own files
+  std::string data;     // where the files installed with it (the readme) lie
+};
+
+Dirs& dirs() {
+  static Dirs d;
+  return d;
+}
+
+std::string with_separator(std::string dir) {
+  if (dir.empty() || dir.back() != platform::kPathSeparator) dir += platform::kPathSeparator;
+  return dir;
+}
+
+// An installed program lives in PREFIX/bin with its data in PREFIX/share/tolvmm; it cannot write its own folder,
+// so what the program keeps for itself goes to the user's configuration folder instead.
+std::string installed_data_dir(const std::string& exe_dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path bin = fs::path(exe_dir).parent_path();
+  if (bin.filename() != "bin") return {};
+  const fs::path share = bin.parent_path() / "share" / "tolvmm";
+  if (!fs::is_directory(share, ec)) return {};
+  return with_separator(share.string());
+}
+
+std::string user_config_dir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg != nullptr && platform::is_absolute_path(xdg)) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  std::string dir = with_separator(base) + "tolvmm";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return with_separator(dir);
+}
+
+void establish() {
+  Dirs& d = dirs();
+  if (d.known) return;
+  d.known = true;
+  d.program = platform::directory_of(platform::program_path());
+#ifndef _WIN32
+  if (const std::string data = installed_data_dir(d.program); !data.empty()) {
+    d.data = data;
+    if (const std::string config = user_config_dir(); !config.empty()) d.program = config;
+    return;
+  }
+#endif
+  d.data = d.program;
+}
+
+}  // namespace
+
+const std::string& program_dir() {
+  establish();
+  return dirs().program;
+}
+
+const std::string& data_dir() {
+  establish();
+  return dirs().data;
+}
+
+void set_program_dir(std::string dir) {
+  Dirs& d = dirs();
+  d.known = true;
+  d.program = dir;
+  d.data = std::move(dir);
+}
+
+std::string resolve_path(const std::string& name) {
+  if (platform::is_absolute_path(name)) return name;
+  return program_dir() + name;
+}
+
+std::string default_ini_path() { return program_dir() + "tolvmmw.ini"; }

@@ -1,0 +1,147 @@
+// Reading and writing the settings file, and the start-up sequence of the record.
+#include "settings/settings_file.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/dialogs.h"
+#include "platform/path_rules.h"
+#include "settings/program_dir.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
+constexpr const char* kUnableToSave = "Unable To Save INI File";
+
+struct SwitchKey {
+  const char* key;
+  bool Settings::*field;
+  const char* comment;  // the line written above the switch
+};
+
+// In the order the file lists them.
+constexpr std::array<SwitchKey, 7> kSwitchKeys = {{
+    {"number", &Settings::number, "# 1 to use numbering of the menu"},
+    {"showsmall", &Settings::showsmall, "# 1 to show multibootable roms <190k in the menu"},
+    {"lookupname", &Settings::lookupname, "# 1 to use names in database for menu"},
+    {"cleanlist", &Settings::cleanlist, "# 1 to clean out the ( and [ stuff from GoodNES roms"},
+    {"usevars", &Settings::usevars, "# 1 to use variables from list"},
+    {"padsize", &Settings::padsize, "# 1 to pad file to power of 2 size for multibooting"},
+    {"usesplash", &Settings::usesplash, "# 1 to use splash screen"},
+}};
+
+struct PathKey {
+  const char* key;
+  std::string Settings::*field;
+};
+
+constexpr std::array<PathKey, 4> kFileKeys = {{
+    {"tolvane", &Settings::tolvane},
+    {"romfile", &Settings::romfile},
+    {"varsfile", &Settings::varsfile},
+    {"splashfile", &Settings::splashfile},
+}};
+
+// The value after "=" up to the line end; a CR before the LF belongs to the line end, whichever system wrote it.
+std::string_view value_of(std::string_view rest) {
+  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  return rest;
+}
+
+void apply_line(Settings& settings, std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return;
+  const std::string_view key = line.substr(0, eq);
+  const std::string_view rest = line.substr(eq + 1);
+  for (const SwitchKey& s : kSwitchKeys) {
+    if (key == s.key) {
+      settings.*s.field = !rest.empty() && rest[0] == '1';
+      return;
+    }
+  }
+  for (const PathKey& p : kFileKeys) {
+    if (key == p.key) {
+      settings.*p.field = std::string(value_of(rest));
+      return;
+    }
+  }
+  if (key == "rompath") {
+    settings.rompath = std::string(value_of(rest));
+    if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator)
+      settings.rompath += platform::kPathSeparator;
+  }
+}
+
+}  // namespace
+
+void read_settings(Settings& settings, std::FILE* in) {
+  std::array<char, kSettingsLineMax + 1> buffer{};
+  for (;;) {
+    // One read takes up to and including the next line feed, or kSettingsLineMax characters; a NUL byte read from
+    // the file ends the piece early, as it would for any C string reader.
+    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) == nullptr) break;
+    apply_line(settings, std::string_view(buffer.data(), std::strlen(buffer.data())));
+  }
+}
+
+bool load_settings(Settings& settings, const std::string& path) {
+  settings.rompath.clear();
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) {
+    log_message(kIniNotFound, path.c_str());
+    return false;
+  }
+  read_settings(settings, in);
+  std::fclose(in);
+  return true;
+}
+
+void make_rompath_absolute(Settings& settings) {
+  std::string& r = settings.rompath;
+  if (r.size() == 2 && r[0] == '.') {
+    r = program_dir();
+  } else if (!platform::is_absolute_path(r)) {
+    r = program_dir() + r;
+  }
+}
+
+void startup_settings(Settings& settings, const std::string& ini_path) {
+  set_default_settings(settings);
+  load_settings(settings, ini_path);
+  make_rompath_absolute(settings);
+  settings_changed(settings);
+}
+
+std::string format_settings(const Settings& settings) {
+  std::string t = "# Tolvane Menu Maker ini\n# lines starting with # are comments ignored by program\n";
+  for (const SwitchKey& s : kSwitchKeys) {
+    t += "\n";
+    t += s.comment;
+    t += "\n";
+    t += s.key;
+    t += settings.*s.field ? "=1\n" : "=0\n";
+  }
+  t += "\n# path to roms use . for current directory\n";
+  t += "rompath=" + settings.rompath + "\n";
+  t += "# filenames to use\n";
+  for (const PathKey& p : kFileKeys) t += std::string(p.key) + "=" + settings.*p.field + "\n";
+  return t;
+}
+
+bool save_settings(const Settings& settings, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  bool ok = out != nullptr;
+  if (ok) {
+    const std::string text = format_settings(settings);
+    ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = (std::fclose(out) == 0) && ok;
+  }
+  if (!ok) {
+    platform::show_warning(kUnableToSave, "Error");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,26 @@
+// The settings file beside the program: reading it, writing it, and the start-up sequence.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "settings/settings.h"
+
+// Longest piece of a line taken by one read of the settings file.
+inline constexpr std::size_t kSettingsLineMax = 199;
+
+// Defaults, then the settings file at ini_path, then rompath made absolute.
+void startup_settings(Settings& settings, const std::string& ini_path);
+
+// True when the file was read; false (with a log line) when it could not be opened.
+bool load_settings(Settings& settings, const std::string& path);
+// The same over an open text stream.
+void read_settings(Settings& settings, std::FILE* in);
+
+// True when written; false (with a warning box) when the file could not be written.
+bool save_settings(const Settings& settings, const std::string& path);
+// The file's whole text, with LF line ends.
+std::string format_settings(const Settings& settings);
+
+// rompath made absolute as at start-up: "." (read as "./") becomes program_dir(), a relative folder is put under it.
+void make_rompath_absolute(Settings& settings);

@@ -1,0 +1,133 @@
+// The ROM folder: extension rule, sort order, normalisation and the collection of names.
+#include "builder/rom_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "builder/run_state.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+TEST(RomFolder, ExtensionIsTheTextFromTheLastDot) {
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"game.nes", true},     {"Game.Nes", true},     {"GAME.NES", true},  {"pack.zip", true},
+      {"PACK.ZIP", true},     {"pack.Zip", true},     {"game.nes.bak", false}, {"game", false},
+      {"nes", false},         {".nes", true},         {"game.nes.zip", true},  {"game.zip.nes", true},
+      {"game.ne", false},     {"game.nesx", false},   {"game.n\xc9s", false},
+  };
+  for (const Case& c : cases) {
+    const bool taken = has_extension(c.name, ".NES") || has_extension(c.name, ".ZIP");
+    EXPECT_EQ(taken, c.taken) << c.name;
+  }
+}
+
+TEST(RomFolder, SortFoldsOnlyAToZAndComparesWholeNames) {
+  struct Case {
+    std::vector<std::string> in;
+    std::vector<std::string> out;
+  };
+  const Case cases[] = {
+      {{"b.NES", "A.zip", "c.nes"}, {"A.zip", "b.NES", "c.nes"}},
+      {{"a.nes", "Zelda.nes", "[b] x.nes", "_x.nes"}, {"[b] x.nes", "_x.nes", "a.nes", "Zelda.nes"}},
+      {{"Mario.nes", "Mario2.nes", "Mario 2.nes", "Mario (U).nes"},
+       {"Mario (U).nes", "Mario 2.nes", "Mario.nes", "Mario2.nes"}},
+      // Bytes above 0x7F are compared unsigned and not folded.
+      {{"\xe9t\xe9.nes", "zz.nes", "Ab.nes"}, {"Ab.nes", "zz.nes", "\xe9t\xe9.nes"}},
+      {{}, {}},
+      {{"only.nes"}, {"only.nes"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names = c.in;
+    sort_names(names);
+    EXPECT_EQ(names, c.out);
+  }
+}
+
+TEST(RomFolder, ExchangeSortFixesTheOrderOfNamesThatCompareEqual) {
+  // A stable sort would keep "b.nes" before "B.nes"; the exchange sort moves "b.nes" past it while placing "A.nes".
+  std::vector<std::string> names = {"a.nes", "b.nes", "B.nes", "A.nes", "c.nes"};
+  sort_names(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.nes", "A.nes", "B.nes", "b.nes", "c.nes"}));
+}
+
+TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"", "/"}, {"/roms", "/roms/"}, {"/roms/", "/roms/"}, {"roms", "roms/"}};
+  for (const Case& c : cases) {
+    Settings s;
+    s.rompath = c.in;
+    normalise_rompath(s);
+    EXPECT_EQ(s.rompath, c.out);
+  }
+}
+
+TEST(RomFolder, NormaliseTellsTheObserverOnlyWhenItChangesThePath) {
+  int calls = 0;
+  set_settings_observer([&](const Settings&) { ++calls; });
+  Settings s;
+  s.rompath = "/roms";
+  normalise_rompath(s);
+  normalise_rompath(s);
+  set_settings_observer(nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
+  TempDir dir;
+  for (const char* name : {"b.NES", "A.zip", "c.nes", "notes.txt", "game.nes.bak", "noext"})
+    fixtures::write_text(dir.file(name), "x");
+  fixtures::make_dir(dir.file("roms.zip"));
+  fixtures::make_dir(dir.file("sub.nes"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.nes").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("c.nes").c_str(), dir.file("link.nes").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("missing").c_str(), dir.file("dangling.nes").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("roms.zip").c_str(), dir.file("dirlink.zip").c_str()), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sock_path = dir.file("sock.zip");
+  ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+  std::copy(sock_path.begin(), sock_path.end(), addr.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  std::vector<std::string> names;
+  ASSERT_TRUE(collect_names(dir.path() + "/", names));
+  ::close(sock);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.zip", "b.NES", "c.nes", "dangling.nes", "link.nes"}));
+}
+
+TEST(RomFolder, CollectStopsAt4096Names) {
+  TempDir dir;
+  for (int i = 0; i < 4100; ++i) fixtures::write_text(dir.file("g" + std::to_string(i) + ".nes"), "");
+  std::vector<std::string> names;
+  ASSERT_TRUE(collect_names(dir.path() + "/", names));
+  EXPECT_EQ(names.size(), kMaxNames);
+}
+
+TEST(RomFolder, CollectFailsOnAFolderThatCannotBeListed) {
+  TempDir dir;
+  std::vector<std::string> names;
+  EXPECT_FALSE(collect_names(dir.file("missing") + "/", names));
+  fixtures::write_text(dir.file("file"), "");
+  EXPECT_FALSE(collect_names(dir.file("file") + "/", names));
+}
+
+}  // namespace

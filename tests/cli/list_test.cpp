@@ -1,0 +1,114 @@
+// tolvmm list end to end, and the command line's own contract: options, log file, settings, exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace {
+
+using fixtures::run_cli;
+using fixtures::TempDir;
+
+class CliListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    roms = dir.file("roms");
+    fixtures::make_dir(roms);
+    for (const char* name : {"b.NES", "A.zip", "c.nes", "Mario (U).nes", "readme.txt", "old.nes.bak"})
+      fixtures::write_text(roms + "/" + name, "x");
+    fixtures::make_dir(roms + "/roms.zip");
+    ini = dir.file("tolvmmw.ini");
+  }
+
+  std::string ini_missing_line() const {
+    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
+  }
+
+  TempDir dir;
+  std::string roms;
+  std::string ini;
+};
+
+TEST_F(CliListTest, ListsTheGamesSortedWithTheExactLog) {
+  const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  const std::string log = ini_missing_line() + "Listing roms in " + roms +
+                          "...........\r\n"
+                          "A.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
+  // The printed log has plain line ends.
+  std::string printed;
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (!(log[i] == '\r' && i + 1 < log.size() && log[i + 1] == '\n')) printed += log[i];
+  EXPECT_EQ(r.out, printed);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliListTest, RelativeRomFolderIsTakenFromTheSettingsFileAndTheProgramFolder) {
+  // The settings file's own names keep their rule: an absolute folder stands as it is.
+  fixtures::write_text(ini, "rompath=" + roms + "\r\n");
+  const auto r = run_cli({"list", "--ini", ini, "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            "Listing roms in " + roms + "/...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n");
+}
+
+TEST_F(CliListTest, EmptyFolderAndMissingFolder) {
+  fixtures::make_dir(dir.file("empty"));
+  auto r = run_cli({"list", "--ini", ini, "--roms", dir.file("empty"), "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Listing roms in " + dir.file("empty") +
+                "...........\r\nNo roms found in dir\r\nDone!\r\n");
+
+  r = run_cli({"list", "--ini", ini, "--roms", dir.file("missing"), "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Listing roms in " + dir.file("missing") +
+                "...........\r\nUnable to read files in dir!\r\n");
+}
+
+TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
+  fixtures::write_text(ini, "number=1\nusevars=0\n");
+  const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--no-number", "--pad", "-q", "--save"});
+  EXPECT_EQ(r.status, 0);
+  const std::string saved = fixtures::read_text(ini);
+  EXPECT_NE(saved.find("\nnumber=0\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nusevars=0\n"), std::string::npos);
+  EXPECT_NE(saved.find("\npadsize=1\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nrompath=" + roms + "/\n"), std::string::npos);
+}
+
+TEST_F(CliListTest, UsageErrorsExitWithTwoAndNameTheArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "frobnicate"},
+      {{"list", "--bogus"}, "--bogus"},
+      {{}, "command"},
+      {{"list", "--roms"}, "--roms"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_cli(c.args);
+    EXPECT_EQ(r.status, 2) << c.named;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CliListTest, HelpAndVersion) {
+  auto r = run_cli({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* word : {"--roms", "--emulator", "--no-use-splash", "--log", "--save", "--quiet", "make"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  r = run_cli({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("tolvmm 1.0"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Test fixtures: temporary folders, files, iNES images, archives and runs of the built tolvmm.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<unsigned char>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const Bytes& bytes);
+void write_text(const std::string& path, const std::string& text);
+Bytes read_file(const std::string& path);
+std::string read_text(const std::string& path);
+bool file_exists(const std::string& path);
+void make_dir(const std::string& path);
+
+// An iNES image: the 16-byte header (signature, PRG and CHR bank counts, mapper bits in bytes 6 and 7) and
+// prg_banks * 16 KiB + chr_banks * 8 KiB of deterministic bytes drawn from seed. extra bytes are appended.
+Bytes make_ines(int mapper, int prg_banks, int chr_banks, std::uint32_t seed, std::size_t extra = 0);
+// Deterministic bytes of any length.
+Bytes make_bytes(std::size_t size, std::uint32_t seed);
+
+// zlib's CRC-32 over everything after the first 16 bytes, as "%08x".
+std::string crc_hex_after_header(const Bytes& image);
+
+// Runs a command line through /bin/sh; returns the exit status (-1 when it did not exit), stdout in out.
+int run_shell(const std::string& command, std::string* out = nullptr);
+
+// Runs the built tolvmm with the arguments (each one argument, no shell); collects stdout and stderr.
+struct CliResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+CliResult run_cli(const std::vector<std::string>& args);
+
+// Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated").
+void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
+              const std::string& method = "deflated");
+
+// LF line ends turned into CR LF, for expected log texts.
+std::string crlf(const std::string& text);
+
+}  // namespace fixtures
