@@ -1,13 +1,14 @@
 // The run frame: start, folder scan and sort, the walk over the names, and the end or abort of a run.
 #include "builder/run_builder.h"
 
+#include "builder/menu_pass.h"
 #include "builder/rom_folder.h"
+#include "database/bad_rom_check.h"
 #include "ui/log.h"
 
 namespace {
 
 constexpr const char* kListing = "Listing roms in %s...........\r\n";
-constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
 constexpr const char* kUnableToRead = "Unable to read files in dir!\r\n";
 constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kDone = "Done!\r\n";
@@ -41,9 +42,10 @@ ModeSteps steps_of(RunMode mode) {
     case RunMode::ListRoms:
       return {list_start, nullptr, list_rom, log_done, nullptr};
     case RunMode::ListMenu:
-    case RunMode::CheckBad:
     case RunMode::MakeRom:
-      break;
+      return {menu_start, nullptr, menu_pass, menu_end, menu_abort};
+    case RunMode::CheckBad:
+      return {check_start, check_before_walk, check_rom, check_end, nullptr};
   }
   return {};
 }

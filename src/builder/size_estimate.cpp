@@ -1,0 +1,90 @@
+// Check Size: the menu ROM's size from file lengths and archive entries, with and without padding.
+#include "builder/size_estimate.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "builder/rom_folder.h"
+#include "builder/rom_source.h"
+#include "builder/menu_writer.h"
+#include "platform/dir_list.h"
+#include "platform/file_info.h"
+#include "platform/path_rules.h"
+#include "settings/program_dir.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
+constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
+constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
+constexpr const char* kNoRoms = "No roms found in dir\r\n";
+constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
+constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
+constexpr const char* kTooBig = "File to big please reduce the number of roms\r\n";
+
+// A full 256 Mbit cartridge.
+constexpr std::uint64_t kCartridgeBytes = 33554432;
+
+std::uint64_t round_up4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+
+// Megabits with two decimals: bytes * 2^-20 * 8.
+std::string megabits(std::uint64_t bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0 * 8.0);
+  return text;
+}
+
+}  // namespace
+
+bool estimate_size(Settings& settings) {
+  // Counted in 64 bits, so that a folder of any size is reported as it is.
+  std::uint64_t total = 0;
+  std::uint64_t length = 0;
+  if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+    log_message(kTolvaneNotFound, settings.tolvane.c_str());
+    return false;
+  }
+  total = round_up4(length);
+
+  if (settings.usesplash) {
+    if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
+      total = round_up4(total + length);
+    } else {
+      log_message(kSplashNotFound);
+    }
+  }
+
+  normalise_rompath(settings);
+  std::uint64_t count = 0;
+  const bool listed = platform::list_dir(settings.rompath, [&](const platform::DirEntry& e) {
+    if (e.kind != platform::EntryKind::File) return true;
+    if (has_extension(e.name, ".ZIP")) {
+      std::uint64_t member = 0;
+      if (archive_first_member_size(settings.rompath + e.name, member)) {
+        total += member + kMenuEntryHeaderSize;
+        ++count;
+      }
+    } else if (has_extension(e.name, ".NES")) {
+      total += e.size + kMenuEntryHeaderSize;
+      ++count;
+    }
+    return true;
+  });
+  if (!listed) {
+    log_message(kUnableToRead, platform::search_pattern(settings.rompath).c_str());
+    return false;
+  }
+
+  if (count == 0) log_message(kNoRoms);
+  log_message(kTotal, megabits(total).c_str(), total);
+  if (settings.padsize) {
+    std::uint64_t target = 1;
+    while (target <= total) target <<= 1;
+    log_message(kTotalPadded, megabits(target).c_str(), target);
+  }
+  if (total > kCartridgeBytes) log_message(kTooBig);
+  return true;
+}

@@ -1,0 +1,202 @@
+// List Menu and Make Rom through the run frame: titles, the four log line forms, numbering, and whole menu ROMs.
+#include "builder/menu_pass.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "builder/run_builder.h"
+#include "settings/program_dir.h"
+#include "support/fixtures.h"
+#include "ui/log.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TempDir;
+
+// The expected bytes of one entry, put together here independently of the writer.
+void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std::int32_t var1, std::int32_t var2) {
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) rom.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  Bytes field(32, 0);
+  std::memcpy(field.data(), title.data(), title.size());
+  rom.insert(rom.end(), field.begin(), field.end());
+  const std::uint32_t size = static_cast<std::uint32_t>((image.size() + 3) / 4 * 4);
+  put32(size);
+  put32(static_cast<std::uint32_t>(var1));
+  put32(static_cast<std::uint32_t>(var2));
+  put32(0);
+  rom.insert(rom.end(), image.begin(), image.end());
+  rom.resize(rom.size() + (size - image.size()), 0);
+}
+
+class MenuPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_dir(dir.path() + "/");
+    roms = dir.file("roms");
+    fixtures::make_dir(roms);
+    settings.rompath = roms;
+    settings.tolvane = dir.file("tolvane.gba");
+    settings.romfile = dir.file("menu.gba");
+    settings.varsfile = dir.file("vars.txt");
+    emulator = fixtures::make_bytes(1001, 77);
+    fixtures::write_file(settings.tolvane, emulator);
+    clear_log();
+  }
+
+  void write_list(const std::string& entries) {
+    fixtures::write_text(settings.varsfile, "- Sprite following Variables\r\n" + entries);
+  }
+
+  Bytes emulator_padded() const {
+    Bytes rom = emulator;
+    rom.resize((rom.size() + 3) / 4 * 4, 0);
+    return rom;
+  }
+
+  TempDir dir;
+  std::string roms;
+  Settings settings;
+  Bytes emulator;
+};
+
+TEST_F(MenuPassTest, ListMenuDropsWhatIsNotAnInesImageWithoutUsingANumber) {
+  fixtures::write_file(roms + "/b.nes", fixtures::make_ines(0, 1, 1, 1));
+  fixtures::make_zip(roms + "/a.zip", {{"readme.txt", Bytes{'h', 'i', '\r', '\n'}}, {"a.nes", fixtures::make_ines(0, 1, 0, 2)}});
+  settings.number = true;
+  settings.usevars = settings.lookupname = false;
+  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n1. b\r\nDone!\r\n");
+}
+
+TEST_F(MenuPassTest, ListMenuTitlesFromTheDatabaseAndTheSwitches) {
+  const Bytes known = fixtures::make_ines(0, 2, 1, 3);     // 40976 bytes: small
+  const Bytes big = fixtures::make_ines(1, 16, 0, 4);      // 262160 bytes: not small
+  fixtures::write_file(roms + "/known.nes", known);
+  fixtures::write_file(roms + "/Zelda II (U) [!].nes", big);
+  write_list(fixtures::crc_hex_after_header(known) + "|Star Garden (PD) [!]|1|2\r\n");
+  settings.number = settings.showsmall = true;
+  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n* 1. Star Garden\r\n  2. Zelda II\r\nDone!\r\n");
+}
+
+TEST_F(MenuPassTest, MakeRomWritesEveryEntryWithItsLogLine) {
+  const Bytes with_vars = fixtures::make_ines(0, 1, 1, 5);
+  const Bytes empty_var1 = fixtures::make_ines(2, 1, 0, 6, 1);  // one extra byte: three filler bytes follow
+  const Bytes name_only = fixtures::make_ines(3, 1, 0, 7);
+  const Bytes unknown = fixtures::make_ines(4, 1, 0, 8);
+  fixtures::write_file(roms + "/a.nes", with_vars);
+  fixtures::write_file(roms + "/b.nes", empty_var1);
+  fixtures::make_zip(roms + "/c.zip", {{"c.nes", name_only}});
+  fixtures::write_file(roms + "/d (U).nes", unknown);
+  write_list(fixtures::crc_hex_after_header(with_vars) + "|Alpha|1|4\r\n" +
+             fixtures::crc_hex_after_header(empty_var1) + "|Beta||5\r\n" +
+             fixtures::crc_hex_after_header(name_only) + "|Gamma\r\n");
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(log_text(),
+            "Adding Rom Alpha - Variables |1|4\r\n"
+            "Adding Rom Beta\r\n"
+            "Adding Rom Gamma\r\n"
+            "Adding Rom d - ROM UNKNOWN TO DATABASE\r\n"
+            "Done! " + settings.romfile + " ready to flash.\r\n");
+  Bytes expected = emulator_padded();
+  append_entry(expected, "Alpha", with_vars, 1, 4);
+  append_entry(expected, "Beta", empty_var1, 0, 5);
+  append_entry(expected, "Gamma", name_only, 0, 0);
+  append_entry(expected, "d", unknown, 0, 0);
+  EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
+}
+
+TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
+  const Bytes game = fixtures::make_ines(0, 1, 0, 9);
+  fixtures::write_file(roms + "/Tetris (U).nes", game);
+  write_list(fixtures::crc_hex_after_header(game) + "|Tetris|7|9\r\n");
+  settings.usevars = false;
+  settings.lookupname = false;
+  settings.number = true;
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(log_text(), "Adding Rom 1. Tetris\r\nDone! " + settings.romfile + " ready to flash.\r\n");
+  Bytes expected = emulator_padded();
+  append_entry(expected, "1. Tetris", game, 0, 0);
+  EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
+}
+
+TEST_F(MenuPassTest, MissingListTurnsTheDatabaseSwitchesOffAndTheRunGoesOn) {
+  const Bytes game = fixtures::make_ines(0, 1, 0, 10);
+  fixtures::write_file(roms + "/x.nes", game);
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(log_text(),
+            "Variables file not found, variables won't be added / names looked up...\r\n"
+            "Adding Rom x\r\n"
+            "Done! " + settings.romfile + " ready to flash.\r\n");
+  EXPECT_FALSE(settings.usevars);
+  EXPECT_FALSE(settings.lookupname);
+}
+
+TEST_F(MenuPassTest, AGameThatCannotBeOpenedEndsTheRunAndKeepsTheEarlierRom) {
+  const Bytes earlier = fixtures::make_bytes(333, 11);
+  fixtures::write_file(settings.romfile, earlier);
+  fixtures::write_file(roms + "/a.nes", fixtures::make_ines(0, 1, 0, 12));
+  ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/b.nes").c_str()), 0);
+  fixtures::write_file(roms + "/c.nes", fixtures::make_ines(0, 1, 0, 13));
+  settings.usevars = settings.lookupname = false;
+  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(log_text(), "Adding Rom a\r\nError opening b.nes file, exiting\r\n");
+  EXPECT_EQ(fixtures::read_file(settings.romfile), earlier);
+
+  clear_log();
+  EXPECT_FALSE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_EQ(log_text(), "Testing Menu Output...........\r\na\r\nError opening b.nes file, exiting\r\n");
+}
+
+TEST_F(MenuPassTest, EmptyFolderStillMakesARomOfTheEmulatorAlone) {
+  settings.padsize = true;
+  settings.usevars = settings.lookupname = false;
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(log_text(), "No roms found in dir\r\nPadding ROM...\r\nDone! " + settings.romfile + " ready to flash.\r\n");
+  Bytes expected = emulator_padded();
+  expected.resize(1024, 0);
+  EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d) != nullptr) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
+  const Bytes game = fixtures::make_ines(0, 1, 0, 14);
+  fixtures::write_file(roms + "/a.nes", game);
+  fixtures::make_zip(roms + "/b.zip", {{"b.nes", game}});
+  fixtures::write_text(roms + "/c.zip", "not an archive");
+  write_list(fixtures::crc_hex_after_header(game) + "|A|1|2\r\n");
+  const std::size_t before = open_descriptors();
+  for (RunMode mode : {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
+    EXPECT_TRUE(run_builder(settings, mode));
+    EXPECT_EQ(open_descriptors(), before);
+  }
+  ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/z.nes").c_str()), 0);
+  for (RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
+    EXPECT_FALSE(run_builder(settings, mode));
+    EXPECT_EQ(open_descriptors(), before);
+  }
+  settings.tolvane = dir.file("missing.gba");
+  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Check Size: totals, padding, the too-big warning and the failure messages.
+#include "builder/size_estimate.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "settings/program_dir.h"
+#include "support/fixtures.h"
+#include "ui/log.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TempDir;
+
+class SizeEstimateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_program_dir(dir.path() + "/");
+    roms = dir.file("roms");
+    fixtures::make_dir(roms);
+    settings.rompath = roms;
+    settings.tolvane = dir.file("tolvane.gba");
+    settings.splashfile = dir.file("splash.raw");
+    clear_log();
+  }
+
+  // A file of the given length that costs no disk.
+  static void sparse_file(const std::string& path, std::uint64_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(length)), 0);
+    ::close(fd);
+  }
+
+  TempDir dir;
+  std::string roms;
+  Settings settings;
+};
+
+TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {
+  struct Case {
+    const char* what;
+    std::uint64_t emulator;
+    std::uint64_t game;  // 0: no game
+    bool pad;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"64 KiB emulator, no games", 65536, 0, false,
+       "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"},
+      {"64 KiB emulator, no games, padded", 65536, 0, true,
+       "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
+       "Total Romsize after padding = 1.00 Mbit (131072 bytes)\r\n"},
+      {"exactly 32 MiB: no warning", 65536, 33554432 - 65536 - 48, false,
+       "Total Romsize = 256.00 Mbit (33554432 bytes)\r\n"},
+      {"exactly 32 MiB padded doubles", 65536, 33554432 - 65536 - 48, true,
+       "Total Romsize = 256.00 Mbit (33554432 bytes)\r\n"
+       "Total Romsize after padding = 512.00 Mbit (67108864 bytes)\r\n"},
+      {"one byte above 32 MiB", 65536, 33554432 - 65536 - 48 + 1, false,
+       "Total Romsize = 256.00 Mbit (33554433 bytes)\r\n"
+       "File to big please reduce the number of roms\r\n"},
+      {"emulator rounded to four, game not rounded", 65537, 17, false,
+       "Total Romsize = 0.50 Mbit (65605 bytes)\r\n"},
+  };
+  for (const Case& c : cases) {
+    clear_log();
+    fixtures::TempDir folder;
+    settings.rompath = folder.path();
+    sparse_file(settings.tolvane, c.emulator);
+    if (c.game) sparse_file(folder.file("game.nes"), c.game);
+    settings.padsize = c.pad;
+    EXPECT_TRUE(estimate_size(settings)) << c.what;
+    EXPECT_EQ(log_text(), c.log) << c.what;
+    EXPECT_EQ(settings.rompath, folder.path() + "/") << c.what;
+  }
+}
+
+TEST_F(SizeEstimateTest, ArchivesCountTheirFirstMemberAndOtherFilesNothing) {
+  sparse_file(settings.tolvane, 1000);
+  fixtures::make_zip(roms + "/a.zip", {{"a.nes", fixtures::make_bytes(5001, 1)}, {"b.nes", fixtures::make_bytes(7, 2)}});
+  fixtures::write_text(roms + "/broken.zip", "not an archive");
+  fixtures::write_file(roms + "/B.NES", fixtures::make_bytes(3, 3));
+  fixtures::write_text(roms + "/notes.txt", "ignored");
+  fixtures::make_dir(roms + "/dir.nes");
+  EXPECT_TRUE(estimate_size(settings));
+  // 1000 + (5001 + 48) + (3 + 48)
+  EXPECT_EQ(log_text(), "Total Romsize = 0.05 Mbit (6100 bytes)\r\n");
+}
+
+TEST_F(SizeEstimateTest, SplashCountsWhenOnAndIsOnlyReportedWhenMissing) {
+  sparse_file(settings.tolvane, 1001);
+  sparse_file(settings.splashfile, 1);
+  settings.usesplash = true;
+  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_EQ(log_text(), "No roms found in dir\r\nTotal Romsize = 0.01 Mbit (1008 bytes)\r\n");
+
+  clear_log();
+  ::unlink(settings.splashfile.c_str());
+  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_EQ(log_text(), "Splash file not found!\r\nNo roms found in dir\r\nTotal Romsize = 0.01 Mbit (1004 bytes)\r\n");
+  EXPECT_TRUE(settings.usesplash);  // left on, unlike Make Rom
+}
+
+TEST_F(SizeEstimateTest, FailuresStopTheEstimate) {
+  settings.tolvane = "missing.gba";
+  EXPECT_FALSE(estimate_size(settings));
+  EXPECT_EQ(log_text(), "Tolvane file missing.gba not found!\r\n");
+
+  clear_log();
+  sparse_file(dir.file("tolvane.gba"), 64);
+  settings.tolvane = "tolvane.gba";  // relative: found beside the program
+  settings.rompath = dir.file("nowhere");
+  EXPECT_FALSE(estimate_size(settings));
+  EXPECT_EQ(log_text(), "Unable to read files in dir -> " + dir.file("nowhere") + "//* <- !\r\n");
+}
+
+TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
+  sparse_file(settings.tolvane, 65536);
+  for (int i = 0; i < 5; ++i) sparse_file(roms + "/big" + std::to_string(i) + ".nes", 1ull << 30);
+  settings.padsize = true;
+  EXPECT_TRUE(estimate_size(settings));
+  // 65536 + 5 * (2^30 + 48)
+  EXPECT_EQ(log_text(),
+            "Total Romsize = 40960.50 Mbit (5368774896 bytes)\r\n"
+            "Total Romsize after padding = 65536.00 Mbit (8589934592 bytes)\r\n"
+            "File to big please reduce the number of roms\r\n");
+}
+
+}  // namespace
