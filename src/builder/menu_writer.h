@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "builder/rom_source.h"
@@ -23,15 +24,34 @@ struct MenuEntryHeader {
 // The 48 bytes as they stand in the file, little-endian.
 std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHeader& header);
 
-// The output of one run: written to a temporary file beside romfile and moved over it only when finished.
+// The output of one run: written to a temporary file beside romfile and moved over it only when finished, so a run
+// that fails leaves the menu ROM of an earlier run as it was. When romfile names something that is not a regular
+// file (a device such as /dev/null), it is written directly and never removed or replaced.
 struct MenuWriter {
   std::FILE* out = nullptr;
-  std::string final_path;  // resolve_path(romfile)
-  std::string temp_path;
+  std::string romfile;     // as configured, for messages
+  std::string final_path;  // resolve_path(romfile), or the file a link there leads to
+  std::string temp_path;   // empty when writing directly
   std::uint64_t length = 0;
+  std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
 };
 
 bool writer_start(Settings& settings, MenuWriter& writer);
+// False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source);
+// Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails.
 bool writer_finish(Settings& settings, MenuWriter& writer);
+// Closes and removes what this run wrote; safe to call at any point, and more than once.
 void writer_abort(Settings& settings, MenuWriter& writer);
+
+// The smallest power of two strictly greater than length (an empty file becomes one byte).
+std::uint64_t padded_length(std::uint64_t length);
+
+// Fills buffer with up to size more bytes of the file being copied; 0 at its end.
+using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t size)>;
+
+// The copy loop of the emulator image, the splash and the games: the first count bytes of writer.buffer are the chunk
+// in hand; each chunk is written rounded up to a multiple of four with zero filler bytes, then next() fills the buffer
+// again, until it gives nothing. copied receives the bytes taken from the file (without filler). False when a write
+// failed (logged, output discarded).
+bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied);

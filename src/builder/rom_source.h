@@ -9,27 +9,38 @@
 
 inline constexpr std::size_t kHeaderWindowSize = 16384;
 inline constexpr std::size_t kChunkSize = 4096;
+// The longest image whose length, rounded up to a multiple of four, still fits the 32-bit size of a menu entry.
+inline constexpr std::uint64_t kMaxImageLength = 0xFFFFFFFCu;
 
 struct RomSource {
+  std::string name;        // the name as found in the ROM folder, for messages
   std::uint32_t crc = 0;   // CRC-32 of the image after its 16-byte iNES header
   std::uint32_t size = 0;  // image length rounded up to a multiple of four
+  std::uint64_t length = 0;  // the image's exact length
   std::vector<unsigned char> header;       // the first (up to) 16384 bytes
   std::vector<unsigned char> first_chunk;  // the first read of (up to) 4096 bytes
   // Where the rest of the image comes from: the loose file, or the archive member held in memory.
   std::FILE* file = nullptr;
   std::vector<unsigned char> member;
-  std::size_t member_pos = 0;
+  std::uint64_t position = 0;  // bytes of the image handed out so far, the first chunk included
   bool is_archive = false;
 };
 
 enum class SourceResult { Opened, Skipped, Fatal };
 
-// Fatal failures have logged their message; a skipped archive has closed all it opened.
+// Fatal failures have logged their message; a skipped name has closed all it opened (and logged why, unless the
+// archive could not be opened or listed at all).
 SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source);
+// Safe to call on a source that is closed already or was never opened.
 void close_source(RomSource& source);
 
-// The next bytes of the image after those already handed out (the first chunk first); 0 at the end.
+// The next bytes of the image after the first chunk and whatever was read since; 0 at the end. Never more than the
+// length measured at opening, so a file that grows meanwhile cannot spill past its entry.
 std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t size);
 
 // The checksum that keys the database: CRC-32 over everything after the first 16 bytes.
 std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size);
+
+// The uncompressed size the archive's directory gives for its first member; false when the archive cannot be opened,
+// is empty or its first member cannot be listed.
+bool archive_first_member_size(const std::string& path, std::uint64_t& size);

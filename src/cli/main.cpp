@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
       "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
 
+  // An option given twice takes its later value, as scripts that add to a base command line expect.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
   std::string command;
   app.add_option("command", command, "list, menu, check, make or size")
       ->required()
@@ -108,8 +111,11 @@ int main(int argc, char** argv) {
       {"--pad", "--no-pad", &Settings::padsize, "pad the ROM to a power of two (padsize)"},
       {"--use-splash", "--no-use-splash", &Settings::usesplash, "put the splash image in the ROM (usesplash)"},
   };
+  // Two flags per switch, the one given last winning. (A flag pair with default values, "--x{1},--no-x{0}", would
+  // set the switch on every run, over what the settings file says.)
   for (SwitchOption& s : switches) {
-    app.add_flag(std::string(s.on) + "{1}," + s.off + "{0}", s.value, s.help);
+    app.add_flag_callback(s.on, [&s] { s.value = 1; }, s.help)->trigger_on_parse();
+    app.add_flag_callback(s.off, [&s] { s.value = 0; }, std::string("turn off ") + s.on)->trigger_on_parse();
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");

@@ -47,7 +47,12 @@ class MakeFaultsTest : public ::testing::Test {
             "--out", out, "--no-use-vars", "--no-lookup-names", "-q", "--log", dir.file("log.txt")};
   }
 
-  std::string log() const { return fixtures::read_text(dir.file("log.txt")); }
+  // The log after the start-up line about the settings file, which these runs do not have.
+  std::string log() const {
+    const std::string text = fixtures::read_text(dir.file("log.txt"));
+    const std::string start = "\r\nThe ini file " + dir.file("none.ini") + " not found, using default settings\r\n";
+    return text.rfind(start, 0) == 0 ? text.substr(start.size()) : "(no start-up line) " + text;
+  }
 
   TempDir dir;
   std::string roms, out_dir;

@@ -1,0 +1,232 @@
+// Writing the menu ROM: emulator image, splash, entries, padding, and the move of the finished file into place.
+#include "builder/menu_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "settings/program_dir.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kErrorCreating = "Error creating %s file\r\n";
+constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
+constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
+constexpr const char* kPadding = "Padding ROM...\r\n";
+constexpr const char* kDone = "Done! %s ready to flash.\r\n";
+// A ROM that lost bytes on the way must never be announced as ready to flash.
+constexpr const char* kErrorWriting = "Error writing %s file\r\n";
+constexpr const char* kErrorReading = "Error reading %s file\r\n";
+
+constexpr std::size_t kTitleSize = 32;
+static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
+static_assert(kChunkSize % 4 == 0, "a chunk rounded up to four bytes must still fit the buffer");
+
+void put_u32(unsigned char* at, std::uint32_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+  at[2] = static_cast<unsigned char>(value >> 16);
+  at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<std::uint32_t>(value)); }
+
+// Closes the output and removes the temporary file; what romfile named before the run is left alone.
+void discard(MenuWriter& writer) {
+  if (writer.out != nullptr) std::fclose(writer.out);
+  writer.out = nullptr;
+  if (!writer.temp_path.empty()) std::remove(writer.temp_path.c_str());
+  writer.temp_path.clear();
+}
+
+bool fail_write(MenuWriter& writer) {
+  log_message(kErrorWriting, writer.romfile.c_str());
+  discard(writer);
+  return false;
+}
+
+bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size) {
+  if (writer.out == nullptr) return false;
+  if (size > 0 && std::fwrite(data, 1, size, writer.out) != size) return fail_write(writer);
+  writer.length += size;
+  return true;
+}
+
+// What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
+// read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool open_output(MenuWriter& writer) {
+  struct stat st {};
+  // A link at romfile stays a link: the file it leads to is the one replaced.
+  if (::lstat(writer.final_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(writer.final_path.c_str(), nullptr); real != nullptr) {
+      writer.final_path = real;
+      std::free(real);
+    }
+  }
+  const bool exists = ::stat(writer.final_path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
+    writer.out = std::fopen(writer.final_path.c_str(), "wb");
+    return writer.out != nullptr;
+  }
+  std::string name = writer.final_path + ".XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  writer.temp_path = name;
+  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
+  (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
+  writer.out = ::fdopen(fd, "wb");
+  if (writer.out == nullptr) {
+    ::close(fd);
+    discard(writer);
+    return false;
+  }
+  return true;
+}
+
+// Copies an opened input file whole and closes it; configured names the file in a read failure message.
+bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured) {
+  const std::size_t count = std::fread(writer.buffer.data(), 1, writer.buffer.size(), in);
+  std::uint64_t copied = 0;
+  const bool written = append_file_aligned(
+      writer, count, [in](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, in); },
+      copied);
+  const bool read_failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (!written) return false;
+  if (read_failed) {
+    log_message(kErrorReading, configured.c_str());
+    discard(writer);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHeader& header) {
+  std::array<unsigned char, kMenuEntryHeaderSize> bytes{};
+  std::memcpy(bytes.data(), header.title.data(), kTitleSize);
+  put_u32(bytes.data() + 32, header.size);
+  put_i32(bytes.data() + 36, header.var1);
+  put_i32(bytes.data() + 40, header.var2);
+  put_u32(bytes.data() + 44, header.reserved);
+  return bytes;
+}
+
+std::uint64_t padded_length(std::uint64_t length) {
+  std::uint64_t target = 1;
+  while (target <= length) {
+    // No power of two above 2^63 fits; such a length cannot occur for a real file, and is left as it is.
+    if (target > std::numeric_limits<std::uint64_t>::max() / 2) return length;
+    target <<= 1;
+  }
+  return target;
+}
+
+bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied) {
+  copied = 0;
+  count = std::min(count, writer.buffer.size());
+  while (count > 0) {
+    const std::size_t aligned = (count + 3) & ~std::size_t{3};
+    std::fill(writer.buffer.begin() + static_cast<std::ptrdiff_t>(count),
+              writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
+    if (!write_bytes(writer, writer.buffer.data(), aligned)) return false;
+    copied += count;
+    count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
+  }
+  return true;
+}
+
+bool writer_start(Settings& settings, MenuWriter& writer) {
+  discard(writer);
+  writer.romfile = settings.romfile;
+  writer.final_path = resolve_path(settings.romfile);
+  writer.length = 0;
+  if (!open_output(writer)) {
+    log_message(kErrorCreating, settings.romfile.c_str());
+    return false;
+  }
+
+  std::FILE* emulator = std::fopen(resolve_path(settings.tolvane).c_str(), "rb");
+  if (emulator == nullptr) {
+    log_message(kTolvaneNotFound, settings.tolvane.c_str());
+    discard(writer);
+    return false;
+  }
+  if (!append_stream(writer, emulator, settings.tolvane)) return false;
+
+  if (settings.usesplash) {
+    std::FILE* splash = std::fopen(resolve_path(settings.splashfile).c_str(), "rb");
+    if (splash == nullptr) {
+      log_message(kSplashNotFound);
+      settings.usesplash = false;
+      settings_changed(settings);
+    } else if (!append_stream(writer, splash, settings.splashfile)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source) {
+  if (writer.out == nullptr) return false;
+  const auto bytes = encode_header(header);
+  if (!write_bytes(writer, bytes.data(), bytes.size())) return false;
+
+  const std::size_t count = std::min(source.first_chunk.size(), writer.buffer.size());
+  std::copy_n(source.first_chunk.begin(), count, writer.buffer.begin());
+  std::uint64_t copied = 0;
+  const bool written = append_file_aligned(
+      writer, count,
+      [&source](unsigned char* buffer, std::size_t size) { return read_source(source, buffer, size); }, copied);
+  if (!written) return false;
+  // The entry's size leads to the next header: an image that came up short would throw every later entry off.
+  if (copied != source.length) {
+    log_message(kErrorReading, source.name.c_str());
+    discard(writer);
+    return false;
+  }
+  return true;
+}
+
+bool writer_finish(Settings& settings, MenuWriter& writer) {
+  if (writer.out == nullptr) return false;
+  if (settings.padsize) {
+    log_message(kPadding);
+    const std::uint64_t target = padded_length(writer.length);
+    writer.buffer.fill(0);
+    while (writer.length < target) {
+      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kChunkSize));
+      if (!write_bytes(writer, writer.buffer.data(), step)) return false;
+    }
+  }
+
+  // The file must be on disk before it replaces the earlier ROM, or a crash could leave neither.
+  if (std::fflush(writer.out) != 0) return fail_write(writer);
+  if (!writer.temp_path.empty() && ::fsync(::fileno(writer.out)) != 0) return fail_write(writer);
+  std::FILE* out = writer.out;
+  writer.out = nullptr;
+  if (std::fclose(out) != 0) return fail_write(writer);
+  if (!writer.temp_path.empty()) {
+    if (std::rename(writer.temp_path.c_str(), writer.final_path.c_str()) != 0) return fail_write(writer);
+    writer.temp_path.clear();
+  }
+
+  log_message(kDone, settings.romfile.c_str());
+  return true;
+}
+
+void writer_abort(Settings&, MenuWriter& writer) { discard(writer); }

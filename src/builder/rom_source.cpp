@@ -1,0 +1,251 @@
+// Opening a game, loose or zipped: its checksum, rounded size, header window, first chunk, and the stream of the rest.
+#include "builder/rom_source.h"
+
+#include <unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "builder/rom_folder.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
+constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\n";
+// A game whose image cannot be read whole would go into the menu cut short, or not at all without a word.
+constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
+constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
+
+constexpr std::size_t kInesHeaderSize = 16;
+// An archive's directory can claim any size; memory is reserved up front only this far (a GBA cartridge holds 32 MiB),
+// beyond it the buffer grows with the data that really arrives.
+constexpr std::size_t kTrustedReserve = 64u << 20;
+constexpr unsigned kMemberReadStep = 1u << 20;
+constexpr uLong kMethodStored = 0;
+constexpr uLong kFlagEncrypted = 1;
+constexpr ZPOS64_T kZip64Marker = 0xFFFFFFFFu;
+constexpr unsigned kZip64ExtraId = 0x0001;
+constexpr std::size_t kExtraFieldMax = 0xFFFF;
+
+std::uint32_t rounded_size(std::uint64_t length) {
+  return static_cast<std::uint32_t>((length + 3) & ~std::uint64_t{3});
+}
+
+uLong crc_update(uLong crc, const unsigned char* data, std::size_t size) {
+  // zlib takes at most an uInt per call.
+  while (size > 0) {
+    const uInt step = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    crc = ::crc32(crc, data, step);
+    data += step;
+    size -= step;
+  }
+  return crc;
+}
+
+SourceResult skip_unreadable(RomSource& source) {
+  log_message(kUnableToRead, source.name.c_str());
+  close_source(source);
+  return SourceResult::Skipped;
+}
+
+// The header window is read first; the checksum takes its bytes and then streams the rest of the file.
+SourceResult open_loose(const std::string& path, RomSource& source) {
+  source.file = std::fopen(path.c_str(), "rb");
+  if (source.file == nullptr) {
+    log_message(kErrorOpening, source.name.c_str());
+    return SourceResult::Fatal;
+  }
+  source.header.resize(kHeaderWindowSize);
+  const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
+  source.header.resize(window);
+
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  if (window > kInesHeaderSize) crc = crc_update(crc, source.header.data() + kInesHeaderSize, window - kInesHeaderSize);
+  std::uint64_t length = window;
+  unsigned char buffer[kChunkSize];
+  std::size_t got = 0;
+  while (length <= kMaxImageLength && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
+    crc = crc_update(crc, buffer, got);
+    length += got;
+  }
+  if (std::ferror(source.file)) return skip_unreadable(source);
+  if (length > kMaxImageLength) {
+    log_message(kTooLarge, source.name.c_str());
+    close_source(source);
+    return SourceResult::Skipped;
+  }
+
+  const std::size_t first = std::min(window, kChunkSize);
+  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source);
+  source.first_chunk.assign(source.header.begin(), source.header.begin() + static_cast<std::ptrdiff_t>(first));
+  source.length = length;
+  source.size = rounded_size(length);
+  source.crc = static_cast<std::uint32_t>(crc);
+  source.position = first;
+  return SourceResult::Opened;
+}
+
+unsigned get_u16(const unsigned char* at) { return static_cast<unsigned>(at[0]) | static_cast<unsigned>(at[1]) << 8; }
+
+ZPOS64_T get_u64(const unsigned char* at) {
+  ZPOS64_T value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+// The first member's directory entry. minizip 1.1 as some systems ship it compares the 32-bit sizes with
+// (unsigned long)-1 and so never takes the zip64 extra field on 64-bit builds: a member whose sizes only that field
+// holds (zip -fz, or any tool that always writes zip64) would seem 4 GiB long. The sizes are taken from it here.
+bool first_member_info(unzFile zip, unz_file_info64& info) {
+  std::vector<unsigned char> extra(kExtraFieldMax);
+  if (unzGoToFirstFile(zip) != UNZ_OK ||
+      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr, 0) !=
+          UNZ_OK)
+    return false;
+  const std::size_t length = std::min<std::size_t>(info.size_file_extra, extra.size());
+  for (std::size_t at = 0; at + 4 <= length;) {
+    const std::size_t data = at + 4;
+    const std::size_t end = data + get_u16(&extra[at + 2]);
+    if (end > length) break;
+    if (get_u16(&extra[at]) == kZip64ExtraId) {
+      // The field holds, in this order, only the sizes whose 32-bit fields are the marker.
+      std::size_t field = data;
+      for (ZPOS64_T* size : {&info.uncompressed_size, &info.compressed_size}) {
+        if (*size != kZip64Marker) continue;
+        if (field + 8 > end) break;
+        *size = get_u64(&extra[field]);
+        field += 8;
+      }
+      break;
+    }
+    at = end;
+  }
+  return true;
+}
+
+// The current member, read whole into source.member; the member is closed again on every path.
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+  // minizip hands out the raw stored bytes of a method it cannot inflate (bzip2) and checks no CRC for them, and it
+  // decrypts nothing without a password: such a member is refused before it is read.
+  if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
+      (info.flag & kFlagEncrypted) != 0) {
+    log_message(kUnableToRead, source.name.c_str());
+    return SourceResult::Skipped;
+  }
+  if (info.uncompressed_size > kMaxImageLength) {
+    log_message(kTooLarge, source.name.c_str());
+    return SourceResult::Skipped;
+  }
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    log_message(kUnableToRead, source.name.c_str());
+    return SourceResult::Skipped;
+  }
+  const std::uint64_t claimed = info.uncompressed_size;
+  std::uint64_t total = 0;
+  bool failed = false;
+  try {
+    source.member.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, kTrustedReserve)));
+    while (total < claimed) {
+      const unsigned step = static_cast<unsigned>(std::min<std::uint64_t>(claimed - total, kMemberReadStep));
+      source.member.resize(static_cast<std::size_t>(total) + step);
+      const int got = unzReadCurrentFile(zip, source.member.data() + total, step);
+      if (got < 0) failed = true;
+      if (got <= 0) break;
+      total += static_cast<unsigned>(got);
+    }
+  } catch (const std::bad_alloc&) {
+    unzCloseCurrentFile(zip);
+    source.member = {};
+    log_message(kNotEnoughMemory);
+    return SourceResult::Skipped;
+  }
+  source.member.resize(static_cast<std::size_t>(total));
+  // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
+  // when its own idea of the size was met, which for a zip64 member (see first_member_info) it never is.
+  const int closed = unzCloseCurrentFile(zip);
+  const bool crc_matches = crc_update(::crc32(0L, Z_NULL, 0), source.member.data(), source.member.size()) == info.crc;
+  if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
+    source.member = {};
+    log_message(kUnableToRead, source.name.c_str());
+    return SourceResult::Skipped;
+  }
+  return SourceResult::Opened;
+}
+
+// Archives that cannot be opened or listed are passed over silently, as before; what goes wrong after that is told.
+SourceResult open_archive(const std::string& path, RomSource& source) {
+  source.is_archive = true;
+  unzFile zip = unzOpen64(path.c_str());
+  if (zip == nullptr) {
+    close_source(source);
+    return SourceResult::Skipped;
+  }
+  unz_file_info64 info{};
+  if (!first_member_info(zip, info)) {
+    unzClose(zip);
+    close_source(source);
+    return SourceResult::Skipped;
+  }
+  const SourceResult read = read_member(zip, info, source);
+  unzClose(zip);
+  if (read != SourceResult::Opened) {
+    close_source(source);
+    return read;
+  }
+
+  const std::vector<unsigned char>& m = source.member;
+  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
+  source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
+  source.crc = crc32_after_header(m.data(), m.size());
+  source.length = m.size();
+  source.size = rounded_size(m.size());
+  source.position = source.first_chunk.size();
+  return SourceResult::Opened;
+}
+
+}  // namespace
+
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source) {
+  close_source(source);
+  source.name = name;
+  const std::string path = rompath + name;
+  return has_extension(name, ".NES") ? open_loose(path, source) : open_archive(path, source);
+}
+
+void close_source(RomSource& source) {
+  if (source.file != nullptr) std::fclose(source.file);
+  source = RomSource{};
+}
+
+std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t size) {
+  if (source.position >= source.length) return 0;
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, source.length - source.position));
+  std::size_t got = 0;
+  if (source.is_archive) {
+    std::memcpy(buffer, source.member.data() + source.position, want);
+    got = want;
+  } else if (source.file != nullptr) {
+    got = std::fread(buffer, 1, want, source.file);
+  }
+  source.position += got;
+  return got;
+}
+
+std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
+  if (size <= kInesHeaderSize) return 0;
+  const uLong crc = crc_update(::crc32(0L, Z_NULL, 0), data + kInesHeaderSize, size - kInesHeaderSize);
+  return static_cast<std::uint32_t>(crc);
+}
+
+bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
+  unzFile zip = unzOpen64(path.c_str());
+  if (zip == nullptr) return false;
+  unz_file_info64 info{};
+  const bool ok = first_member_info(zip, info);
+  unzClose(zip);
+  if (ok) size = info.uncompressed_size;
+  return ok;
+}

@@ -1,0 +1,170 @@
+// The variables list: opening it for a run, finding its entry section, and the variables and name lookups by CRC-32.
+#include "database/vars_list.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "settings/program_dir.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kNotFound = "Variables file not found, variables won't be added / names looked up...\r\n";
+
+// The header line is the first whose text, cut at its first "iables", is exactly this; a line without "iables" is
+// compared whole, line end included, so a bare "- Sprite following Var" line is no header.
+constexpr char kHeaderText[] = "- Sprite following Var";
+constexpr char kHeaderCut[] = "iables";
+constexpr std::size_t kHeaderTextLength = sizeof kHeaderText - 1;
+
+// One read takes at most 199 characters (up to and including a line feed): a longer line is seen as several lines.
+constexpr int kLineBufferSize = 200;
+constexpr std::size_t kCrcDigits = 8;
+constexpr std::size_t kNameStart = 9;  // after the eight digits and the separator, whatever character that is
+constexpr std::size_t kNameMax = 190;
+
+constexpr std::int64_t kInt32Max = 2147483647;
+
+using LineBuffer = char[kLineBufferSize];
+
+// A NUL byte read from the file ends the line's text there, as it would for any zero-terminated line: the rest of
+// that read is passed over, and the next read goes on after it as usual.
+bool read_line(std::FILE* file, LineBuffer& line) { return std::fgets(line, kLineBufferSize, file) != nullptr; }
+
+bool is_header(const char* line) {
+  if (const char* cut = std::strstr(line, kHeaderCut); cut != nullptr)
+    return static_cast<std::size_t>(cut - line) == kHeaderTextLength &&
+           std::memcmp(line, kHeaderText, kHeaderTextLength) == 0;
+  return std::strcmp(line, kHeaderText) == 0;
+}
+
+// Leaves the stream on the first line after the header line, or at the end of the file when there is none.
+bool skip_to_entries(std::FILE* file, LineBuffer& line) {
+  std::rewind(file);
+  while (read_line(file, line))
+    if (is_header(line)) return true;
+  return false;
+}
+
+// The CRC as it is written in the list: "%08x", so only lowercase letters match.
+void crc_text(std::uint32_t crc, char (&text)[kCrcDigits]) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (std::size_t i = kCrcDigits; i-- > 0; crc >>= 4) text[i] = kDigits[crc & 0xF];
+}
+
+// Reads on until a line that starts with the CRC; the stream is past the header line already.
+bool find_crc(std::FILE* file, std::uint32_t crc, LineBuffer& line) {
+  char wanted[kCrcDigits];
+  crc_text(crc, wanted);
+  while (read_line(file, line))
+    if (std::strncmp(line, wanted, kCrcDigits) == 0) return true;
+  return false;
+}
+
+// The length of the line's text without its line end (LF, CR LF, or a CR that the 199-character read split off
+// from its LF), so that a field running to the end of the line never takes the line end with it.
+std::size_t text_length(const char* line) {
+  std::size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') --length;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return length;
+}
+
+// The position of the first of the characters in stops, from from on; end when none comes before it.
+std::size_t find_stop(const char* line, std::size_t from, std::size_t end, const char* stops) {
+  while (from < end && std::strchr(stops, line[from]) == nullptr) ++from;
+  return from;
+}
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A field read as a decimal number: leading white space, an optional sign, the longest run of digits; anything else
+// ends it, and a field without digits is 0. The whole field counts, however long; a number beyond the 32-bit range
+// is held at its nearest end instead of wrapping round.
+std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
+  while (from < end && is_white(text[from])) ++from;
+  bool negative = false;
+  if (from < end && (text[from] == '+' || text[from] == '-')) {
+    negative = text[from] == '-';
+    ++from;
+  }
+  const std::int64_t limit = negative ? kInt32Max + 1 : kInt32Max;
+  std::int64_t value = 0;
+  for (; from < end && text[from] >= '0' && text[from] <= '9'; ++from) {
+    value = value * 10 + (text[from] - '0');
+    if (value > limit) value = limit;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+bool open_list(Settings& settings, VarsList& list) {
+  close_list(list);
+  list.file = std::fopen(resolve_path(settings.varsfile).c_str(), "rb");
+  if (list.file != nullptr) {
+    // Some systems open a folder for reading and fail only at the first read (an empty varsfile names the program's
+    // folder): that is a list that cannot be read, not an empty one.
+    std::fgetc(list.file);
+    if (std::ferror(list.file)) close_list(list);
+  }
+  if (list.file == nullptr) {
+    log_message(kNotFound);
+    settings.usevars = false;
+    settings.lookupname = false;
+    settings_changed(settings);
+    return false;
+  }
+  std::rewind(list.file);
+  return true;
+}
+
+void close_list(VarsList& list) {
+  if (list.file != nullptr) std::fclose(list.file);
+  list.file = nullptr;
+}
+
+bool find_entries_start(VarsList& list) {
+  if (list.file == nullptr) return false;
+  LineBuffer line;
+  return skip_to_entries(list.file, line);
+}
+
+void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
+  entry.in_database = false;
+  entry.has_vars = false;
+  entry.var1 = 0;
+  entry.var2 = 0;
+  if (list.file == nullptr) return;
+  LineBuffer line;
+  if (!skip_to_entries(list.file, line) || !find_crc(list.file, crc, line)) return;
+  entry.in_database = true;
+
+  const std::size_t end = text_length(line);
+  const std::size_t name_end = find_stop(line, kNameStart, end, "|\r");
+  if (name_end >= end) return;
+
+  const std::size_t first = name_end + 1;
+  const std::size_t first_end = find_stop(line, first, end, "| \r");
+  entry.has_vars = first_end > first;
+  entry.var1 = field_value(line, first, first_end);
+  if (first_end >= end) return;
+
+  const std::size_t second = first_end + 1;
+  entry.var2 = field_value(line, second, find_stop(line, second, end, " |\n"));
+}
+
+void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
+  entry.name_found = false;
+  entry.name.clear();
+  if (list.file == nullptr) return;
+  LineBuffer line;
+  if (!skip_to_entries(list.file, line) || !find_crc(list.file, crc, line)) return;
+  entry.name_found = true;
+
+  const std::size_t end = text_length(line);
+  if (end <= kNameStart) return;
+  const std::size_t name_end = find_stop(line, kNameStart, end, "|");
+  const std::size_t length = name_end - kNameStart;
+  entry.name.assign(line + kNameStart, length < kNameMax ? length : kNameMax);
+}

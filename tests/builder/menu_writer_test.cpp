@@ -1,0 +1,466 @@
+// Tests of the menu ROM writer: whole files byte for byte, padding, missing inputs, and failures that keep the old ROM.
+#include "builder/menu_writer.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/program_dir.h"
+#include "support/fixtures.h"
+#include "ui/log.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+constexpr std::size_t kMiB = 1u << 20;
+
+int count_fds() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d) != nullptr) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+// The expected file is put together here by hand, independently of the writer.
+void append_aligned(Bytes& out, const Bytes& data) {
+  out.insert(out.end(), data.begin(), data.end());
+  while (out.size() % 4 != 0) out.push_back(0);
+}
+
+void append_le32(Bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void append_entry_header(Bytes& out, const std::string& title, std::uint32_t size, std::int32_t var1,
+                         std::int32_t var2) {
+  Bytes field(32, 0);
+  std::copy(title.begin(), title.end(), field.begin());
+  out.insert(out.end(), field.begin(), field.end());
+  append_le32(out, size);
+  append_le32(out, static_cast<std::uint32_t>(var1));
+  append_le32(out, static_cast<std::uint32_t>(var2));
+  append_le32(out, 0);
+}
+
+MenuEntryHeader make_header(const std::string& title, std::uint32_t size, std::int32_t var1, std::int32_t var2) {
+  MenuEntryHeader h;
+  std::copy(title.begin(), title.end(), h.title.begin());
+  h.size = size;
+  h.var1 = var1;
+  h.var2 = var2;
+  return h;
+}
+
+class MenuWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_log();
+    set_program_dir(dir.path() + "/");
+    fixtures::make_dir(dir.file("roms"));
+    settings.rompath = dir.file("roms") + "/";
+    settings.tolvane = "tolvane.gba";
+    settings.romfile = "menu.gba";
+    settings.splashfile = "splash.raw";
+    settings.usesplash = false;
+    settings.padsize = false;
+    fds_before = count_fds();
+  }
+  void TearDown() override {
+    EXPECT_EQ(count_fds(), fds_before) << "a file was left open";
+    set_settings_observer(nullptr);
+  }
+
+  // Adds a game through the source reader, as the menu pass does.
+  bool add_game(MenuWriter& writer, const std::string& name, const std::string& title, std::int32_t var1 = 0,
+                std::int32_t var2 = 0) {
+    RomSource source;
+    EXPECT_EQ(open_source(settings.rompath, name, source), SourceResult::Opened);
+    const bool ok = writer_add_entry(writer, make_header(title, source.size, var1, var2), source);
+    close_source(source);
+    return ok;
+  }
+
+  // Nothing but the files the test made and, when a run succeeded, the menu ROM: no temporary file stays behind.
+  void expect_only(std::set<std::string> names) {
+    names.insert("roms");
+    EXPECT_EQ(names_in(dir.path()), names);
+  }
+
+  fixtures::TempDir dir;
+  Settings settings;
+  MenuWriter writer;
+  int fds_before = 0;
+};
+
+TEST(MenuEntryHeaderTest, EncodesLittleEndianFieldsAtTheirOffsets) {
+  MenuEntryHeader h = make_header("Hi", 0x00012344, -2, 0x01020304);
+  const Bytes expected = {'H', 'i', 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                          0,   0,   0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                          0x44, 0x23, 0x01, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0,    0,    0,    0};
+  const auto bytes = encode_header(h);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), expected);
+}
+
+TEST(PaddedLengthTest, SmallestPowerOfTwoStrictlyAbove) {
+  const std::uint64_t one = 1;
+  const struct {
+    std::uint64_t length, padded;
+  } cases[] = {
+      {0, 1},
+      {1, 2},
+      {2, 4},
+      {3, 4},
+      {4, 8},
+      {37012, 65536},
+      {3 * kMiB, 4 * kMiB},
+      {4 * kMiB, 8 * kMiB},
+      {(one << 30) - 4, one << 30},
+      {one << 30, one << 31},  // past a signed 32-bit length
+      {(one << 31) + 4, one << 32},
+      {(one << 32) - 4, one << 32},
+      {one << 32, one << 33},
+  };
+  for (const auto& c : cases) EXPECT_EQ(padded_length(c.length), c.padded) << c.length;
+}
+
+struct Game {
+  std::string name;
+  Bytes image;
+  bool zipped;
+  std::string title;
+  std::int32_t var1, var2;
+};
+
+struct LayoutCase {
+  const char* label;
+  std::size_t emulator;
+  std::optional<std::size_t> splash;
+  std::vector<Game> games;
+  bool pad;
+  std::uint64_t length;  // worked out by hand
+};
+
+std::vector<LayoutCase> layout_cases() {
+  const Bytes small = fixtures::make_ines(0, 0, 0, 3, 1);  // 17 bytes
+  const Bytes larger = fixtures::make_ines(2, 1, 0, 4, 3);  // 16 + 16384 + 3 bytes
+  const Bytes zipped = fixtures::make_ines(1, 0, 1, 5, 1);  // 16 + 8192 + 1 bytes
+  return {
+      {"emulator only, 4k+1 bytes", 4097, std::nullopt, {}, false, 4100},
+      {"emulator of 4k+1 bytes, then an entry", 4097, std::nullopt, {{"a.nes", small, false, "1. A", 7, -1}}, false,
+       4100 + 48 + 20},
+      {"emulator, splash, no games", 5, 6, {}, false, 16},
+      {"emulator, splash, a loose and a zipped game, padded", 8, 4099,
+       {{"a.nes", larger, false, "Larger Game", 0x10, 0x20}, {"b.zip", zipped, true, "Zipped Game", 0, 0}}, true,
+       32768},  // 8 + 4100 + 48 + 16404 + 48 + 8212 = 28820 before padding
+      {"3 MiB pads to 4 MiB", 3 * kMiB, std::nullopt, {}, true, 4 * kMiB},
+      {"exactly 4 MiB pads to 8 MiB", 4 * kMiB, std::nullopt, {}, true, 8 * kMiB},
+      {"empty emulator image pads to one byte", 0, std::nullopt, {}, true, 1},
+      {"empty emulator image unpadded stays empty", 0, std::nullopt, {}, false, 0},
+  };
+}
+
+TEST_F(MenuWriterTest, WholeFilesMatchTheLayoutByteForByte) {
+  for (const LayoutCase& c : layout_cases()) {
+    SCOPED_TRACE(c.label);
+    clear_log();
+    std::remove(dir.file("menu.gba").c_str());
+    std::remove(dir.file("splash.raw").c_str());
+    settings.padsize = c.pad;
+    settings.usesplash = c.splash.has_value();
+
+    Bytes expected;
+    const Bytes emulator = fixtures::make_bytes(c.emulator, 1);
+    fixtures::write_file(dir.file("tolvane.gba"), emulator);
+    append_aligned(expected, emulator);
+    if (c.splash) {
+      const Bytes splash = fixtures::make_bytes(*c.splash, 2);
+      fixtures::write_file(dir.file("splash.raw"), splash);
+      append_aligned(expected, splash);
+    }
+    for (const Game& g : c.games) {
+      if (g.zipped) {
+        fixtures::make_zip(settings.rompath + g.name, {{"inner.nes", g.image}});
+      } else {
+        fixtures::write_file(settings.rompath + g.name, g.image);
+      }
+      append_entry_header(expected, g.title, static_cast<std::uint32_t>((g.image.size() + 3) / 4 * 4), g.var1,
+                          g.var2);
+      append_aligned(expected, g.image);
+    }
+    if (c.pad) expected.resize(padded_length(expected.size()), 0);
+    ASSERT_EQ(expected.size(), c.length);
+
+    ASSERT_TRUE(writer_start(settings, writer));
+    for (const Game& g : c.games) ASSERT_TRUE(add_game(writer, g.name, g.title, g.var1, g.var2));
+    ASSERT_TRUE(writer_finish(settings, writer));
+
+    const Bytes written = fixtures::read_file(dir.file("menu.gba"));
+    EXPECT_EQ(written.size(), c.length);
+    EXPECT_TRUE(written == expected) << "the file differs from the expected layout";
+    EXPECT_EQ(log_text(), std::string(c.pad ? "Padding ROM...\r\n" : "") + "Done! menu.gba ready to flash.\r\n");
+    std::set<std::string> files = {"tolvane.gba", "menu.gba"};
+    if (c.splash) files.insert("splash.raw");
+    expect_only(files);
+    EXPECT_TRUE(settings.usesplash == c.splash.has_value());
+  }
+}
+
+TEST_F(MenuWriterTest, MissingSplashIsLeftOutAndSwitchedOff) {
+  const Bytes emulator = fixtures::make_bytes(10, 1);
+  fixtures::write_file(dir.file("tolvane.gba"), emulator);
+  settings.usesplash = true;
+  int changes = 0;
+  set_settings_observer([&](const Settings& s) {
+    ++changes;
+    EXPECT_FALSE(s.usesplash);
+  });
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer));
+
+  EXPECT_FALSE(settings.usesplash);
+  EXPECT_EQ(changes, 1);
+  Bytes expected;
+  append_aligned(expected, emulator);
+  EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), expected);
+  EXPECT_EQ(log_text(), "Splash file not found!\r\nDone! menu.gba ready to flash.\r\n");
+}
+
+TEST_F(MenuWriterTest, MissingEmulatorImageWritesNothingAndKeepsAnEarlierRom) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  for (const bool had_earlier : {false, true}) {
+    SCOPED_TRACE(had_earlier ? "earlier ROM present" : "no earlier ROM");
+    clear_log();
+    if (had_earlier) fixtures::write_file(dir.file("menu.gba"), earlier);
+    settings.tolvane = "nothere.gba";
+    EXPECT_FALSE(writer_start(settings, writer));
+    EXPECT_EQ(log_text(), "Tolvane file nothere.gba not found!\r\n");
+    writer_abort(settings, writer);
+    if (had_earlier) {
+      EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
+      expect_only({"menu.gba"});
+    } else {
+      expect_only({});
+    }
+  }
+}
+
+TEST_F(MenuWriterTest, OutputThatCannotBeCreatedIsReported) {
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(10, 1));
+  for (const char* romfile : {"nodir/menu.gba", "roms"}) {
+    SCOPED_TRACE(romfile);
+    clear_log();
+    settings.romfile = romfile;
+    EXPECT_FALSE(writer_start(settings, writer));
+    EXPECT_EQ(log_text(), std::string("Error creating ") + romfile + " file\r\n");
+    expect_only({"tolvane.gba"});
+  }
+}
+
+TEST_F(MenuWriterTest, AbortRemovesOnlyWhatTheRunWrote) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(dir.file("menu.gba"), earlier);
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(5000, 1));
+  fixtures::write_file(settings.rompath + "a.nes", fixtures::make_ines(0, 1, 0, 2));
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(add_game(writer, "a.nes", "A"));
+  writer_abort(settings, writer);
+  writer_abort(settings, writer);
+
+  EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
+  expect_only({"menu.gba", "tolvane.gba"});
+  EXPECT_EQ(log_text(), "");
+  RomSource none;
+  EXPECT_FALSE(writer_add_entry(writer, MenuEntryHeader{}, none));
+  EXPECT_FALSE(writer_finish(settings, writer));
+}
+
+TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
+  fixtures::make_dir(dir.file("out"));
+  settings.romfile = dir.file("out/menu.gba");
+  settings.tolvane = dir.file("tolvane.gba");
+  fixtures::write_file(settings.romfile, fixtures::make_bytes(1000, 99));
+  const Bytes emulator = fixtures::make_bytes(12, 1);
+  fixtures::write_file(settings.tolvane, emulator);
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer));
+  EXPECT_EQ(fixtures::read_file(settings.romfile), emulator);
+  EXPECT_EQ(names_in(dir.file("out")), std::set<std::string>{"menu.gba"});
+  EXPECT_EQ(log_text(), "Done! " + settings.romfile + " ready to flash.\r\n");
+}
+
+TEST_F(MenuWriterTest, PermissionsAreThoseOfAnOrdinaryFileOrOfTheReplacedOne) {
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
+  const mode_t old_mask = ::umask(022);
+  struct stat st {};
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  ASSERT_EQ(::chmod(dir.file("menu.gba").c_str(), 0640), 0);
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ::umask(old_mask);
+}
+
+TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
+  fixtures::make_dir(dir.file("real"));
+  fixtures::write_file(dir.file("real/menu.gba"), fixtures::make_bytes(1000, 99));
+  ASSERT_EQ(::symlink("real/menu.gba", dir.file("menu.gba").c_str()), 0);
+  const Bytes emulator = fixtures::make_bytes(12, 1);
+  fixtures::write_file(dir.file("tolvane.gba"), emulator);
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer));
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("menu.gba").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(fixtures::read_file(dir.file("real/menu.gba")), emulator);
+  EXPECT_EQ(names_in(dir.file("real")), std::set<std::string>{"menu.gba"});
+}
+
+TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(dir.file("menu.gba"), earlier);
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
+  const Bytes image = fixtures::make_ines(0, 2, 0, 2);
+  fixtures::write_file(settings.rompath + "Game.nes", image);
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  RomSource source;
+  ASSERT_EQ(open_source(settings.rompath, "Game.nes", source), SourceResult::Opened);
+  fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
+  EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source));
+  close_source(source);
+  writer_abort(settings, writer);
+
+  EXPECT_EQ(log_text(), "Error reading Game.nes file\r\n");
+  EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
+  expect_only({"menu.gba", "tolvane.gba"});
+}
+
+// Runs the writer in a child whose files may not grow past limit bytes, as on a full disk.
+struct ChildRun {
+  bool finished = false;
+  std::string log;
+};
+
+ChildRun run_with_file_size_limit(rlim_t limit, const std::function<bool()>& run) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::signal(SIGXFSZ, SIG_IGN);
+    clear_log();
+    const bool ok = run();
+    const std::string& text = log_text();
+    (void)!::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  ChildRun result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.log.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end normally";
+  return result;
+}
+
+TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(settings.rompath + "big.nes", fixtures::make_ines(0, 6, 0, 3));  // about 96 KiB
+  const struct {
+    const char* label;
+    std::size_t emulator;
+    bool with_game;
+    bool pad;
+  } cases[] = {
+      {"while copying the emulator image", 100 * 1024, false, false},
+      {"while copying a game", 8 * 1024, true, false},
+      {"while padding", 40 * 1024, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixtures::write_file(dir.file("menu.gba"), earlier);
+    fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(c.emulator, 1));
+    settings.padsize = c.pad;
+    const ChildRun child = run_with_file_size_limit(60 * 1024, [&] {
+      const bool ok = writer_start(settings, writer) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
+                      writer_finish(settings, writer);
+      if (!ok) writer_abort(settings, writer);
+      return ok;
+    });
+    EXPECT_FALSE(child.finished);
+    EXPECT_EQ(child.log, std::string(c.pad ? "Padding ROM...\r\n" : "") + "Error writing menu.gba file\r\n");
+    EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
+    expect_only({"menu.gba", "tolvane.gba"});
+  }
+}
+
+TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
+  struct stat st {};
+  if (::stat("/dev/full", &st) != 0 || ::stat("/dev/null", &st) != 0) GTEST_SKIP() << "no /dev/full or /dev/null";
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(10000, 1));
+  settings.padsize = true;
+
+  settings.romfile = "/dev/full";
+  EXPECT_FALSE(writer_start(settings, writer) && writer_finish(settings, writer));
+  writer_abort(settings, writer);
+  EXPECT_EQ(log_text(), "Error writing /dev/full file\r\n");
+
+  clear_log();
+  settings.romfile = "/dev/null";
+  EXPECT_TRUE(writer_start(settings, writer));
+  EXPECT_TRUE(writer_finish(settings, writer));
+  EXPECT_EQ(log_text(), "Padding ROM...\r\nDone! /dev/null ready to flash.\r\n");
+
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    ASSERT_EQ(::stat(device, &st), 0) << device;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+  }
+  for (const std::string& name : names_in("/dev")) {
+    EXPECT_EQ(name.rfind("full.", 0), std::string::npos) << name;
+    EXPECT_EQ(name.rfind("null.", 0), std::string::npos) << name;
+  }
+}
+
+}  // namespace

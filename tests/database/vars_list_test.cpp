@@ -1,0 +1,312 @@
+// The variables list: the header line, the fields of an entry line, line ends, long lines, and opening the list.
+#include "database/vars_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/program_dir.h"
+#include "support/fixtures.h"
+#include "ui/log.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+constexpr const char* kHeader = "- Sprite following Variables\r\n";
+constexpr const char* kNotFound = "Variables file not found, variables won't be added / names looked up...\r\n";
+
+// "%08x" of kLetters holds letters, so the list must write it in lowercase; kDigits reads the same in either case.
+constexpr std::uint32_t kLetters = 0x0000abcd;
+constexpr const char* kLettersText = "0000abcd";
+constexpr std::uint32_t kDigits = 0x12345678;
+
+struct Found {
+  bool in_database = false;
+  bool has_vars = false;
+  std::int32_t var1 = 0;
+  std::int32_t var2 = 0;
+  bool name_found = false;
+  std::string name;
+};
+
+bool operator==(const Found& a, const Found& b) {
+  return a.in_database == b.in_database && a.has_vars == b.has_vars && a.var1 == b.var1 && a.var2 == b.var2 &&
+         a.name_found == b.name_found && a.name == b.name;
+}
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+  return out << "{in_database " << f.in_database << ", has_vars " << f.has_vars << ", var1 " << f.var1 << ", var2 "
+             << f.var2 << ", name_found " << f.name_found << ", name '" << f.name << "'}";
+}
+
+Found found_of(const DatabaseEntry& e) { return {e.in_database, e.has_vars, e.var1, e.var2, e.name_found, e.name}; }
+
+const Found kUnknown{};
+
+class VarsListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_log(); }
+  void TearDown() override {
+    close_list(list);
+    set_settings_observer({});
+  }
+
+  // Writes the list and opens it the way a run does.
+  void open(const std::string& text) {
+    close_list(list);
+    fixtures::write_text(dir.file("vars.txt"), text);
+    settings.varsfile = dir.file("vars.txt");
+    ASSERT_TRUE(open_list(settings, list));
+  }
+
+  // Both passes on one entry, variables first as the menu pass does; the other order must give the same, so neither
+  // pass touches what the other found.
+  Found look_up(std::uint32_t crc) {
+    DatabaseEntry vars_first;
+    lookup_variables(list, crc, vars_first);
+    lookup_name(list, crc, vars_first);
+    DatabaseEntry name_first;
+    lookup_name(list, crc, name_first);
+    lookup_variables(list, crc, name_first);
+    EXPECT_EQ(found_of(vars_first), found_of(name_first));
+    return found_of(vars_first);
+  }
+
+  Found look_up_in(const std::string& text, std::uint32_t crc) {
+    open(text);
+    return look_up(crc);
+  }
+
+  TempDir dir;
+  Settings settings;
+  VarsList list;
+};
+
+// An entry line for kLetters, without its line end; each is tried with CR LF, a lone LF, and as the file's last line
+// without any line end, which must all read alike.
+TEST_F(VarsListTest, EntryFields) {
+  struct Case {
+    std::string rest;  // the line after the eight CRC digits
+    Found found;
+  };
+  const Case cases[] = {
+      {"|Game Name|1|4", {true, true, 1, 4, true, "Game Name"}},
+      {"|Game Name|0|32|extra", {true, true, 0, 32, true, "Game Name"}},  // '0' is a field all the same
+      {"|Game Name||5", {true, false, 0, 5, true, "Game Name"}},
+      {"|Game Name", {true, false, 0, 0, true, "Game Name"}},
+      {"", {true, false, 0, 0, true, ""}},
+      {"|", {true, false, 0, 0, true, ""}},
+      {"|Game Name|", {true, false, 0, 0, true, "Game Name"}},
+      {"|Game Name|1|", {true, true, 1, 0, true, "Game Name"}},
+      {"|Game Name|7 9", {true, true, 7, 9, true, "Game Name"}},  // a space also ends the first variable
+      {"|Game Name|7| 9", {true, true, 7, 0, true, "Game Name"}},  // the second ends at once at the space
+      {"|Game Name|1|4 comment", {true, true, 1, 4, true, "Game Name"}},
+      {"||1|4", {true, true, 1, 4, true, ""}},
+      {":Game Name|1|4", {true, true, 1, 4, true, "Game Name"}},  // the separator's value is not tested
+      {"|Game Name|-12|+7", {true, true, -12, 7, true, "Game Name"}},
+      {"|Game Name|12abc|x9", {true, true, 12, 0, true, "Game Name"}},
+      {"|Game Name|abc|4", {true, true, 0, 4, true, "Game Name"}},  // not a number, yet not empty
+      {"|Game Name|-|+", {true, true, 0, 0, true, "Game Name"}},
+      {"|Game Name|\t5|\t6", {true, true, 5, 6, true, "Game Name"}},  // white space before the digits
+      // A field longer than six characters is read whole.
+      {"|Game Name|1234567|-7654321", {true, true, 1234567, -7654321, true, "Game Name"}},
+      {"|Game Name|0000000042|-000000042", {true, true, 42, -42, true, "Game Name"}},
+      // The 32-bit range, and numbers beyond it held at its ends.
+      {"|Game Name|2147483647|-2147483648", {true, true, 2147483647, INT32_MIN, true, "Game Name"}},
+      {"|Game Name|2147483648|-2147483649", {true, true, 2147483647, INT32_MIN, true, "Game Name"}},
+      {"|Game Name|99999999999999999999|-99999999999999999999", {true, true, 2147483647, INT32_MIN, true, "Game Name"}},
+      // The variables pass also ends the name at a CR; the name pass does not.
+      {"|Game\rName|1|4", {true, true, 0, 1, true, "Game\rName"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* end : {"\r\n", "\n", ""}) {
+      const std::string line = kLettersText + c.rest + end;
+      SCOPED_TRACE(::testing::PrintToString(line));
+      EXPECT_EQ(look_up_in(std::string("intro\r\n") + kHeader + "comment\r\n" + line, kLetters), c.found);
+    }
+  }
+}
+
+TEST_F(VarsListTest, HeaderLine) {
+  struct Case {
+    std::string line;
+    bool header;
+  };
+  const Case cases[] = {
+      {"- Sprite following Variables\r\n", true},
+      {"- Sprite following Variables\n", true},
+      {"- Sprite following Variables (see readme)\r\n", true},
+      {"- Sprite following Variablesiables\r\n", true},
+      {"Sprite following Variables\r\n", false},
+      {" - Sprite following Variables\r\n", false},
+      {"- sprite following Variables\r\n", false},
+      {"-- Sprite following Variables\r\n", false},
+      // Without "iables" the whole line is compared, line end included.
+      {"- Sprite following Var\r\n", false},
+      {"- Sprite following Var\n", false},
+      {"- Sprite following Variable\r\n", false},
+      {"- Sprite following Variations\r\n", false},
+      // The text is cut at the first "iables".
+      {"Variables: - Sprite following Variables\r\n", false},
+      // The 199-character reads make the rest of a long line a line of its own.
+      {std::string(199, '=') + "- Sprite following Variables\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.line));
+    open("Tolvane list\r\n" + c.line + kLettersText + "|Game|1|2\r\n");
+    EXPECT_EQ(find_entries_start(list), c.header);
+    const Found expected = c.header ? Found{true, true, 1, 2, true, "Game"} : kUnknown;
+    EXPECT_EQ(look_up(kLetters), expected);
+  }
+}
+
+TEST_F(VarsListTest, CrcIsWrittenAsEightLowercaseDigits) {
+  struct Case {
+    std::string line_crc;
+    std::uint32_t crc;
+    bool found;
+  };
+  const Case cases[] = {
+      {"0000abcd", kLetters, true},   {"0000ABCD", kLetters, false}, {"0000aBcd", kLetters, false},
+      {"12345678", kDigits, true},    {"00000001", 0x00000001, true}, {"1", 0x00000001, false},
+      {"0000001", 0x00000001, false}, {"ffffffff", 0xffffffff, true}, {"FFFFFFFF", 0xffffffff, false},
+      {"00000000", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line_crc);
+    const Found f = look_up_in(std::string(kHeader) + c.line_crc + "|Game|3|4\r\n", c.crc);
+    EXPECT_EQ(f, c.found ? (Found{true, true, 3, 4, true, "Game"}) : kUnknown);
+  }
+}
+
+TEST_F(VarsListTest, OnlyTheFirstLineAfterTheHeaderCounts) {
+  open(std::string(kLettersText) + "|Before Header|9|9\r\n" + kHeader + "12345678|Other|5|5\r\n" + kLettersText +
+       "|First|1|2\r\n" + kLettersText + "|Second|3|4\r\n");
+  EXPECT_EQ(look_up(kLetters), (Found{true, true, 1, 2, true, "First"}));
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 5, 5, true, "Other"}));
+
+  open(std::string(kLettersText) + "|Before Header|9|9\r\n" + kHeader + "12345678|Other|5|5\r\n");
+  EXPECT_EQ(look_up(kLetters), kUnknown);
+}
+
+TEST_F(VarsListTest, EveryLookupStartsAtTheTop) {
+  open(std::string(kHeader) + kLettersText + "|Early|1|1\r\n12345678|Late|2|2\r\n");
+  // A late line, then an earlier one, then a miss that reads to the end, then the early one again.
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 2, 2, true, "Late"}));
+  EXPECT_EQ(look_up(kLetters), (Found{true, true, 1, 1, true, "Early"}));
+  EXPECT_EQ(look_up(0x0badf00d), kUnknown);
+  EXPECT_EQ(look_up(kLetters), (Found{true, true, 1, 1, true, "Early"}));
+  EXPECT_TRUE(find_entries_start(list));
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 2, 2, true, "Late"}));
+}
+
+TEST_F(VarsListTest, WithoutHeaderNothingIsFound) {
+  open(std::string(kLettersText) + "|Game|1|2\r\n12345678|Other|3|4\r\n");
+  EXPECT_FALSE(find_entries_start(list));
+  EXPECT_EQ(look_up(kLetters), kUnknown);
+  EXPECT_EQ(look_up(kDigits), kUnknown);
+
+  open("");
+  EXPECT_FALSE(find_entries_start(list));
+  EXPECT_EQ(look_up(kLetters), kUnknown);
+}
+
+// Lines are read 199 characters at a time: a longer line is seen as several lines.
+TEST_F(VarsListTest, LongLinesAreReadInPiecesOf199) {
+  // A 250-character comment whose 200th character starts an entry: the rest is a line of its own, and it matches.
+  std::string comment = std::string(199, 'x') + "12345678|Split|3|5 ";
+  comment += std::string(250 - comment.size(), 'y');
+  ASSERT_EQ(comment.size(), 250u);
+  // A name of 200 characters: its entry line ends after the 190th, where the read stops; the variables are in the
+  // next piece, which is no entry line.
+  const std::string long_name(200, 'n');
+  open(std::string(kHeader) + comment + "\r\n" + kLettersText + "|" + long_name + "|1|2\r\n");
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 3, 5, true, "Split"}));
+  EXPECT_EQ(look_up(kLetters), (Found{true, false, 0, 0, true, std::string(190, 'n')}));
+
+  // A read that ends between the CR and the LF: the CR belongs to the line end, not to the name, and the lone LF
+  // after it is an empty line that lets the next entry be found as usual.
+  const std::string name_189(189, 'm');
+  open(std::string(kHeader) + kLettersText + "|" + name_189 + "\r\n12345678|Next|1|1\r\n");
+  EXPECT_EQ(look_up(kLetters), (Found{true, false, 0, 0, true, name_189}));
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 1, 1, true, "Next"}));
+
+  // 199 characters exactly before the line end: the whole name, at most 190 characters, and the line end is left.
+  const std::string name_190(190, 'k');
+  open(std::string(kHeader) + kLettersText + "|" + name_190 + "\r\n12345678|Next|1|1\r\n");
+  EXPECT_EQ(look_up(kLetters), (Found{true, false, 0, 0, true, name_190}));
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 1, 1, true, "Next"}));
+}
+
+// A NUL byte ends the text of its line: what follows it on that line is not read, later lines are.
+TEST_F(VarsListTest, NulBytesEndTheirLine) {
+  const std::string nul(1, '\0');
+  open(std::string(kHeader) + "junk" + nul + "12345678|Hidden|9|9\r\n" + kLettersText + "|Game" + nul +
+       "Name|1|2\r\n" + nul + "\r\n12345678|Seen|3|4\r\n");
+  EXPECT_EQ(look_up(kLetters), (Found{true, false, 0, 0, true, "Game"}));
+  EXPECT_EQ(look_up(kDigits), (Found{true, true, 3, 4, true, "Seen"}));
+
+  // One inside the CRC: the line is too short to carry it.
+  open(std::string(kHeader) + "0000ab" + nul + "d|Game|1|2\r\n");
+  EXPECT_EQ(look_up(kLetters), kUnknown);
+}
+
+TEST_F(VarsListTest, OpenFailureTurnsTheDatabaseSwitchesOff) {
+  set_program_dir(dir.path() + "/");
+  std::vector<Settings> seen;
+  set_settings_observer([&seen](const Settings& s) { seen.push_back(s); });
+
+  // A missing file, and a folder (an empty name resolves to the program's folder), cannot be read as a list.
+  for (const std::string name : {"missing.txt", "", "folder"}) {
+    SCOPED_TRACE(name);
+    fixtures::make_dir(dir.file("folder"));
+    clear_log();
+    seen.clear();
+    settings.usevars = true;
+    settings.lookupname = true;
+    settings.varsfile = name;
+    EXPECT_FALSE(open_list(settings, list));
+    EXPECT_EQ(list.file, nullptr);
+    EXPECT_EQ(log_text(), kNotFound);
+    EXPECT_FALSE(settings.usevars);
+    EXPECT_FALSE(settings.lookupname);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].usevars);
+    EXPECT_FALSE(seen[0].lookupname);
+    EXPECT_EQ(seen[0].varsfile, name);
+    // The name stays as typed; the other switches are left alone.
+    EXPECT_EQ(settings.varsfile, name);
+    EXPECT_TRUE(settings.cleanlist);
+
+    // Lookups on the list that did not open find nothing and leave nothing behind.
+    DatabaseEntry entry;
+    entry.in_database = entry.has_vars = entry.name_found = true;
+    entry.var1 = entry.var2 = 5;
+    entry.name = "stale";
+    lookup_variables(list, kLetters, entry);
+    lookup_name(list, kLetters, entry);
+    EXPECT_EQ(found_of(entry), kUnknown);
+    EXPECT_FALSE(find_entries_start(list));
+  }
+}
+
+TEST_F(VarsListTest, RelativeNameIsFoundInTheProgramFolder) {
+  set_program_dir(dir.path() + "/");
+  fixtures::write_text(dir.file("TolvaneVarsList.txt"), std::string(kHeader) + kLettersText + "|Game|1|2\r\n");
+  settings.varsfile = "TolvaneVarsList.txt";
+  ASSERT_TRUE(open_list(settings, list));
+  EXPECT_EQ(log_text(), "");
+  EXPECT_TRUE(settings.usevars);
+  EXPECT_TRUE(settings.lookupname);
+  EXPECT_EQ(look_up(kLetters), (Found{true, true, 1, 2, true, "Game"}));
+
+  close_list(list);
+  EXPECT_EQ(list.file, nullptr);
+  close_list(list);  // a second close does nothing
+  EXPECT_EQ(look_up(kLetters), kUnknown);
+}
+
+}  // namespace
