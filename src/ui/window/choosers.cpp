@@ -1,0 +1,27 @@
+// The folder and file choosers of the ".." buttons, over the platform's requests.
+#include "ui/window/choosers.h"
+
+#include "settings/settings.h"
+
+namespace {
+
+// The chooser's result buffer holds a path field: a longer path fails as the chooser itself would, changing nothing.
+bool take(const std::string& chosen, std::string& field) {
+  if (chosen.empty() || chosen.size() > kPathFieldMax) return false;
+  field = chosen;
+  return true;
+}
+
+}  // namespace
+
+bool choose_folder(std::string& field) {
+  std::string chosen;  // empty when the chooser opens: no folder is proposed
+  if (!platform::pick_folder(kRomPathPrompt, chosen)) return false;
+  return take(chosen, field);
+}
+
+bool choose_file(const platform::FileFilter& filter, std::string& field) {
+  std::string chosen;
+  if (!platform::pick_file("", filter, chosen)) return false;
+  return take(chosen, field);
+}

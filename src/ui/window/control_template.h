@@ -1,0 +1,64 @@
+// The main window's layout as data: its caption and size, and every control in tab order, in dialog units.
+#pragma once
+
+#include <array>
+
+// Controls without an identifier (the group boxes) carry this one.
+inline constexpr int kNoId = -1;
+
+enum class ControlKind {
+  GroupBox,       // a frame with a title, never a tab stop
+  LogField,       // the multi-line read-only log
+  CheckBox,       // toggles one switch of the Settings
+  PathField,      // one-line edit of one path field of the Settings
+  PushButton,
+  DefaultButton,  // a push button drawn as the default one
+};
+
+struct ControlTemplate {
+  int id;
+  ControlKind kind;
+  const char* caption;
+  int x, y, w, h;  // left, top, width, height in dialog units
+};
+
+struct WindowTemplate {
+  const char* caption;
+  int w, h;  // client size in dialog units
+};
+
+inline constexpr WindowTemplate kMainWindowTemplate = {"Tolvane Menu Maker v1.0 by Orvald", 406, 274};
+
+// Identifiers of the controls that the window wires to the Settings and to the operations.
+namespace control_id {
+inline constexpr int kLog = 1000;
+inline constexpr int kNumber = 1001;
+inline constexpr int kShowSmall = 1002;
+inline constexpr int kLookupName = 1003;
+inline constexpr int kCleanList = 1004;
+inline constexpr int kUseVars = 1005;
+inline constexpr int kPadSize = 1006;
+inline constexpr int kUseSplash = 1007;
+inline constexpr int kRomPath = 1009;
+inline constexpr int kRomPathBrowse = 1010;
+inline constexpr int kCheckSize = 1011;
+inline constexpr int kSplashFile = 1013;
+inline constexpr int kSplashBrowse = 1014;
+inline constexpr int kTolvane = 1015;
+inline constexpr int kTolvaneBrowse = 1016;
+inline constexpr int kRomFile = 1017;
+inline constexpr int kRomFileBrowse = 1018;
+inline constexpr int kVarsFile = 1019;
+inline constexpr int kVarsBrowse = 1020;
+inline constexpr int kCheckBad = 1025;
+inline constexpr int kMakeRom = 1026;
+inline constexpr int kClearLog = 1028;
+inline constexpr int kSaveLog = 1029;
+inline constexpr int kExit = 1030;
+inline constexpr int kHelp = 1031;
+inline constexpr int kListRoms = 1032;
+inline constexpr int kListMenu = 1033;
+}  // namespace control_id
+
+// In template order, which is also the tab order.
+extern const std::array<ControlTemplate, 38> kMainWindowControls;

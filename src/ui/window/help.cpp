@@ -1,0 +1,35 @@
+// Help: open the readme, or say where the project lives when the readme is missing.
+#include "ui/window/help.h"
+
+#include <cstdio>
+
+#include "platform/dialogs.h"
+#include "settings/program_dir.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
+
+}  // namespace
+
+std::string about_text() {
+  return std::string(
+             "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+             "Latest version at\r\n") +
+         kProjectWebAddress + "\r\n";
+}
+
+std::string readme_path() { return data_dir() + "readme.txt"; }
+
+void show_help() {
+  const std::string path = readme_path();
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) {
+    platform::show_warning(kReadmeMissing, "Error");
+    log_append(about_text());
+    return;
+  }
+  std::fclose(in);
+  platform::open_document(path);
+}

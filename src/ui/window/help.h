@@ -1,0 +1,16 @@
+// Help: the readme installed with the program, or the about text when it is missing.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kProjectWebAddress = "https://tolvane.example.org/menumaker";
+
+// Five lines ending in CR LF; the last is the project's web address.
+std::string about_text();
+
+// The readme's full path: data_dir() + "readme.txt".
+std::string readme_path();
+
+// Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the
+// about text in the log.
+void show_help();

@@ -1,0 +1,24 @@
+// tolvmmw: the window front end; it opens the main window on the settings file beside the program.
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+
+#include "settings/program_dir.h"
+#include "ui/window/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tolvmmw"));
+  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  // Lets the desktop match the window to its .desktop entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tolvmmw"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvmmw.png")));
+
+  // The window deletes itself when closed, which writes the settings; one still open when the loop ends (the session
+  // ending, say) is deleted here so that its settings are written all the same.
+  const QPointer<MainWindow> window = new MainWindow(default_ini_path());
+  window->show();
+  QApplication::exec();
+  delete window.data();
+  return 0;
+}

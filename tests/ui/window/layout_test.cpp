@@ -1,0 +1,111 @@
+// The layout: dialog units into pixels, every control where the template puts it, and no caption cut off.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
+#include "ui/window/control_template.h"
+#include "ui/window/dialog_units.h"
+#include "window_fixture.h"
+
+namespace {
+
+using window_test::WindowTest;
+
+TEST(DialogUnits, RoundToTheNearestPixelAsADialogTemplateDoes) {
+  // The classic dialog font measures 6 x 13 pixels: the window is then 609 x 445.
+  const DialogBaseUnits classic{6, 13};
+  const struct {
+    int units;
+    int x;
+    int y;
+  } cases[] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 3}, {3, 5, 5}, {12, 18, 20}, {406, 609, 660}, {274, 411, 445}, {-1, -2, -2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_EQ(dialog_x_to_pixels(c.units, classic), c.x);
+    EXPECT_EQ(dialog_y_to_pixels(c.units, classic), c.y);
+  }
+  EXPECT_EQ(dialog_rect_to_pixels(300, 18, 96, 12, classic), QRect(450, 29, 144, 20));
+  EXPECT_EQ(mul_div(7, 1, 0), 0);
+}
+
+TEST(DialogUnits, BaseUnitsFollowTheFont) {
+  QFont small = QApplication::font();
+  small.setPixelSize(10);
+  QFont large = small;
+  large.setPixelSize(20);
+  const DialogBaseUnits a = base_units_of(small);
+  const DialogBaseUnits b = base_units_of(large);
+  EXPECT_EQ(a.y, QFontMetrics(small).height());
+  EXPECT_GT(a.x, 0);
+  EXPECT_GT(b.x, a.x);
+  EXPECT_GT(b.y, a.y);
+}
+
+TEST_F(WindowTest, EveryControlStandsWhereTheTemplatePutsIt) {
+  MainWindow& w = open_window();
+  const DialogBaseUnits base = w.base_units();
+  EXPECT_EQ(base.y, QFontMetrics(w.font()).height());
+  EXPECT_EQ(w.size(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(274, base)));
+  std::vector<QGroupBox*> frames = [&] {
+    auto list = w.findChildren<QGroupBox*>();
+    return std::vector<QGroupBox*>(list.begin(), list.end());
+  }();
+  for (const ControlTemplate& c : kMainWindowControls) {
+    SCOPED_TRACE(c.caption[0] != '\0' ? c.caption : std::to_string(c.id).c_str());
+    QWidget* widget = nullptr;
+    if (c.id != kNoId) {
+      widget = w.findChild<QWidget*>(QString::number(c.id));
+    } else {
+      for (QGroupBox* g : frames)
+        if (g->title() == QString::fromUtf8(c.caption)) widget = g;
+    }
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), dialog_rect_to_pixels(c.x, c.y, c.w, c.h, base));
+    EXPECT_TRUE(w.rect().contains(widget->geometry()));
+  }
+}
+
+TEST_F(WindowTest, NoCaptionIsCutOffAndTheFieldsFitTheirText) {
+  MainWindow& w = open_window();
+  for (QCheckBox* box : w.findChildren<QCheckBox*>()) {
+    SCOPED_TRACE(box->text().toStdString());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), contents.width());
+    EXPECT_LE(QFontMetrics(box->font()).height(), contents.height());
+  }
+  for (QPushButton* button : w.findChildren<QPushButton*>()) {
+    SCOPED_TRACE(button->text().toStdString());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), contents.width());
+    EXPECT_LE(QFontMetrics(button->font()).height(), contents.height());
+  }
+  for (QGroupBox* frame : w.findChildren<QGroupBox*>()) {
+    SCOPED_TRACE(frame->title().toStdString());
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    EXPECT_LE(QFontMetrics(frame->font()).horizontalAdvance(frame->title()), label.width());
+    EXPECT_TRUE(frame->rect().contains(label));
+  }
+  for (QLineEdit* edit : w.findChildren<QLineEdit*>()) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    // The text's line fits inside the frame.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    EXPECT_LE(QFontMetrics(edit->font()).height(), edit->height() - 2 * frame);
+  }
+}
+
+}  // namespace

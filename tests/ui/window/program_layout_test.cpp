@@ -1,0 +1,184 @@
+// Where the programs keep their files: beside themselves when unpacked, in the user's configuration folder when run
+// from the layout that cmake --install makes (bin/ beside share/tolvmm/), with Help finding the installed readme.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "platform/program_path.h"
+#include "settings/program_dir.h"
+#include "ui/log.h"
+#include "ui/window/control_template.h"
+#include "window_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kReportVariable = "TOLVMM_LAYOUT_REPORT";
+
+// Runs a program with the environment changed: a value of nullopt removes the variable. Returns the exit status.
+int run_with_environment(const std::string& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) env.push_back(name + "=" + *value);
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void copy_program(const std::string& from, const std::string& to) {
+  fs::create_directories(fs::path(to).parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fs::permissions(to, fs::perms::owner_all, fs::perm_options::add);
+}
+
+std::map<std::string, std::string> read_report(const std::string& path) {
+  std::map<std::string, std::string> values;
+  const std::string text = fixtures::read_text(path);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return values;
+}
+
+struct Layout {
+  const char* name;
+  bool installed;                    // share/tolvmm beside bin
+  std::optional<std::string> xdg;    // XDG_CONFIG_HOME, "@" standing for the test's folder; nullopt: unset
+  std::string expected_program_dir;  // under the test's folder
+  std::string expected_data_dir;
+};
+
+const Layout kLayouts[] = {
+    {"unpacked", false, std::string("@/config"), "prefix/bin/", "prefix/bin/"},
+    {"installed", true, std::string("@/config"), "config/tolvmm/", "prefix/share/tolvmm/"},
+    {"installed without XDG_CONFIG_HOME", true, std::nullopt, "home/.config/tolvmm/", "prefix/share/tolvmm/"},
+    // A relative XDG_CONFIG_HOME is to be ignored, as if unset.
+    {"installed with a relative XDG_CONFIG_HOME", true, std::string("config"), "home/.config/tolvmm/",
+     "prefix/share/tolvmm/"},
+};
+
+std::map<std::string, std::optional<std::string>> environment_of(const Layout& layout, const std::string& base) {
+  std::optional<std::string> xdg = layout.xdg;
+  if (xdg && xdg->rfind('@', 0) == 0) xdg = base + xdg->substr(1);
+  return {{"XDG_CONFIG_HOME", xdg}, {"HOME", base + "/home"}, {"QT_QPA_PLATFORM", std::string("offscreen")}};
+}
+
+TEST(ProgramLayout, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    fixtures::TempDir dir;
+    const std::string base = dir.path();
+    if (layout.installed) fs::create_directories(base + "/prefix/share/tolvmm");
+    fs::create_directories(base + "/home");
+    const std::string program = base + "/prefix/bin/tolvmm";
+    copy_program(TOLVMM_CLI_PATH, program);
+    fixtures::make_dir(base + "/games");
+
+    const auto env = environment_of(layout, base);
+    EXPECT_EQ(run_with_environment(program, {"list", "--roms", base + "/games", "-q", "--save", "--log",
+                                             base + "/log.txt"}, env),
+              0);
+    const std::string ini = base + "/" + layout.expected_program_dir + "tolvmmw.ini";
+    EXPECT_EQ(fixtures::read_text(base + "/log.txt").rfind("\r\nThe ini file " + ini + " not found", 0), 0u)
+        << fixtures::read_text(base + "/log.txt");
+    EXPECT_TRUE(fixtures::file_exists(ini));
+    if (layout.installed) {
+      EXPECT_FALSE(fixtures::file_exists(base + "/prefix/bin/tolvmmw.ini"));
+    }
+  }
+}
+
+TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    fixtures::TempDir dir;
+    const std::string base = dir.path();
+    fs::create_directories(base + "/home");
+    if (layout.installed) fs::create_directories(base + "/prefix/share/tolvmm");
+    // The window's code runs from the layout as a copy of this test program, which reports what it found.
+    const std::string program = base + "/prefix/bin/tolvmm_window_tests";
+    copy_program(platform::program_path(), program);
+    fixtures::write_text(base + "/" + layout.expected_data_dir + "readme.txt", "help\n");
+
+    auto env = environment_of(layout, base);
+    env[kReportVariable] = base + "/report.txt";
+    ASSERT_EQ(run_with_environment(program, {}, env), 0);
+    const auto report = read_report(base + "/report.txt");
+    EXPECT_EQ(report.at("program_dir"), base + "/" + layout.expected_program_dir);
+    EXPECT_EQ(report.at("data_dir"), base + "/" + layout.expected_data_dir);
+    EXPECT_EQ(report.at("help_opened"), base + "/" + layout.expected_data_dir + "readme.txt");
+    EXPECT_EQ(report.at("warnings"), "0");
+    EXPECT_TRUE(fixtures::file_exists(base + "/" + layout.expected_program_dir + "tolvmmw.ini"));
+  }
+}
+
+TEST(ProgramLayout, CmakeInstallMakesTheInstalledLayout) {
+  fixtures::TempDir dir;
+  const std::string prefix = dir.file("usr");
+  const std::string command = std::string("'") + TOLVMM_CMAKE_COMMAND + "' --install '" + TOLVMM_BUILD_DIR +
+                              "' --prefix '" + prefix + "' >/dev/null";
+  ASSERT_EQ(fixtures::run_shell(command), 0);
+  for (const char* file : {"bin/tolvmm", "bin/tolvmmw", "share/tolvmm/readme.txt",
+                           "share/applications/tolvmmw.desktop", "share/icons/hicolor/scalable/apps/tolvmmw.svg",
+                           "share/icons/hicolor/64x64/apps/tolvmmw.png"}) {
+    EXPECT_TRUE(fixtures::file_exists(prefix + "/" + file)) << file;
+  }
+  const std::string desktop = fixtures::read_text(prefix + "/share/applications/tolvmmw.desktop");
+  EXPECT_NE(desktop.find("\nExec=tolvmmw\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nIcon=tolvmmw\n"), std::string::npos);
+
+  // The installed command line keeps its settings in the configuration folder, not in the installed bin/.
+  fixtures::make_dir(dir.file("games"));
+  EXPECT_EQ(run_with_environment(prefix + "/bin/tolvmm", {"list", "--roms", dir.file("games"), "-q", "--save"},
+                                 {{"XDG_CONFIG_HOME", dir.file("config")}}),
+            0);
+  EXPECT_TRUE(fixtures::file_exists(dir.file("config/tolvmm/tolvmmw.ini")));
+  EXPECT_FALSE(fixtures::file_exists(prefix + "/bin/tolvmmw.ini"));
+}
+
+}  // namespace
+
+// The child half of TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays: a window opened and closed on the
+// program's own folders, with Help pressed, and what happened written to the report. -1 when not asked.
+int report_layout_if_asked() {
+  const char* report = std::getenv(kReportVariable);
+  if (report == nullptr) return -1;
+  window_test::StandInDialogs dialogs;
+  auto* window = new MainWindow(default_ini_path());
+  dialogs.install();
+  window->findChild<QPushButton*>(QString::number(control_id::kHelp))->click();
+  delete window;
+  std::string text = "program_dir=" + program_dir() + "\ndata_dir=" + data_dir() + "\n";
+  text += "help_opened=" + (dialogs.opened.empty() ? std::string() : dialogs.opened.front()) + "\n";
+  text += "warnings=" + std::to_string(dialogs.warnings.size()) + "\n";
+  fixtures::write_text(report, text);
+  return 0;
+}

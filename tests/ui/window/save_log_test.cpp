@@ -1,0 +1,83 @@
+// Save Log: the log's exact bytes into the chosen file, the cancel, the failure box and the size cut.
+#include "ui/window/save_log.h"
+
+#include <sys/stat.h>
+
+#include "ui/log.h"
+#include "ui/window/control_template.h"
+#include "window_fixture.h"
+
+namespace {
+
+using window_test::WindowTest;
+
+TEST_F(WindowTest, SaveLogWritesTheLogsBytesAsTheyAre) {
+  open_window();
+  clear_log();
+  const std::string long_name(300, 'n');
+  log_message("Listing roms in %s...........\r\n", long_name.c_str());
+  log_append("\r\nlone feed\nlone return\rend\r\n");
+  const std::string target = dir.file("saved log.txt");
+  fixtures::write_text(target, std::string(5000, 'o'));  // replaced without a question
+
+  dialogs.answer = target;
+  click(control_id::kSaveLog);
+  ASSERT_EQ(dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(dialogs.file_requests[0].title, "Save As");
+  EXPECT_EQ(dialogs.file_requests[0].filter.description, "LogFile (*.txt)");
+  EXPECT_EQ(dialogs.file_requests[0].filter.pattern, "*.txt");
+  EXPECT_EQ(fixtures::read_text(target), "Listing roms in " + long_name +
+                                             "...........\r\n\r\nlone feed\nlone return\rend\r\n");
+  EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+TEST_F(WindowTest, ClearLogThenSaveLogSavesAnEmptyFile) {
+  open_window();
+  log_message("something\r\n");
+  click(control_id::kClearLog);
+  dialogs.answer = dir.file("empty.txt");
+  click(control_id::kSaveLog);
+  ASSERT_TRUE(fixtures::file_exists(dir.file("empty.txt")));
+  EXPECT_EQ(fixtures::read_text(dir.file("empty.txt")), "");
+}
+
+TEST_F(WindowTest, SaveLogCancelledWritesNothing) {
+  open_window();
+  dialogs.answer.reset();
+  EXPECT_TRUE(save_log());
+  EXPECT_EQ(dialogs.file_requests.size(), 1u);
+  EXPECT_TRUE(dialogs.warnings.empty());
+}
+
+TEST_F(WindowTest, SaveLogToAPlaceThatCannotBeWrittenWarnsAndKeepsTheLog) {
+  open_window();
+  log_message("keep me\r\n");
+  const std::string before = log_text();
+  fixtures::make_dir(dir.file("a folder"));
+  for (const std::string& target : {dir.file("no such folder/log.txt"), dir.file("a folder")}) {
+    SCOPED_TRACE(target);
+    dialogs.warnings.clear();
+    dialogs.answer = target;
+    EXPECT_FALSE(save_log());
+    ASSERT_EQ(dialogs.warnings.size(), 1u);
+    EXPECT_EQ(dialogs.warnings[0].text, "Unable To Save File");
+    EXPECT_EQ(dialogs.warnings[0].caption, "Error");
+    EXPECT_EQ(log_text(), before);
+  }
+}
+
+TEST_F(WindowTest, SaveLogCutsALogLongerThanItsBuffer) {
+  clear_log();
+  std::string big(kSaveLogMax + 100, 'a');
+  for (std::size_t i = 0; i < big.size(); i += 1000) big[i] = '\n';
+  log_append(big);
+  dialogs.install();
+  dialogs.answer = dir.file("big.txt");
+  EXPECT_TRUE(save_log());
+  const fixtures::Bytes saved = fixtures::read_file(dir.file("big.txt"));
+  ASSERT_EQ(saved.size(), kSaveLogMax);
+  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), big.begin()));
+  clear_log();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Screenshots of the window as it opens on the example folder and after List Menu, for a person to look at.
+#include <QPlainTextEdit>
+#include <QPixmap>
+#include <filesystem>
+
+#include "ui/log.h"
+#include "ui/window/control_template.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using window_test::WindowTest;
+
+TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenu) {
+  // The examples are copied into the program folder, so that the window may write its settings file there and the
+  // names without a folder (tolvane.gba, TolvaneVarsList.txt, splash.raw) are found as a user's would be.
+  const fs::path examples = fs::path(TOLVMM_SOURCE_DIR) / "examples";
+  if (fs::is_directory(examples / "roms")) {
+    fs::copy(examples, dir.path(), fs::copy_options::recursive);
+    fixtures::write_text(ini(), fixtures::read_text((examples / "tolvmmw.ini").string()) + "rompath=roms\n");
+  } else {
+    const window_test::GameFolder games = window_test::make_game_folder(dir.path());
+    fixtures::write_text(ini(), "number=1\nshowsmall=1\nrompath=" + games.roms + "\ntolvane=" + games.tolvane +
+                                    "\nvarsfile=" + games.vars + "\nsplashfile=" + games.splash + "\n");
+  }
+  MainWindow& w = open_window();
+  const fs::path shots = TOLVMM_SCREENSHOT_DIR;
+  fs::create_directories(shots);
+  ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window.png").string())));
+
+  click(control_id::kListMenu);
+  EXPECT_EQ(log_text().rfind("Testing Menu Output...........\r\n", 0), 0u);
+  EXPECT_NE(log_text().find("Done!\r\n"), std::string::npos);
+  EXPECT_EQ(control<QPlainTextEdit>(control_id::kLog)->toPlainText(), window_test::as_displayed(log_text()));
+  ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window-list-menu.png").string())));
+}
+
+}  // namespace

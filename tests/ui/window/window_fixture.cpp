@@ -1,0 +1,105 @@
+// The window tests' shared fixtures: stand-in dialogs, the window on a program folder of its own, games.
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "settings/program_dir.h"
+#include "ui/log.h"
+#include "ui/window/desktop_dialogs.h"
+
+namespace window_test {
+
+void StandInDialogs::install() {
+  platform::DialogHooks hooks;
+  hooks.warning = [this](const std::string& text, const std::string& caption) { warnings.push_back({text, caption}); };
+  hooks.pick_folder = [this](const std::string& prompt, std::string& path) {
+    folder_prompts.push_back(prompt);
+    if (!answer) return false;
+    path = *answer;
+    return true;
+  };
+  hooks.pick_file = [this](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+    file_requests.push_back({title, filter});
+    if (!answer) return false;
+    path = *answer;
+    return true;
+  };
+  hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
+  platform::set_dialog_hooks(std::move(hooks));
+}
+
+QString as_displayed(const std::string& log) {
+  QString text = QString::fromStdString(log);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+GameFolder make_game_folder(const std::string& base) {
+  using fixtures::make_ines;
+  GameFolder g;
+  g.roms = base + "/games";
+  fixtures::make_dir(g.roms);
+  const fixtures::Bytes star = make_ines(0, 2, 1, 11);
+  const fixtures::Bytes cave = make_ines(4, 8, 4, 12);
+  const fixtures::Bytes odd = make_ines(5, 2, 1, 13);  // a mapper the emulator lacks
+  const fixtures::Bytes loop = make_ines(1, 1, 1, 14);
+  fixtures::write_file(g.roms + "/Star Garden (PD) [!].nes", star);
+  fixtures::write_file(g.roms + "/Cave Runner (PD) [b1].nes", cave);
+  fixtures::write_file(g.roms + "/Odd Mapper (PD).nes", odd);
+  fixtures::make_zip(g.roms + "/Rocket Loop (PD).zip", {{"Rocket Loop (PD).nes", loop}});
+  fixtures::write_text(g.roms + "/notes.txt", "not a game");
+
+  g.tolvane = base + "/emulator.gba";
+  fixtures::write_file(g.tolvane, fixtures::make_bytes(3001, 1));
+  g.splash = base + "/title.raw";
+  fixtures::write_file(g.splash, fixtures::make_bytes(2048, 2));
+  g.vars = base + "/vars.txt";
+  fixtures::write_text(g.vars, "Tolvane variables list\r\n"
+                               "- Sprite following Variables\r\n" +
+                                   fixtures::crc_hex_after_header(star) + "|Star Garden|16|-3\r\n" +
+                                   fixtures::crc_hex_after_header(cave) + "|Cave Runner Deluxe|2|0\r\n" +
+                                   fixtures::crc_hex_after_header(loop) + "|Rocket Loop|\r\n");
+  return g;
+}
+
+void WindowTest::SetUp() {
+  set_program_dir(program_folder());
+  clear_log();
+}
+
+void WindowTest::TearDown() {
+  delete window.data();
+  process_deletions();
+  clear_log();
+}
+
+MainWindow& WindowTest::open_window() {
+  window = new MainWindow(ini());
+  dialogs.install();
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+  return *window;
+}
+
+void WindowTest::process_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void WindowTest::click(int id) {
+  auto* button = control<QAbstractButton>(id);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string WindowTest::field(int id) { return path_from_qt(control<QLineEdit>(id)->text()); }
+
+void WindowTest::type_into(int id, const std::string& text) {
+  auto* edit = control<QLineEdit>(id);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+}  // namespace window_test

@@ -1,0 +1,81 @@
+// What the window's tests share: stand-in dialogs, a program folder of its own, the window, a folder of games.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "support/fixtures.h"
+#include "ui/window/main_window.h"
+
+namespace window_test {
+
+// Stand-ins for the desktop: every request is recorded; the choosers answer with `answer` (nullopt: the user
+// cancels).
+struct StandInDialogs {
+  struct Warning {
+    std::string text;
+    std::string caption;
+  };
+  struct FileRequest {
+    std::string title;
+    platform::FileFilter filter;
+  };
+  std::vector<Warning> warnings;
+  std::vector<std::string> folder_prompts;
+  std::vector<FileRequest> file_requests;
+  std::vector<std::string> opened;
+  std::optional<std::string> answer;
+
+  void install();
+};
+
+// The log's text as the log field shows it: CR LF line ends as plain line breaks.
+QString as_displayed(const std::string& log);
+
+// A folder of games with everything a menu needs, made by the test: four iNES images (one a bad dump, one with
+// a mapper the emulator lacks, one zipped), an emulator image, a splash picture and a variables list.
+struct GameFolder {
+  std::string roms;      // without a final separator
+  std::string tolvane;
+  std::string splash;
+  std::string vars;
+};
+GameFolder make_game_folder(const std::string& base);
+
+// Each test gets a program folder of its own (the settings file and relative names live there), an empty log,
+// and a window opened on it and shown, with the stand-in dialogs installed after the window's own.
+class WindowTest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  MainWindow& open_window();
+  // Runs the deletions that closing the window has asked for.
+  void process_deletions();
+
+  template <class Widget>
+  Widget* control(int id) {
+    Widget* w = window->findChild<Widget*>(QString::number(id));
+    EXPECT_NE(w, nullptr) << "no control " << id;
+    return w;
+  }
+  void click(int id);
+  std::string field(int id);
+  // Replaces a path field's text by typing, as a user would.
+  void type_into(int id, const std::string& text);
+
+  std::string ini() const { return dir.file("tolvmmw.ini"); }
+  std::string program_folder() const { return dir.path() + "/"; }
+
+  fixtures::TempDir dir;
+  QPointer<MainWindow> window;
+  StandInDialogs dialogs;
+};
+
+}  // namespace window_test
