@@ -18,8 +18,8 @@ struct Title {
   std::size_t length = 0;
 
   void prepend(std::string_view prefix) {
-    const std::size_t kept = std::min(length, kTitleMax - std::min(prefix.size(), kTitleMax));
     const std::size_t lead = std::min(prefix.size(), kTitleMax);
+    const std::size_t kept = std::min(length, kTitleMax - lead);
     std::copy_backward(text, text + kept, text + lead + kept);
     std::copy_n(prefix.data(), lead, text);
     length = lead + kept;

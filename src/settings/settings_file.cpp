@@ -45,9 +45,10 @@ constexpr std::array<PathKey, 4> kFileKeys = {{
 }};
 
 // The value after "=" up to the line end; a CR before the LF belongs to the line end, whichever system wrote it.
+// So do several (a file converted to CR LF twice): a value that kept one would lose it when written and read again.
 std::string_view value_of(std::string_view rest) {
   if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
-  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+  while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
   return rest;
 }
 

@@ -251,6 +251,9 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
       {"hand-made stored", "", "Store"},
       {"Info-ZIP zip", "zip -q -X out.zip a_game.nes b_other.bin", "Deflate"},
       {"Info-ZIP zip, stored", "zip -q -X -0 out.zip a_game.nes b_other.bin", "Store"},
+      // Sizes only in the zip64 extra field, which some minizip builds do not read themselves.
+      {"Info-ZIP zip, zip64", "zip -q -X -fz out.zip a_game.nes b_other.bin", "Deflate"},
+      {"Info-ZIP zip, zip64 stored", "zip -q -X -fz -0 out.zip a_game.nes b_other.bin", "Store"},
       {"7z zip format", "7z a -tzip out.zip a_game.nes b_other.bin", "Deflate"},
       {"7z zip format, stored", "7z a -tzip -mx=0 out.zip a_game.nes b_other.bin", "Store"},
   };

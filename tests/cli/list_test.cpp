@@ -81,6 +81,32 @@ TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   EXPECT_NE(saved.find("\nrompath=" + roms + "/\n"), std::string::npos);
 }
 
+TEST(CliSwitches, TheSettingsFileHoldsUnlessAnOptionChangesASwitchAndTheLastOptionWins) {
+  TempDir dir;
+  fixtures::make_dir(dir.file("roms"));
+  fixtures::write_file(dir.file("roms") + "/Game (U).nes", fixtures::make_ines(0, 1, 0, 1));
+  fixtures::write_text(dir.file("tolvmmw.ini"), "number=1\ncleanlist=0\nusevars=0\nlookupname=0\n");
+  struct Case {
+    std::vector<std::string> options;
+    const char* title;
+  } cases[] = {
+      {{}, "1. Game (U)"},
+      {{"-q"}, "1. Game (U)"},
+      {{"--no-number", "--clean"}, "Game"},
+      {{"--no-number", "--number"}, "1. Game (U)"},
+      {{"--number", "--no-number"}, "Game (U)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"menu", "--ini", dir.file("tolvmmw.ini"), "--roms", dir.file("roms"),
+                                     "--log", dir.file("log.txt")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run_cli(args).status, 0);
+    EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+              std::string("Testing Menu Output...........\r\n") + c.title + "\r\nDone!\r\n")
+        << c.title;
+  }
+}
+
 TEST_F(CliListTest, UsageErrorsExitWithTwoAndNameTheArgument) {
   struct Case {
     std::vector<std::string> args;

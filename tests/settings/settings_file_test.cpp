@@ -87,6 +87,18 @@ TEST_F(SettingsFileTest, FileNamesTakeTheWholeValueSpacesIncluded) {
   EXPECT_EQ(s.splashfile, "a=b.raw");
 }
 
+TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
+  // A file converted to CR LF twice; a CR inside a value is the value's own.
+  const Settings s = start_with("romfile=menu.gba\r\r\nvarsfile=v\rw\r\n");
+  EXPECT_EQ(s.romfile, "menu.gba");
+  EXPECT_EQ(s.varsfile, "v\rw");
+  // What was read survives being written and read again.
+  ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
+  Settings back;
+  startup_settings(back, dir.file("tolvmmw.ini"));
+  EXPECT_EQ(format_settings(back), format_settings(s));
+}
+
 TEST_F(SettingsFileTest, ALongLineIsReadInPiecesOf199Characters) {
   // The first piece is the line; the rest is read as a line of its own that here names a key.
   const std::string value(250, 'v');

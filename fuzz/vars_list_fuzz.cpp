@@ -1,0 +1,88 @@
+// Fuzz target: the two variables-list lookups over arbitrary list bytes, for the CRCs that the list itself names.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "database/vars_list.h"
+#include "fuzz_support.h"
+#include "ui/log.h"
+
+namespace {
+
+constexpr std::size_t kMaxCrcs = 16;
+constexpr std::size_t kCrcDigits = 8;
+constexpr std::size_t kNameMax = 190;
+
+int hex_digit(std::uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The CRCs worth asking for: the first four bytes taken as a number (mostly a miss), and every line start that
+// holds eight hexadecimal digits, in either case, so that lookups also land on the lines the fuzzer builds.
+std::vector<std::uint32_t> crcs_named_by(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint32_t> crcs;
+  if (size >= 4) crcs.push_back(fuzz::get_u32(data));
+  for (std::size_t at = 0; at < size && crcs.size() < kMaxCrcs; ++at) {
+    if (at != 0 && data[at - 1] != '\n') continue;
+    if (size - at < kCrcDigits) break;
+    std::uint32_t crc = 0;
+    bool hex = true;
+    for (std::size_t i = 0; i < kCrcDigits && hex; ++i) {
+      const int d = hex_digit(data[at + i]);
+      hex = d >= 0;
+      crc = crc << 4 | static_cast<std::uint32_t>(d < 0 ? 0 : d);
+    }
+    if (hex) crcs.push_back(crc);
+  }
+  return crcs;
+}
+
+DatabaseEntry look_up(VarsList& list, std::uint32_t crc) {
+  DatabaseEntry entry;
+  lookup_variables(list, crc, entry);
+  lookup_name(list, crc, entry);
+  return entry;
+}
+
+void check_entry(const DatabaseEntry& e, bool has_header) {
+  FUZZ_CHECK(has_header || !e.in_database);
+  // Both passes look for the same first line with the CRC, so they agree on whether the game is known.
+  FUZZ_CHECK(e.in_database == e.name_found);
+  FUZZ_CHECK(e.in_database || (!e.has_vars && e.var1 == 0 && e.var2 == 0));
+  FUZZ_CHECK(e.has_vars || e.var1 == 0);
+  FUZZ_CHECK(e.name_found || e.name.empty());
+  FUZZ_CHECK(e.name.size() <= kNameMax);
+  // The line end belongs to no field.
+  FUZZ_CHECK(e.name.find('\n') == std::string::npos);
+}
+
+bool same(const DatabaseEntry& a, const DatabaseEntry& b) {
+  return a.in_database == b.in_database && a.has_vars == b.has_vars && a.var1 == b.var1 && a.var2 == b.var2 &&
+         a.name_found == b.name_found && a.name == b.name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<char> copy;
+  VarsList list;
+  list.file = fuzz::open_bytes(copy, data, size);
+  FUZZ_CHECK(list.file != nullptr);
+
+  const bool has_header = find_entries_start(list);
+  const std::vector<std::uint32_t> crcs = crcs_named_by(data, size);
+  std::vector<DatabaseEntry> first;
+  for (const std::uint32_t crc : crcs) {
+    first.push_back(look_up(list, crc));
+    check_entry(first.back(), has_header);
+  }
+  // Every lookup starts afresh from the top: asking again, in another order, gives the same answers.
+  for (std::size_t i = crcs.size(); i-- > 0;) FUZZ_CHECK(same(look_up(list, crcs[i]), first[i]));
+
+  close_list(list);
+  clear_log();
+  return 0;
+}
