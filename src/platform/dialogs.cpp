@@ -8,6 +8,11 @@
 #include <sys/wait.h>
 
 extern char** environ;
+#else
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/utf16.h"
 #endif
 
 namespace platform {
@@ -30,7 +35,8 @@ void default_open_document(const std::string& path) {
     ::waitpid(pid, &status, 0);
   }
 #else
-  (void)path;
+  // The shell opens the document with the program registered for its kind, as a double click would.
+  ::ShellExecuteW(nullptr, L"open", to_utf16(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 #endif
 }
 

@@ -1,12 +1,22 @@
 // Test fixtures: temporary folders, files, iNES images, archives and runs of the built tolvmm.
 #include "support/fixtures.h"
 
+#include <zlib.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/path_rules.h"
+#include "platform/program_path.h"
+#include "platform/utf16.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,26 +26,71 @@
 #include <stdexcept>
 #include <thread>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fixtures {
 namespace fs = std::filesystem;
 
+namespace {
+
+// A UTF-8 name as the file system takes it; on Windows a narrow path would be read in the ANSI code page.
+fs::path fs_path(const std::string& utf8) {
+#ifdef _WIN32
+  return fs::path(platform::to_utf16(utf8));
+#else
+  return fs::path(utf8);
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
+TempDir::TempDir() {
+  // TOLVMM_TEST_TEMP lets a run under Wine put its folders outside the Wine prefix, at Z:\tmp\... .
+  fs::path base;
+  if (const wchar_t* chosen = ::_wgetenv(L"TOLVMM_TEST_TEMP"); chosen != nullptr && *chosen != L'\0') {
+    base = chosen;
+  } else {
+    base = fs::temp_directory_path();
+  }
+  LARGE_INTEGER now{};
+  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+    ::QueryPerformanceCounter(&now);
+    const unsigned long long x = static_cast<unsigned long long>(now.QuadPart) * 2654435761ull +
+                                 ::GetCurrentProcessId() * 40503ull + attempt;
+    const fs::path candidate = base / ("tolvmm-test-" + std::to_string(x % 1000000007ull));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = platform::to_utf8(candidate.native());
+      return;
+    }
+    if (ec) throw std::runtime_error("cannot make a folder in " + platform::to_utf8(base.native()));
+  }
+  throw std::runtime_error("no fresh temporary folder");
+}
+#else
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "tolvmm-test-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }
+#endif
 
 TempDir::~TempDir() {
   std::error_code ec;
-  fs::remove_all(path_, ec);
+  fs::remove_all(fs_path(path_), ec);
 }
 
+#ifdef _WIN32
+std::string TempDir::file(const std::string& name) const { return path_ + platform::kPathSeparator + name; }
+#else
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+#endif
 
 void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(fs_path(path), std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -45,7 +100,7 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(fs_path(path), std::ios::binary);
   if (!in) return {};
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -57,10 +112,10 @@ std::string read_text(const std::string& path) {
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(fs_path(path), ec));
 }
 
-void make_dir(const std::string& path) { fs::create_directories(path); }
+void make_dir(const std::string& path) { fs::create_directories(fs_path(path)); }
 
 Bytes make_bytes(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);
@@ -91,6 +146,195 @@ std::string crc_hex_after_header(const Bytes& image) {
   return hex;
 }
 
+#ifdef _WIN32
+int run_shell(const std::string& command, std::string* out) {
+  FILE* p = ::_wpopen(platform::to_utf16(command).c_str(), L"rb");
+  if (p == nullptr) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  const int status = ::_pclose(p);
+  if (out) *out = text;
+  return status;
+}
+
+namespace {
+
+// One argument as the C runtime's parser of a command line reads it back: quoted, with its quotes and the
+// backslashes before them escaped.
+void append_quoted(std::wstring& line, const std::wstring& arg) {
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+// A file that collects one of the program's output streams: the program writes through the inherited handle, and the
+// test reads it back once the program has ended. (No pipes: under Wine a pipe's end was seen to stay open after the
+// program had ended, and the test then waited forever.)
+HANDLE capture_file(SECURITY_ATTRIBUTES& inherit) {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 || ::GetTempFileNameW(folder, L"tcl", 0, name) == 0)
+    throw std::runtime_error("no temporary file for the program's output");
+  HANDLE h = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a file for the program's output");
+  return h;
+}
+
+std::string read_capture(HANDLE h) {
+  std::string text;
+  ::SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  char buf[4096];
+  DWORD n = 0;
+  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
+  ::CloseHandle(h);
+  return text;
+}
+
+}  // namespace
+
+CliResult run_cli(const std::vector<std::string>& args) {
+  // tolvmm.exe is built beside the test programs; the build's own path for it is a path of the build machine.
+  const std::string program = platform::directory_of(platform::program_path()) + "tolvmm.exe";
+  std::wstring line;
+  append_quoted(line, platform::to_utf16(program));
+  for (const std::string& a : args) {
+    line += L' ';
+    append_quoted(line, platform::to_utf16(a));
+  }
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out = capture_file(inherit);
+  HANDLE err = capture_file(inherit);
+  HANDLE null_in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = null_in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(platform::to_utf16(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  if (null_in != INVALID_HANDLE_VALUE) ::CloseHandle(null_in);
+  if (!started) {
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    throw std::runtime_error("cannot start " + program);
+  }
+  CliResult result;
+  // No run of tolvmm in these tests takes a minute; one that does has hung, and fails the test instead.
+  if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code)) result.status = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  result.out = read_capture(out);
+  result.err = read_capture(err);
+  return result;
+}
+
+namespace {
+
+void put16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<unsigned char>(v));
+  b.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void put32(Bytes& b, std::uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+Bytes deflate_raw(const Bytes& data) {
+  z_stream z{};
+  if (::deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2 failed");
+  Bytes packed(::deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<unsigned char*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int rc = ::deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  ::deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  return packed;
+}
+
+}  // namespace
+
+// No Python under Windows: the archive is put together here, in the plain layout zipfile writes (no data
+// descriptors, no extra fields).
+void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
+              const std::string& method) {
+  const bool stored = method == "stored";
+  Bytes zip, directory;
+  for (const auto& [name, bytes] : members) {
+    const Bytes data = stored ? bytes : deflate_raw(bytes);
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const unsigned flags = ascii ? 0 : 0x0800;  // bit 11: the name is UTF-8
+    const std::uint32_t offset = static_cast<std::uint32_t>(zip.size());
+    auto common = [&](Bytes& b) {
+      put16(b, 20);  // version needed
+      put16(b, flags);
+      put16(b, stored ? 0 : 8);
+      put16(b, 0);       // 00:00:00
+      put16(b, 0x0021);  // 1980-01-01
+      put32(b, crc);
+      put32(b, static_cast<std::uint32_t>(data.size()));
+      put32(b, static_cast<std::uint32_t>(bytes.size()));
+      put16(b, static_cast<unsigned>(name.size()));
+      put16(b, 0);  // extra field length
+    };
+    put32(zip, 0x04034b50);
+    common(zip);
+    zip.insert(zip.end(), name.begin(), name.end());
+    zip.insert(zip.end(), data.begin(), data.end());
+
+    put32(directory, 0x02014b50);
+    put16(directory, 20);  // version made by
+    common(directory);
+    put16(directory, 0);  // comment length
+    put16(directory, 0);  // disk
+    put16(directory, 0);  // internal attributes
+    put32(directory, 0);  // external attributes
+    put32(directory, offset);
+    directory.insert(directory.end(), name.begin(), name.end());
+  }
+  const std::uint32_t directory_offset = static_cast<std::uint32_t>(zip.size());
+  zip.insert(zip.end(), directory.begin(), directory.end());
+  put32(zip, 0x06054b50);
+  put16(zip, 0);
+  put16(zip, 0);
+  put16(zip, static_cast<unsigned>(members.size()));
+  put16(zip, static_cast<unsigned>(members.size()));
+  put32(zip, static_cast<std::uint32_t>(directory.size()));
+  put32(zip, directory_offset);
+  put16(zip, 0);  // comment length
+  write_file(archive, zip);
+}
+
+#else
 int run_shell(const std::string& command, std::string* out) {
   FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return -1;
@@ -170,6 +414,8 @@ void make_zip(const std::string& archive, const std::vector<std::pair<std::strin
   }
   if (run_shell(command) != 0) throw std::runtime_error("cannot make " + archive);
 }
+
+#endif
 
 std::string crlf(const std::string& text) {
   std::string out;

@@ -17,7 +17,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // path() + "/" + name
+  // path() + "/" + name ("\\" on Windows)
   std::string file(const std::string& name) const;
 
  private:
@@ -40,7 +40,8 @@ Bytes make_bytes(std::size_t size, std::uint32_t seed);
 // zlib's CRC-32 over everything after the first 16 bytes, as "%08x".
 std::string crc_hex_after_header(const Bytes& image);
 
-// Runs a command line through /bin/sh; returns the exit status (-1 when it did not exit), stdout in out.
+// Runs a command line through /bin/sh (cmd.exe on Windows); returns the exit status (-1 when it did not exit), stdout
+// in out.
 int run_shell(const std::string& command, std::string* out = nullptr);
 
 // Runs the built tolvmm with the arguments (each one argument, no shell); collects stdout and stderr.
@@ -51,7 +52,8 @@ struct CliResult {
 };
 CliResult run_cli(const std::vector<std::string>& args);
 
-// Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated").
+// Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated"); on Windows,
+// which has no Python, with a writer of the same layout.
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
               const std::string& method = "deflated");
 
