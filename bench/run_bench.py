@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+# Runs every tolvmm action on the benchmark corpora beside its limit and prints one table of what each costs.
+"""Times tolvmm against the least work each action needs.
+
+    run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...]
+
+For each corpus and action: one untimed warm-up run of both programs, then N rounds that run tolvmm and the limit
+(tolvmm_limit) one after the other, so that both see the same load. Wall time is the median of the rounds; user and
+system time are medians too; peak RSS is the largest of the rounds (the kernel's ru_maxrss of the child). Each program
+is started by tolvmm_measure, which takes the times and the memory figure from wait4.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+ACTIONS = ["list", "menu", "check", "make", "size"]
+CORPORA = ["cart", "full"]
+LIMIT_MODE = {"list": "list", "menu": "read", "check": "read", "make": "make", "size": "size"}
+# The switches of a user who wants a full menu: numbers, small marks, database names and variables, a splash.
+SWITCHES = ["--number", "--small", "--lookup-names", "--clean", "--use-vars", "--no-pad", "--use-splash"]
+MIB = 1 << 20
+
+
+def run_once(measure, argv, stdout_path):
+    """Runs argv to completion through tolvmm_measure; returns (exit status, wall s, user s, sys s, peak RSS bytes)."""
+    line = subprocess.run([measure, stdout_path] + argv, check=True, capture_output=True, text=True).stdout.split()
+    status, wall, user, system, rss_kib = int(line[0]), float(line[1]), float(line[2]), float(line[3]), int(line[4])
+    return status, wall, user, system, rss_kib * 1024
+
+
+class Case:
+    def __init__(self, args, corpus, action):
+        c = args.corpus
+        roms = os.path.join(c, corpus, "roms")
+        self.corpus, self.action = corpus, action
+        self.out = os.path.join(args.work, f"{corpus}-menu.gba")
+        self.limit_out = os.path.join(args.work, f"{corpus}-limit.gba")
+        self.log = os.path.join(args.work, f"{corpus}-{action}.log")
+        self.tool = [os.path.join(args.bin, "tolvmm"), action, "--ini", os.path.join(c, "tolvmmw.ini"),
+                     "--roms", roms, "--emulator", os.path.join(c, "tolvane.gba"), "--out", self.out,
+                     "--vars", os.path.join(c, "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
+                     "-q", "--log", self.log] + SWITCHES
+        mode = LIMIT_MODE[action]
+        self.limit = [os.path.join(args.bin, "tolvmm_limit"), mode, roms]
+        if mode == "make":
+            self.limit += [os.path.join(c, "tolvane.gba"), os.path.join(c, "splash.raw"), self.limit_out]
+        # Make Rom also gets a second yardstick: the same writing, waited for until it is on disk.
+        self.durable = self.limit + ["--fsync"] if mode == "make" else None
+        self.measure = os.path.join(args.bin, "tolvmm_measure")
+        self.tool_runs, self.limit_runs, self.durable_runs = [], [], []
+
+    def run(self, rounds, work):
+        tool_stdout = os.path.join(work, "tolvmm.out")
+        limit_stdout = os.path.join(work, "limit.out")
+        for i in range(rounds + 1):
+            t = run_once(self.measure, self.tool, tool_stdout)
+            lim = run_once(self.measure, self.limit, limit_stdout)
+            dur = run_once(self.measure, self.durable, limit_stdout) if self.durable else None
+            for name, r, path in (("tolvmm", t, tool_stdout), ("tolvmm_limit", lim, limit_stdout),
+                                  ("tolvmm_limit --fsync", dur, limit_stdout)):
+                if r is not None and r[0] != 0:
+                    with open(path, errors="replace") as f:
+                        sys.exit(f"run_bench: {name} {self.corpus} {self.action} exited {r[0]}:\n{f.read()}")
+            if i > 0:  # the first round warms the page cache and is not counted
+                self.tool_runs.append(t)
+                self.limit_runs.append(lim)
+                if dur is not None:
+                    self.durable_runs.append(dur)
+
+    def median(self, runs, field):
+        return statistics.median(r[field] for r in runs)
+
+    def result(self):
+        wall = self.median(self.tool_runs, 1)
+        limit = self.median(self.limit_runs, 1)
+        return {
+            "corpus": self.corpus, "action": self.action, "wall": wall,
+            "user": self.median(self.tool_runs, 2), "sys": self.median(self.tool_runs, 3),
+            "rss": max(r[4] for r in self.tool_runs), "limit": limit, "ratio": wall / limit if limit > 0 else 0.0,
+            "limit_user": self.median(self.limit_runs, 2), "limit_sys": self.median(self.limit_runs, 3),
+            "limit_rss": max(r[4] for r in self.limit_runs),
+            "walls": [r[1] for r in self.tool_runs], "limit_walls": [r[1] for r in self.limit_runs],
+            "durable_limit": self.median(self.durable_runs, 1) if self.durable_runs else None,
+        }
+
+
+def target_of(result, manifest):
+    """The goal this row is held to (None when it has none besides memory), and whether it is met."""
+    corpus, action = result["corpus"], result["action"]
+    if corpus == "cart" and action == "make":
+        return "<= 1.3x limit", result["ratio"] <= 1.3
+    if corpus == "full" and action in ("menu", "check"):
+        return "<= 2x limit", result["ratio"] <= 2.0
+    if corpus == "full" and action == "size":
+        return "< 0.2 s", result["wall"] < 0.2
+    return None, True
+
+
+def fmt_time(s):
+    return f"{s * 1000:.0f} ms" if s < 10 else f"{s:.1f} s"
+
+
+def print_table(results, manifest):
+    header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio", "target"]
+    rows = []
+    for r in results:
+        goal, met = target_of(r, manifest)
+        rows.append([r["corpus"], r["action"], fmt_time(r["wall"]), fmt_time(r["user"]), fmt_time(r["sys"]),
+                     f"{r['rss'] / MIB:.1f} MiB", fmt_time(r["limit"]), f"{r['ratio']:.2f}x",
+                     f"{goal}: {'met' if met else 'MISSED'}" if goal else ""])
+    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
+    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for row in rows:
+        print(line(row))
+
+
+def durable_report(results):
+    print()
+    for r in results:
+        if r["durable_limit"]:
+            print(f"make, {r['corpus']}: the limit that also waits for the disk (fsync) takes "
+                  f"{fmt_time(r['durable_limit'])}; tolvmm takes {r['wall'] / r['durable_limit']:.2f}x that")
+
+
+def memory_report(results, manifest):
+    for corpus in sorted({r["corpus"] for r in results}):
+        bound = manifest[corpus]["largest_member"] + 16 * MIB
+        peak = max(r["rss"] for r in results if r["corpus"] == corpus)
+        worst = [r["action"] for r in results if r["corpus"] == corpus and r["rss"] == peak][0]
+        print(f"peak memory, {corpus}: {peak / MIB:.1f} MiB ({worst}); target <= largest archive member "
+              f"{manifest[corpus]['largest_member'] / MIB:.2f} MiB + 16 MiB = {bound / MIB:.1f} MiB: "
+              f"{'met' if peak <= bound else 'MISSED'}")
+
+
+def check_outputs(cases, manifest):
+    """A run that stopped early or wrote less than the whole menu ROM would time nothing worth timing."""
+    ok = True
+    for case in cases:
+        with open(case.log, "rb") as f:
+            log = f.read()
+        closing = b"Total Romsize" if case.action == "size" else b"Done!"
+        if closing not in log:
+            print(f"run_bench: the log of {case.corpus} {case.action} lacks its closing line", file=sys.stderr)
+            ok = False
+        # List Roms, List Menu and Make Rom write one line per game: none may have been passed over.
+        games = manifest[case.corpus]["games"]
+        lines = log.count(b"\r\n")
+        per_game = {"list": lines - 2, "menu": lines - 2, "make": log.count(b"Adding Rom ")}.get(case.action)
+        if per_game is not None and per_game != games:
+            print(f"run_bench: {case.corpus} {case.action} logged {per_game} games of {games}", file=sys.stderr)
+            ok = False
+        if case.action != "make":
+            continue
+        want = manifest[case.corpus]["menu_rom_bytes"]
+        for who, path in (("tolvmm", case.out), ("tolvmm_limit", case.limit_out)):
+            got = os.path.getsize(path)
+            if got != want:
+                print(f"run_bench: {who} {case.corpus} make wrote {got} bytes, the corpus needs {want}",
+                      file=sys.stderr)
+                ok = False
+    return ok
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--bin", required=True, help="folder holding tolvmm and tolvmm_limit")
+    p.add_argument("--corpus", required=True, help="folder written by make_corpus.py")
+    p.add_argument("--work", help="folder for outputs and logs (default: CORPUS/../bench-work)")
+    p.add_argument("--runs", type=int, default=5)
+    p.add_argument("--corpora", default=",".join(CORPORA))
+    p.add_argument("--actions", default=",".join(ACTIONS))
+    p.add_argument("--json", help="also write the results to this file")
+    args = p.parse_args()
+    args.corpus = os.path.abspath(args.corpus)
+    args.work = os.path.abspath(args.work or os.path.join(args.corpus, "..", "bench-work"))
+    os.makedirs(args.work, exist_ok=True)
+    with open(os.path.join(args.corpus, "manifest.json")) as f:
+        manifest = json.load(f)
+
+    cases = [Case(args, c, a) for c in args.corpora.split(",") for a in args.actions.split(",")]
+    results = []
+    for case in cases:
+        print(f"run_bench: {case.corpus} {case.action} ...", file=sys.stderr, flush=True)
+        case.run(args.runs, args.work)
+        results.append(case.result())
+
+    for corpus in args.corpora.split(","):
+        m = manifest[corpus]
+        print(f"{corpus}: {m['games']} games, {m['zipped']} zipped, {m['image_bytes'] / MIB:.1f} MiB of images "
+              f"({m['stored_bytes'] / MIB:.1f} MiB on disk), {m['known']} of them among the "
+              f"{manifest['list_entries']} entries of the variables list")
+    print(f"{args.runs} timed runs each after one warm-up; the limit runs alternate with tolvmm's.\n")
+    print_table(results, manifest)
+    durable_report(results)
+    memory_report(results, manifest)
+    ok = check_outputs(cases, manifest)
+    # The menu ROMs of the full set run to hundreds of megabytes: once checked they are of no further use.
+    for case in cases:
+        for path in (case.out, case.limit_out):
+            if os.path.exists(path):
+                os.remove(path)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
