@@ -58,6 +58,8 @@ bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size
   return true;
 }
 
+constexpr std::size_t kOutputStreamBuffer = 1u << 20;
+
 // What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
 // read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
 mode_t creation_mode() {
@@ -93,6 +95,8 @@ bool open_output(MenuWriter& writer) {
     discard(writer);
     return false;
   }
+  // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
+  std::setvbuf(writer.out, nullptr, _IOFBF, kOutputStreamBuffer);
   return true;
 }
 

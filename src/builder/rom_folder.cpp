@@ -1,6 +1,8 @@
 // Normalising the ROM folder, collecting its game names and sorting them.
 #include "builder/rom_folder.h"
 
+#include <algorithm>
+
 #include "builder/run_state.h"
 #include "platform/dir_list.h"
 #include "platform/path_rules.h"
@@ -36,6 +38,16 @@ int compare_names(std::string_view a, std::string_view b) {
 }
 
 void sort_names(std::vector<std::string>& names) {
+  // When no two names compare equal there is only one ascending order, and any sort finds it; the exchange sort,
+  // quadratic in the number of names, is needed only to place names that compare equal where it puts them.
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
+  const auto equal = [](const std::string& a, const std::string& b) { return compare_names(a, b) == 0; };
+  if (std::adjacent_find(sorted.begin(), sorted.end(), equal) == sorted.end()) {
+    names.swap(sorted);
+    return;
+  }
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
       if (compare_names(names[i], names[j]) > 0) names[i].swap(names[j]);

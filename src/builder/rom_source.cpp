@@ -166,7 +166,15 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
   // when its own idea of the size was met, which for a zip64 member (see first_member_info) it never is.
   const int closed = unzCloseCurrentFile(zip);
-  const bool crc_matches = crc_update(::crc32(0L, Z_NULL, 0), source.member.data(), source.member.size()) == info.crc;
+  // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
+  // combined from it and the header's few bytes.
+  const std::vector<unsigned char>& m = source.member;
+  const std::size_t head = std::min(m.size(), kInesHeaderSize);
+  source.crc = crc32_after_header(m.data(), m.size());
+  const uLong head_crc = crc_update(::crc32(0L, Z_NULL, 0), m.data(), head);
+  const uLong whole_crc = head == m.size() ? head_crc
+                                           : ::crc32_combine(head_crc, source.crc, static_cast<z_off_t>(m.size() - head));
+  const bool crc_matches = whole_crc == info.crc;
   if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
     source.member = {};
     log_message(kUnableToRead, source.name.c_str());
@@ -199,7 +207,6 @@ SourceResult open_archive(const std::string& path, RomSource& source) {
   const std::vector<unsigned char>& m = source.member;
   source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
   source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
-  source.crc = crc32_after_header(m.data(), m.size());
   source.length = m.size();
   source.size = rounded_size(m.size());
   source.position = source.first_chunk.size();

@@ -64,6 +64,35 @@ TEST(RomFolder, ExchangeSortFixesTheOrderOfNamesThatCompareEqual) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.nes", "A.nes", "B.nes", "b.nes", "c.nes"}));
 }
 
+TEST(RomFolder, SortGivesTheExchangeSortsOrderForAnyNames) {
+  // The reference: the exchange sort written out plainly.
+  const auto exchange_sorted = [](std::vector<std::string> names) {
+    for (std::size_t i = 0; i + 1 < names.size(); ++i)
+      for (std::size_t j = i + 1; j < names.size(); ++j)
+        if (compare_names(names[i], names[j]) > 0) std::swap(names[i], names[j]);
+    return names;
+  };
+  const std::string letters = "aAbBzZ_[ .9";
+  std::uint32_t x = 12345;
+  auto next = [&] {
+    x = x * 1103515245u + 12345u;
+    return (x >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> names;
+    const std::size_t count = 1 + next() % 40;
+    // Short names from few letters: many rounds hold names that differ only in case.
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name;
+      for (std::size_t k = 0, n = 1 + next() % 3; k < n; ++k) name += letters[next() % letters.size()];
+      names.push_back(name + ".nes");
+    }
+    std::vector<std::string> sorted = names;
+    sort_names(sorted);
+    EXPECT_EQ(sorted, exchange_sorted(names)) << round;
+  }
+}
+
 TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
   struct Case {
     const char* in;
