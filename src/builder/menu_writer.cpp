@@ -1,15 +1,12 @@
 // Writing the menu ROM: emulator image, splash, entries, padding, and the move of the finished file into place.
 #include "builder/menu_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
 
@@ -41,7 +38,7 @@ void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<st
 void discard(MenuWriter& writer) {
   if (writer.out != nullptr) std::fclose(writer.out);
   writer.out = nullptr;
-  if (!writer.temp_path.empty()) std::remove(writer.temp_path.c_str());
+  if (!writer.temp_path.empty()) platform::remove_file(writer.temp_path);
   writer.temp_path.clear();
 }
 
@@ -60,43 +57,12 @@ bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 
-// What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
-// read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
+// A link at romfile is followed, and a device is written as it is (temp_path stays empty): see open_replacement.
 bool open_output(MenuWriter& writer) {
-  struct stat st {};
-  // A link at romfile stays a link: the file it leads to is the one replaced.
-  if (::lstat(writer.final_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(writer.final_path.c_str(), nullptr); real != nullptr) {
-      writer.final_path = real;
-      std::free(real);
-    }
-  }
-  const bool exists = ::stat(writer.final_path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
-    writer.out = std::fopen(writer.final_path.c_str(), "wb");
-    return writer.out != nullptr;
-  }
-  std::string name = writer.final_path + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  writer.temp_path = name;
-  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
-  (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
-  writer.out = ::fdopen(fd, "wb");
-  if (writer.out == nullptr) {
-    ::close(fd);
-    discard(writer);
-    return false;
-  }
+  writer.out = platform::open_replacement(writer.final_path, writer.temp_path);
+  if (writer.out == nullptr) return false;
   // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
-  std::setvbuf(writer.out, nullptr, _IOFBF, kOutputStreamBuffer);
+  if (!writer.temp_path.empty()) std::setvbuf(writer.out, nullptr, _IOFBF, kOutputStreamBuffer);
   return true;
 }
 
@@ -164,7 +130,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
     return false;
   }
 
-  std::FILE* emulator = std::fopen(resolve_path(settings.tolvane).c_str(), "rb");
+  std::FILE* emulator = platform::open_file(resolve_path(settings.tolvane), "rb");
   if (emulator == nullptr) {
     log_message(kTolvaneNotFound, settings.tolvane.c_str());
     discard(writer);
@@ -173,7 +139,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   if (!append_stream(writer, emulator, settings.tolvane)) return false;
 
   if (settings.usesplash) {
-    std::FILE* splash = std::fopen(resolve_path(settings.splashfile).c_str(), "rb");
+    std::FILE* splash = platform::open_file(resolve_path(settings.splashfile), "rb");
     if (splash == nullptr) {
       log_message(kSplashNotFound);
       settings.usesplash = false;
@@ -220,12 +186,12 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
 
   // The file must be on disk before it replaces the earlier ROM, or a crash could leave neither.
   if (std::fflush(writer.out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty() && ::fsync(::fileno(writer.out)) != 0) return fail_write(writer);
+  if (!writer.temp_path.empty() && !platform::sync_file(writer.out)) return fail_write(writer);
   std::FILE* out = writer.out;
   writer.out = nullptr;
   if (std::fclose(out) != 0) return fail_write(writer);
   if (!writer.temp_path.empty()) {
-    if (std::rename(writer.temp_path.c_str(), writer.final_path.c_str()) != 0) return fail_write(writer);
+    if (!platform::replace_file(writer.temp_path, writer.final_path)) return fail_write(writer);
     writer.temp_path.clear();
   }
 

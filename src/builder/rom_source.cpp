@@ -9,6 +9,8 @@
 #include <new>
 
 #include "builder/rom_folder.h"
+#include "platform/file_open.h"
+#include "platform/zip_io.h"
 #include "ui/log.h"
 
 namespace {
@@ -53,7 +55,7 @@ SourceResult skip_unreadable(RomSource& source) {
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
 SourceResult open_loose(const std::string& path, RomSource& source) {
-  source.file = std::fopen(path.c_str(), "rb");
+  source.file = platform::open_file(path, "rb");
   if (source.file == nullptr) {
     log_message(kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
@@ -186,7 +188,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
 // Archives that cannot be opened or listed are passed over silently, as before; what goes wrong after that is told.
 SourceResult open_archive(const std::string& path, RomSource& source) {
   source.is_archive = true;
-  unzFile zip = unzOpen64(path.c_str());
+  zlib_filefunc64_def io = platform::zip_io();
+  unzFile zip = unzOpen2_64(path.c_str(), &io);
   if (zip == nullptr) {
     close_source(source);
     return SourceResult::Skipped;
@@ -248,7 +251,8 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
 }
 
 bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
-  unzFile zip = unzOpen64(path.c_str());
+  zlib_filefunc64_def io = platform::zip_io();
+  unzFile zip = unzOpen2_64(path.c_str(), &io);
   if (zip == nullptr) return false;
   unz_file_info64 info{};
   const bool ok = first_member_info(zip, info);

@@ -9,6 +9,8 @@
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "platform/command_line.h"
+#include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "ui/log.h"
@@ -34,12 +36,7 @@ struct SwitchOption {
 };
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
-std::string from_current_dir(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return ec ? path : p.string();
-}
+std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
 
 void print_message(std::string_view message) {
   std::string out;
@@ -53,7 +50,7 @@ void print_message(std::string_view message) {
 }
 
 bool save_log_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = platform::open_file(path, "wb");
   if (f == nullptr) return false;
   const std::string& text = log_text();
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -124,7 +121,11 @@ int main(int argc, char** argv) {
   app.add_flag("-q,--quiet", quiet, "do not print the log");
 
   try {
-    app.parse(argc, argv);
+    // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
+    std::vector<std::string> args = platform::utf8_arguments(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& a : args) arg_pointers.push_back(a.data());
+    app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  platform::use_utf8_console();
   if (!quiet) set_log_view({print_message, nullptr});
 
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);

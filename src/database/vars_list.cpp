@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
 
@@ -101,7 +102,7 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 bool open_list(Settings& settings, VarsList& list) {
   close_list(list);
-  list.file = std::fopen(resolve_path(settings.varsfile).c_str(), "rb");
+  list.file = platform::open_file(resolve_path(settings.varsfile), "rb");
   if (list.file != nullptr) {
     // Some systems open a folder for reading and fail only at the first read (an empty varsfile names the program's
     // folder): that is a list that cannot be read, not an empty one.

@@ -21,6 +21,8 @@ Dirs& dirs() {
   return d;
 }
 
+#ifndef _WIN32
+// A Windows program keeps its files in its own folder; only the POSIX layout of an installed program needs these.
 std::string with_separator(std::string dir) {
   if (dir.empty() || dir.back() != platform::kPathSeparator) dir += platform::kPathSeparator;
   return dir;
@@ -53,6 +55,7 @@ std::string user_config_dir() {
   std::filesystem::create_directories(dir, ec);
   return with_separator(dir);
 }
+#endif
 
 void establish() {
   Dirs& d = dirs();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dialogs.h"
+#include "platform/file_open.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
@@ -90,7 +91,7 @@ void read_settings(Settings& settings, std::FILE* in) {
 
 bool load_settings(Settings& settings, const std::string& path) {
   settings.rompath.clear();
-  std::FILE* in = std::fopen(path.c_str(), "r");
+  std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
     log_message(kIniNotFound, path.c_str());
     return false;
@@ -133,7 +134,7 @@ std::string format_settings(const Settings& settings) {
 }
 
 bool save_settings(const Settings& settings, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
+  std::FILE* out = platform::open_file(path, "w");
   bool ok = out != nullptr;
   if (ok) {
     const std::string text = format_settings(settings);

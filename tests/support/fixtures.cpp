@@ -180,8 +180,8 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
 }
 
 // A file that collects one of the program's output streams: the program writes through the inherited handle, and the
-// test reads it back once the program has ended. (No pipes: under Wine a pipe's end was seen to stay open after the
-// program had ended, and the test then waited forever.)
+// test reads it back once the program has ended. (No pipes: Wine hands a program's handles on to its own long-lived
+// helper processes when it starts them, and a pipe's end then stays open after the program has ended.)
 HANDLE capture_file(SECURITY_ATTRIBUTES& inherit) {
   wchar_t folder[MAX_PATH + 1];
   wchar_t name[MAX_PATH + 1];
@@ -291,7 +291,8 @@ void make_zip(const std::string& archive, const std::vector<std::pair<std::strin
     const Bytes data = stored ? bytes : deflate_raw(bytes);
     const std::uint32_t crc = static_cast<std::uint32_t>(
         ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     const unsigned flags = ascii ? 0 : 0x0800;  // bit 11: the name is UTF-8
     const std::uint32_t offset = static_cast<std::uint32_t>(zip.size());
     auto common = [&](Bytes& b) {

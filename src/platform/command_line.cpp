@@ -1,0 +1,49 @@
+// Arguments, current folder and console on every system; names are UTF-8 throughout.
+#include "platform/command_line.h"
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/utf16.h"
+#endif
+
+namespace platform {
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+#ifdef _WIN32
+  int count = 0;
+  if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count); wide != nullptr) {
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(to_utf8(wide[i]));
+    ::LocalFree(wide);
+    return args;
+  }
+#endif
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string absolute_path(const std::string& path) {
+  if (path.empty()) return path;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+#ifdef _WIN32
+  // A narrow path is read in the ANSI code page; the UTF-8 name goes through UTF-16 itself.
+  const fs::path p = fs::absolute(fs::path(to_utf16(path)), ec);
+  return ec ? path : to_utf8(p.native());
+#else
+  const fs::path p = fs::absolute(path, ec);
+  return ec ? path : p.string();
+#endif
+}
+
+void use_utf8_console() {
+#ifdef _WIN32
+  ::SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+}  // namespace platform

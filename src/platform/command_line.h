@@ -1,0 +1,19 @@
+// What a command-line program gets from its system: its arguments, the current folder, the console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments in UTF-8, the program's name first. On Windows they are taken from the UTF-16 command line, since
+// main's argv holds them in the ANSI code page, which cannot spell every name.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// path taken from the current folder, in the system's form; path itself when it is empty or cannot be made absolute.
+std::string absolute_path(const std::string& path);
+
+// Has a console show the UTF-8 that the program prints (Windows); nothing elsewhere.
+void use_utf8_console();
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// File lengths on Windows.
+#include "platform/file_info.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/utf16.h"
+
+namespace platform {
+
+bool regular_file_length(const std::string& path, std::uint64_t& length) {
+  // No access rights are asked for: the length is readable even while another program has the file open.
+  HANDLE file = ::CreateFileW(to_utf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // A folder cannot be opened this way; a device (NUL, COM1, a pipe) opens but is not a disk file.
+  LARGE_INTEGER size{};
+  const bool ok = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) != 0;
+  ::CloseHandle(file);
+  if (ok) length = static_cast<std::uint64_t>(size.QuadPart);
+  return ok;
+}
+
+}  // namespace platform
+#endif

@@ -1,0 +1,192 @@
+// The Windows file layer: listing, lengths, opening by UTF-8 name, the replaced output, archives by UTF-8 name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "builder/rom_source.h"
+#include "platform/dir_list.h"
+#include "platform/file_info.h"
+#include "platform/file_open.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TempDir;
+
+// Names in several scripts, and one with a character outside the Basic Multilingual Plane (a UTF-16 pair).
+const std::string kFrench = "\xc3\x89t\xc3\xa9 \xc3\xa0 Paris.nes";       // Été à Paris.nes
+const std::string kJapanese = "\xe3\x82\xbc\xe3\x83\xab\xe3\x83\x80.nes";  // ゼルダ.nes
+const std::string kCyrillic = "\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0.zip";      // Игра.zip
+const std::string kPair = "\xf0\x9f\x8e\xae game.nes";                      // 🎮 game.nes
+
+TEST(WindowsFiles, ListingGivesUtf8NamesKindsAndSizes) {
+  TempDir dir;
+  fixtures::write_file(dir.file(kFrench), fixtures::make_bytes(5, 1));
+  fixtures::write_file(dir.file(kJapanese), fixtures::make_bytes(70000, 2));
+  fixtures::write_file(dir.file(kPair), {});
+  fixtures::make_dir(dir.file(kCyrillic));
+  struct Seen {
+    std::string name;
+    platform::EntryKind kind;
+    std::uint64_t size;
+    bool operator<(const Seen& o) const { return name < o.name; }
+  };
+  std::vector<Seen> seen;
+  ASSERT_TRUE(platform::list_dir(dir.path() + "\\", [&](const platform::DirEntry& e) {
+    seen.push_back({e.name, e.kind, e.size});
+    return true;
+  }));
+  std::sort(seen.begin(), seen.end());
+  ASSERT_EQ(seen.size(), 4u);
+  std::vector<Seen> expected = {{kFrench, platform::EntryKind::File, 5},
+                                {kJapanese, platform::EntryKind::File, 70000},
+                                {kCyrillic, platform::EntryKind::Directory, 0},
+                                {kPair, platform::EntryKind::File, 0}};
+  std::sort(expected.begin(), expected.end());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].name, expected[i].name) << i;
+    EXPECT_EQ(seen[i].kind, expected[i].kind) << expected[i].name;
+    if (expected[i].kind == platform::EntryKind::File) {
+      EXPECT_EQ(seen[i].size, expected[i].size) << expected[i].name;
+    }
+  }
+}
+
+TEST(WindowsFiles, ListingStartsOrFails) {
+  TempDir dir;
+  fixtures::make_dir(dir.file("empty"));
+  fixtures::write_text(dir.file("file.txt"), "x");
+  struct Case {
+    std::string folder;
+    bool listed;
+  };
+  const Case cases[] = {
+      {dir.file("empty") + "\\", true},
+      {dir.file("empty"), true},  // the pattern gets its own backslash
+      {dir.file("missing") + "\\", false},
+      {dir.file("file.txt") + "\\", false},
+      {"\\", true},  // the root of the current drive, never "\\*", a network name
+  };
+  for (const Case& c : cases) {
+    int entries = 0;
+    const bool listed = platform::list_dir(c.folder, [&](const platform::DirEntry&) {
+      ++entries;
+      return true;
+    });
+    EXPECT_EQ(listed, c.listed) << c.folder;
+    if (c.folder.rfind(dir.file("empty"), 0) == 0) {
+      EXPECT_EQ(entries, 0) << c.folder;
+    }
+  }
+}
+
+TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
+  TempDir dir;
+  fixtures::write_file(dir.file(kJapanese), fixtures::make_bytes(12345, 3));
+  fixtures::make_dir(dir.file("folder.nes"));
+  std::uint64_t length = 7;
+  EXPECT_TRUE(platform::regular_file_length(dir.file(kJapanese), length));
+  EXPECT_EQ(length, 12345u);
+  for (const std::string& path : {dir.file("folder.nes"), dir.file("missing.nes"), std::string("NUL")}) {
+    length = 7;
+    EXPECT_FALSE(platform::regular_file_length(path, length)) << path;
+    EXPECT_EQ(length, 7u) << path;
+  }
+}
+
+TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
+  TempDir dir;
+  const std::string path = dir.file(kPair + ".txt");
+  std::FILE* f = platform::open_file(path, "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("one\ntwo\r\n", f);
+  ASSERT_EQ(std::fclose(f), 0);
+  // A text-mode stream ends each line with CR LF; a CR already there stays, as on any Windows system.
+  EXPECT_EQ(fixtures::read_text(path), "one\r\ntwo\r\r\n");
+
+  f = platform::open_file(path, "r");
+  ASSERT_NE(f, nullptr);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "one\n");
+  std::fclose(f);
+
+  EXPECT_TRUE(platform::remove_file(path));
+  EXPECT_FALSE(fixtures::file_exists(path));
+  EXPECT_FALSE(platform::remove_file(path));
+}
+
+TEST(WindowsFiles, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
+  TempDir dir;
+  std::string target = dir.file("Men\xc3\xbc.gba");  // Menü.gba
+  fixtures::write_text(target, "old");
+  std::string temp;
+  std::FILE* out = platform::open_replacement(target, temp);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(target, dir.file("Men\xc3\xbc.gba"));
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.rfind(target + ".", 0), 0u) << temp;
+  std::fputs("new\n", out);
+  EXPECT_TRUE(platform::sync_file(out));
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_EQ(fixtures::read_text(target), "old");
+  EXPECT_EQ(fixtures::read_text(temp), "new\n");  // binary: no CR added
+  EXPECT_TRUE(platform::replace_file(temp, target));
+  EXPECT_EQ(fixtures::read_text(target), "new\n");
+  EXPECT_FALSE(fixtures::file_exists(temp));
+
+  // Two replacements of the same file at once get different names.
+  std::string temp1, temp2, same = target;
+  std::FILE* a = platform::open_replacement(target, temp1);
+  std::FILE* b = platform::open_replacement(same, temp2);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(temp1, temp2);
+  std::fclose(a);
+  std::fclose(b);
+  EXPECT_TRUE(platform::remove_file(temp1));
+  EXPECT_TRUE(platform::remove_file(temp2));
+}
+
+TEST(WindowsFiles, ReplacementOfADeviceOrAFolder) {
+  TempDir dir;
+  std::string device = "NUL", temp = "left over";
+  std::FILE* out = platform::open_replacement(device, temp);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(temp, "");  // written directly, never replaced
+  EXPECT_GE(std::fputs("discarded", out), 0);
+  EXPECT_EQ(std::fclose(out), 0);
+
+  fixtures::make_dir(dir.file("out"));
+  std::string folder = dir.file("out");
+  EXPECT_EQ(platform::open_replacement(folder, temp), nullptr);
+  std::string inside = dir.file("missing") + "\\menu.gba";
+  EXPECT_EQ(platform::open_replacement(inside, temp), nullptr);
+}
+
+TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
+  TempDir dir;
+  const Bytes image = fixtures::make_ines(0, 2, 1, 9);
+  fixtures::make_zip(dir.file(kCyrillic), {{kJapanese, image}});
+  std::uint64_t size = 0;
+  ASSERT_TRUE(archive_first_member_size(dir.file(kCyrillic), size));
+  EXPECT_EQ(size, image.size());
+
+  RomSource source;
+  ASSERT_EQ(open_source(dir.path() + "\\", kCyrillic, source), SourceResult::Opened);
+  EXPECT_EQ(source.length, image.size());
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(source.crc));
+  EXPECT_EQ(crc, fixtures::crc_hex_after_header(image));
+  close_source(source);
+
+  fixtures::write_file(dir.file(kFrench), image);
+  ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source), SourceResult::Opened);
+  EXPECT_EQ(source.length, image.size());
+  close_source(source);
+}
+
+}  // namespace
