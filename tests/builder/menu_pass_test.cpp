@@ -169,34 +169,25 @@ TEST_F(MenuPassTest, EmptyFolderStillMakesARomOfTheEmulatorAlone) {
 
 namespace {
 
-std::size_t open_descriptors() {
-  std::size_t n = 0;
-  if (DIR* d = ::opendir("/proc/self/fd")) {
-    while (::readdir(d) != nullptr) ++n;
-    ::closedir(d);
-  }
-  return n;
-}
-
 TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
   const Bytes game = fixtures::make_ines(0, 1, 0, 14);
   fixtures::write_file(roms + "/a.nes", game);
   fixtures::make_zip(roms + "/b.zip", {{"b.nes", game}});
   fixtures::write_text(roms + "/c.zip", "not an archive");
   write_list(fixtures::crc_hex_after_header(game) + "|A|1|2\r\n");
-  const std::size_t before = open_descriptors();
+  const std::size_t before = fixtures::open_descriptor_count();
   for (RunMode mode : {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
     EXPECT_TRUE(run_builder(settings, mode));
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/z.nes").c_str()), 0);
   for (RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
     EXPECT_FALSE(run_builder(settings, mode));
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   settings.tolvane = dir.file("missing.gba");
   EXPECT_FALSE(run_builder(settings, RunMode::MakeRom));
-  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(fixtures::open_descriptor_count(), before);
 }
 
 }  // namespace

@@ -26,25 +26,9 @@ using fixtures::Bytes;
 
 constexpr std::size_t kMiB = 1u << 20;
 
-int count_fds() {
-  int n = 0;
-  if (DIR* d = ::opendir("/proc/self/fd")) {
-    while (::readdir(d) != nullptr) ++n;
-    ::closedir(d);
-  }
-  return n;
-}
-
-std::set<std::string> names_in(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(d);
-  }
-  return names;
+std::set<std::string> names_set(const std::string& folder) {
+  const auto names = fixtures::list_names(folder);
+  return {names.begin(), names.end()};
 }
 
 // The expected file is put together here by hand, independently of the writer.
@@ -89,10 +73,10 @@ class MenuWriterTest : public ::testing::Test {
     settings.splashfile = "splash.raw";
     settings.usesplash = false;
     settings.padsize = false;
-    fds_before = count_fds();
+    fds_before = fixtures::open_descriptor_count();
   }
   void TearDown() override {
-    EXPECT_EQ(count_fds(), fds_before) << "a file was left open";
+    EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open";
     set_settings_observer(nullptr);
   }
 
@@ -109,13 +93,13 @@ class MenuWriterTest : public ::testing::Test {
   // Nothing but the files the test made and, when a run succeeded, the menu ROM: no temporary file stays behind.
   void expect_only(std::set<std::string> names) {
     names.insert("roms");
-    EXPECT_EQ(names_in(dir.path()), names);
+    EXPECT_EQ(names_set(dir.path()), names);
   }
 
   fixtures::TempDir dir;
   Settings settings;
   MenuWriter writer;
-  int fds_before = 0;
+  std::size_t fds_before = 0;
 };
 
 TEST(MenuEntryHeaderTest, EncodesLittleEndianFieldsAtTheirOffsets) {
@@ -313,7 +297,7 @@ TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
   ASSERT_TRUE(writer_start(settings, writer));
   ASSERT_TRUE(writer_finish(settings, writer));
   EXPECT_EQ(fixtures::read_file(settings.romfile), emulator);
-  EXPECT_EQ(names_in(dir.file("out")), std::set<std::string>{"menu.gba"});
+  EXPECT_EQ(names_set(dir.file("out")), std::set<std::string>{"menu.gba"});
   EXPECT_EQ(log_text(), "Done! " + settings.romfile + " ready to flash.\r\n");
 }
 
@@ -348,7 +332,7 @@ TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
   ASSERT_EQ(::lstat(dir.file("menu.gba").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(fixtures::read_file(dir.file("real/menu.gba")), emulator);
-  EXPECT_EQ(names_in(dir.file("real")), std::set<std::string>{"menu.gba"});
+  EXPECT_EQ(names_set(dir.file("real")), std::set<std::string>{"menu.gba"});
 }
 
 TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
@@ -457,7 +441,7 @@ TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
     ASSERT_EQ(::stat(device, &st), 0) << device;
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
   }
-  for (const std::string& name : names_in("/dev")) {
+  for (const std::string& name : names_set("/dev")) {
     EXPECT_EQ(name.rfind("full.", 0), std::string::npos) << name;
     EXPECT_EQ(name.rfind("null.", 0), std::string::npos) << name;
   }

@@ -19,15 +19,6 @@ namespace {
 
 using fixtures::Bytes;
 
-int count_fds() {
-  int n = 0;
-  if (DIR* d = ::opendir("/proc/self/fd")) {
-    while (::readdir(d) != nullptr) ++n;
-    ::closedir(d);
-  }
-  return n;
-}
-
 Bytes ines_header() {
   Bytes b = {'N', 'E', 'S', 0x1A};
   b.resize(16, 0);
@@ -126,9 +117,9 @@ class RomSourceTest : public ::testing::Test {
   void SetUp() override {
     clear_log();
     rompath = dir.path() + "/";
-    fds_before = count_fds();
+    fds_before = fixtures::open_descriptor_count();
   }
-  void TearDown() override { EXPECT_EQ(count_fds(), fds_before) << "a file was left open"; }
+  void TearDown() override { EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open"; }
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
@@ -137,7 +128,7 @@ class RomSourceTest : public ::testing::Test {
 
   fixtures::TempDir dir;
   std::string rompath;
-  int fds_before = 0;
+  std::size_t fds_before = 0;
 };
 
 // Checksums worked out with Python's zlib.crc32 over the bytes after the 16-byte header.
@@ -470,7 +461,7 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   RomSource source;
   ASSERT_EQ(open_source(rompath, "one.nes", source), SourceResult::Opened);
   ASSERT_EQ(open_source(rompath, "two.nes", source), SourceResult::Opened);
-  EXPECT_EQ(count_fds(), fds_before + 1);
+  EXPECT_EQ(fixtures::open_descriptor_count(), fds_before + 1);
   close_source(source);
   close_source(source);
 }

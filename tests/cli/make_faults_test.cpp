@@ -1,8 +1,6 @@
 // tolvmm make under faults: parallel runs, a full disk, unusable outputs; an earlier menu ROM always survives.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <future>
 #include <string>
 #include <vector>
@@ -13,19 +11,6 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::TempDir;
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class MakeFaultsTest : public ::testing::Test {
  protected:
@@ -69,7 +54,7 @@ TEST_F(MakeFaultsTest, AFullDiskEndsTheRunAndKeepsTheEarlierRom) {
   EXPECT_NE(text.find("Error writing " + out_dir + "/menu.gba file\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Done!"), std::string::npos) << text;
   EXPECT_EQ(fixtures::read_file(out_dir + "/menu.gba"), earlier);
-  EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"menu.gba"});
+  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
 }
 
 TEST_F(MakeFaultsTest, WritingToAFullDeviceFails) {
@@ -83,7 +68,7 @@ TEST_F(MakeFaultsTest, AnOutputThatIsAFolderCannotBeCreated) {
   const auto r = fixtures::run_cli(args(out_dir));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(log(), "Error creating " + out_dir + " file\r\n");
-  EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"menu.gba"});
+  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
 }
 
 TEST_F(MakeFaultsTest, AMissingEmulatorKeepsTheEarlierRom) {
@@ -93,7 +78,7 @@ TEST_F(MakeFaultsTest, AMissingEmulatorKeepsTheEarlierRom) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(log(), "Tolvane file " + dir.file("missing.gba") + " not found!\r\n");
   EXPECT_EQ(fixtures::read_file(out_dir + "/menu.gba"), earlier);
-  EXPECT_EQ(names_in(out_dir), std::vector<std::string>{"menu.gba"});
+  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
 }
 
 TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {

@@ -32,20 +32,7 @@ using fixtures::TempDir;
 constexpr int kTimedOut = 124;
 constexpr int kRunSeconds = 60;
 
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> open_fds() { return names_in("/proc/self/fd"); }
+std::vector<std::string> open_fds() { return fixtures::list_names("/proc/self/fd"); }
 
 std::string shell_word(const std::string& s) {
   std::string q = "'";
@@ -161,7 +148,7 @@ class OddFilesTest : public ::testing::Test {
 
   // Both runs; they must agree. The output folder and the ROM folder are checked by the caller.
   Outcome run_both(const Options& run) {
-    const std::vector<std::string> games = names_in(roms);
+    const std::vector<std::string> games = fixtures::list_names(roms);
     Outcome o;
     o.status = run_cli(run);
     EXPECT_NE(o.status, kTimedOut) << "tolvmm hung";
@@ -171,7 +158,7 @@ class OddFilesTest : public ::testing::Test {
     EXPECT_EQ(o.in_process_ok, o.status == 0);
     EXPECT_EQ(o.in_process_log, o.log);
     // Nothing was left where the program or the games are.
-    EXPECT_EQ(names_in(roms), games);
+    EXPECT_EQ(fixtures::list_names(roms), games);
     EXPECT_FALSE(fixtures::file_exists(dir.file("tolv.temp")));
     const std::string cli = TOLVMM_CLI_PATH;
     EXPECT_FALSE(fixtures::file_exists(cli.substr(0, cli.rfind('/') + 1) + "tolv.temp"));
@@ -183,12 +170,12 @@ class OddFilesTest : public ::testing::Test {
   // The earlier menu ROM is still there as it was, and nothing else was left beside it.
   void expect_earlier_rom_kept() const {
     EXPECT_EQ(fixtures::read_file(out + "/menu.gba"), earlier);
-    EXPECT_EQ(names_in(out), std::vector<std::string>{"menu.gba"});
+    EXPECT_EQ(fixtures::list_names(out), std::vector<std::string>{"menu.gba"});
   }
 
   void expect_rom(const Bytes& rom) const {
     EXPECT_EQ(fixtures::read_file(out + "/menu.gba"), rom);
-    EXPECT_EQ(names_in(out), std::vector<std::string>{"menu.gba"});
+    EXPECT_EQ(fixtures::list_names(out), std::vector<std::string>{"menu.gba"});
   }
 
   Bytes rom_with_a() const {
@@ -551,7 +538,7 @@ TEST_F(OddFilesTest, AnOutputPathThatCannotBeAFileLeavesEverythingAsItWas) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.log, "Error creating " + romfile + " file\r\n");
     expect_earlier_rom_kept();
-    EXPECT_TRUE(names_in(dir.file("folder")).empty());
+    EXPECT_TRUE(fixtures::list_names(dir.file("folder")).empty());
   }
 }
 

@@ -44,6 +44,12 @@ fs::path fs_path(const std::string& utf8) {
 #endif
 }
 
+// The other way: a name the file system gave, as UTF-8.
+std::string utf8_name(const fs::path& name) {
+  const std::u8string u8 = name.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -116,6 +122,23 @@ bool file_exists(const std::string& path) {
 }
 
 void make_dir(const std::string& path) { fs::create_directories(fs_path(path)); }
+
+std::vector<std::string> list_names(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(fs_path(folder), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(utf8_name(it->path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t open_descriptor_count() {
+#ifdef _WIN32
+  return 0;
+#else
+  return list_names("/proc/self/fd").size();
+#endif
+}
 
 Bytes make_bytes(std::size_t size, std::uint32_t seed) {
   Bytes bytes(size);

@@ -30,6 +30,10 @@ Bytes read_file(const std::string& path);
 std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dir(const std::string& path);
+// The names in a folder (without "." and ".."), sorted; empty when it cannot be listed.
+std::vector<std::string> list_names(const std::string& folder);
+// How many files this process has open (POSIX systems).
+std::size_t open_descriptor_count();
 
 // An iNES image: the 16-byte header (signature, PRG and CHR bank counts, mapper bits in bytes 6 and 7) and
 // prg_banks * 16 KiB + chr_banks * 8 KiB of deterministic bytes drawn from seed. extra bytes are appended.
