@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/file_open.h"
 #include "platform/dialogs.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
@@ -24,7 +25,7 @@ std::string readme_path() { return data_dir() + "readme.txt"; }
 
 void show_help() {
   const std::string path = readme_path();
-  std::FILE* in = std::fopen(path.c_str(), "r");
+  std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
     platform::show_warning(kReadmeMissing, "Error");
     log_append(about_text());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file_open.h"
 #include "ui/log.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool save_log() {
   if (!platform::pick_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
 
   // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF on Windows.
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = platform::open_file(path, "wb");
   bool ok = out != nullptr;
   if (ok) {
     const std::string& text = log_text();
