@@ -11,6 +11,7 @@
 #include "builder/run_builder.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/run_folder.h"
 #include "ui/log.h"
 
 namespace {
@@ -35,19 +36,15 @@ void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std:
   rom.resize(rom.size() + (size - image.size()), 0);
 }
 
-class MenuPassTest : public ::testing::Test {
+class MenuPassTest : public RunFolderTest {
  protected:
   void SetUp() override {
-    set_program_dir(dir.path() + "/");
-    roms = dir.file("roms");
-    fixtures::make_dir(roms);
-    settings.rompath = roms;
+    RunFolderTest::SetUp();
     settings.tolvane = dir.file("tolvane.gba");
     settings.romfile = dir.file("menu.gba");
     settings.varsfile = dir.file("vars.txt");
     emulator = fixtures::make_bytes(1001, 77);
     fixtures::write_file(settings.tolvane, emulator);
-    clear_log();
   }
 
   void write_list(const std::string& entries) {
@@ -60,9 +57,6 @@ class MenuPassTest : public ::testing::Test {
     return rom;
   }
 
-  TempDir dir;
-  std::string roms;
-  Settings settings;
   Bytes emulator;
 };
 

@@ -9,6 +9,7 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/run_folder.h"
 #include "ui/log.h"
 
 namespace {
@@ -16,16 +17,12 @@ namespace {
 using fixtures::Bytes;
 using fixtures::TempDir;
 
-class SizeEstimateTest : public ::testing::Test {
+class SizeEstimateTest : public RunFolderTest {
  protected:
   void SetUp() override {
-    set_program_dir(dir.path() + "/");
-    roms = dir.file("roms");
-    fixtures::make_dir(roms);
-    settings.rompath = roms;
+    RunFolderTest::SetUp();
     settings.tolvane = dir.file("tolvane.gba");
     settings.splashfile = dir.file("splash.raw");
-    clear_log();
   }
 
   // A file of the given length that costs no disk.
@@ -35,10 +32,6 @@ class SizeEstimateTest : public ::testing::Test {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(length)), 0);
     ::close(fd);
   }
-
-  TempDir dir;
-  std::string roms;
-  Settings settings;
 };
 
 TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {

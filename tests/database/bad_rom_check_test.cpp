@@ -9,6 +9,7 @@
 #include "builder/run_builder.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/run_folder.h"
 #include "ui/log.h"
 
 namespace {
@@ -41,16 +42,12 @@ TEST(MapperNumber, SupportedMappers) {
   EXPECT_EQ(SUPPORTED_MAPPERS.size(), 16u);
 }
 
-class CheckBadTest : public ::testing::Test {
+class CheckBadTest : public RunFolderTest {
  protected:
   void SetUp() override {
-    set_program_dir(dir.path() + "/");
-    roms = dir.file("roms");
-    fixtures::make_dir(roms);
-    settings.rompath = roms;
+    RunFolderTest::SetUp();
     settings.varsfile = dir.file("vars.txt");
     settings.lookupname = false;  // the check turns it on
-    clear_log();
   }
 
   // Writes the game and returns the list line that names it.
@@ -62,10 +59,6 @@ class CheckBadTest : public ::testing::Test {
   void write_list(const std::string& entries) {
     fixtures::write_text(settings.varsfile, "a list\r\n- Sprite following Variables\r\n" + entries);
   }
-
-  TempDir dir;
-  std::string roms;
-  Settings settings;
 };
 
 TEST_F(CheckBadTest, AKnownCleanGameRaisesNoAlert) {
