@@ -19,23 +19,6 @@ namespace {
 using fixtures::Bytes;
 using fixtures::TempDir;
 
-// The expected bytes of one entry, put together here independently of the writer.
-void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std::int32_t var1, std::int32_t var2) {
-  auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) rom.push_back(static_cast<unsigned char>(v >> (8 * i)));
-  };
-  Bytes field(32, 0);
-  std::memcpy(field.data(), title.data(), title.size());
-  rom.insert(rom.end(), field.begin(), field.end());
-  const std::uint32_t size = static_cast<std::uint32_t>((image.size() + 3) / 4 * 4);
-  put32(size);
-  put32(static_cast<std::uint32_t>(var1));
-  put32(static_cast<std::uint32_t>(var2));
-  put32(0);
-  rom.insert(rom.end(), image.begin(), image.end());
-  rom.resize(rom.size() + (size - image.size()), 0);
-}
-
 class MenuPassTest : public RunFolderTest {
  protected:
   void SetUp() override {
@@ -100,10 +83,10 @@ TEST_F(MenuPassTest, MakeRomWritesEveryEntryWithItsLogLine) {
             "Adding Rom d - ROM UNKNOWN TO DATABASE\r\n"
             "Done! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
-  append_entry(expected, "Alpha", with_vars, 1, 4);
-  append_entry(expected, "Beta", empty_var1, 0, 5);
-  append_entry(expected, "Gamma", name_only, 0, 0);
-  append_entry(expected, "d", unknown, 0, 0);
+  fixtures::append_entry(expected, "Alpha", with_vars, 1, 4);
+  fixtures::append_entry(expected, "Beta", empty_var1, 0, 5);
+  fixtures::append_entry(expected, "Gamma", name_only, 0, 0);
+  fixtures::append_entry(expected, "d", unknown, 0, 0);
   EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
 }
 
@@ -117,7 +100,7 @@ TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
   EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
   EXPECT_EQ(log_text(), "Adding Rom 1. Tetris\r\nDone! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
-  append_entry(expected, "1. Tetris", game, 0, 0);
+  fixtures::append_entry(expected, "1. Tetris", game, 0, 0);
   EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
 }
 

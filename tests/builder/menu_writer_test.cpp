@@ -31,27 +31,6 @@ std::set<std::string> names_set(const std::string& folder) {
   return {names.begin(), names.end()};
 }
 
-// The expected file is put together here by hand, independently of the writer.
-void append_aligned(Bytes& out, const Bytes& data) {
-  out.insert(out.end(), data.begin(), data.end());
-  while (out.size() % 4 != 0) out.push_back(0);
-}
-
-void append_le32(Bytes& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-void append_entry_header(Bytes& out, const std::string& title, std::uint32_t size, std::int32_t var1,
-                         std::int32_t var2) {
-  Bytes field(32, 0);
-  std::copy(title.begin(), title.end(), field.begin());
-  out.insert(out.end(), field.begin(), field.end());
-  append_le32(out, size);
-  append_le32(out, static_cast<std::uint32_t>(var1));
-  append_le32(out, static_cast<std::uint32_t>(var2));
-  append_le32(out, 0);
-}
-
 MenuEntryHeader make_header(const std::string& title, std::uint32_t size, std::int32_t var1, std::int32_t var2) {
   MenuEntryHeader h;
   std::copy(title.begin(), title.end(), h.title.begin());
@@ -181,11 +160,11 @@ TEST_F(MenuWriterTest, WholeFilesMatchTheLayoutByteForByte) {
     Bytes expected;
     const Bytes emulator = fixtures::make_bytes(c.emulator, 1);
     fixtures::write_file(dir.file("tolvane.gba"), emulator);
-    append_aligned(expected, emulator);
+    fixtures::append_aligned(expected, emulator);
     if (c.splash) {
       const Bytes splash = fixtures::make_bytes(*c.splash, 2);
       fixtures::write_file(dir.file("splash.raw"), splash);
-      append_aligned(expected, splash);
+      fixtures::append_aligned(expected, splash);
     }
     for (const Game& g : c.games) {
       if (g.zipped) {
@@ -193,9 +172,9 @@ TEST_F(MenuWriterTest, WholeFilesMatchTheLayoutByteForByte) {
       } else {
         fixtures::write_file(settings.rompath + g.name, g.image);
       }
-      append_entry_header(expected, g.title, static_cast<std::uint32_t>((g.image.size() + 3) / 4 * 4), g.var1,
+      fixtures::append_entry_header(expected, g.title, static_cast<std::uint32_t>((g.image.size() + 3) / 4 * 4), g.var1,
                           g.var2);
-      append_aligned(expected, g.image);
+      fixtures::append_aligned(expected, g.image);
     }
     if (c.pad) expected.resize(padded_length(expected.size()), 0);
     ASSERT_EQ(expected.size(), c.length);
@@ -231,7 +210,7 @@ TEST_F(MenuWriterTest, MissingSplashIsLeftOutAndSwitchedOff) {
   EXPECT_FALSE(settings.usesplash);
   EXPECT_EQ(changes, 1);
   Bytes expected;
-  append_aligned(expected, emulator);
+  fixtures::append_aligned(expected, emulator);
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), expected);
   EXPECT_EQ(log_text(), "Splash file not found!\r\nDone! menu.gba ready to flash.\r\n");
 }

@@ -24,22 +24,6 @@ std::vector<std::string> example_args(const std::string& command) {
           "-q"};
 }
 
-void pad4(Bytes& b) { b.resize((b.size() + 3) / 4 * 4, 0); }
-
-// One entry as it must stand in the ROM, put together here from the game file.
-void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std::int32_t var1, std::int32_t var2) {
-  Bytes header(48, 0);
-  std::memcpy(header.data(), title.data(), title.size());
-  const std::uint32_t fields[4] = {static_cast<std::uint32_t>((image.size() + 3) / 4 * 4),
-                                   static_cast<std::uint32_t>(var1), static_cast<std::uint32_t>(var2), 0};
-  for (int f = 0; f < 4; ++f)
-    for (int i = 0; i < 4; ++i) header[32 + 4 * f + i] = static_cast<unsigned char>(fields[f] >> (8 * i));
-  rom.insert(rom.end(), header.begin(), header.end());
-  Bytes body = image;
-  pad4(body);
-  rom.insert(rom.end(), body.begin(), body.end());
-}
-
 TEST(CliExamples, MenuPreviewsTheTitles) {
   TempDir dir;
   auto args = example_args("menu");
@@ -75,17 +59,15 @@ TEST(CliExamples, MakeWritesTheWholeMenuRom) {
 
   ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && unzip -q '" + kExamples + "/roms/Rocket Loop (PD).zip'"), 0);
   const std::string roms = kExamples + "/roms/";
-  Bytes expected = fixtures::read_file(kExamples + "/tolvane.gba");
-  pad4(expected);
-  Bytes splash = fixtures::read_file(kExamples + "/splash.raw");
-  pad4(splash);
-  expected.insert(expected.end(), splash.begin(), splash.end());
-  append_entry(expected, "* 1. Brick Wall", fixtures::read_file(roms + "Brick Wall (PD) [b1].nes"), 3, 3);
-  append_entry(expected, "* 2. Cave Runner", fixtures::read_file(roms + "Cave Runner (PD).nes"), 1, 4);
-  append_entry(expected, "* 3. Mapper Lab", fixtures::read_file(roms + "Mapper Lab (PD).nes"), 0, 0);
-  append_entry(expected, "* 4. Rocket Loop", fixtures::read_file(dir.file("Rocket Loop (PD).nes")), 2, 0);
-  append_entry(expected, "  5. Star Garden", fixtures::read_file(roms + "Star Garden (PD) [!].nes"), 0, 32);
-  append_entry(expected, "* 6. Tile Puzzle", fixtures::read_file(roms + "Tile Puzzle (PD).nes"), 0, 0);
+  Bytes expected;
+  fixtures::append_aligned(expected, fixtures::read_file(kExamples + "/tolvane.gba"));
+  fixtures::append_aligned(expected, fixtures::read_file(kExamples + "/splash.raw"));
+  fixtures::append_entry(expected, "* 1. Brick Wall", fixtures::read_file(roms + "Brick Wall (PD) [b1].nes"), 3, 3);
+  fixtures::append_entry(expected, "* 2. Cave Runner", fixtures::read_file(roms + "Cave Runner (PD).nes"), 1, 4);
+  fixtures::append_entry(expected, "* 3. Mapper Lab", fixtures::read_file(roms + "Mapper Lab (PD).nes"), 0, 0);
+  fixtures::append_entry(expected, "* 4. Rocket Loop", fixtures::read_file(dir.file("Rocket Loop (PD).nes")), 2, 0);
+  fixtures::append_entry(expected, "  5. Star Garden", fixtures::read_file(roms + "Star Garden (PD) [!].nes"), 0, 32);
+  fixtures::append_entry(expected, "* 6. Tile Puzzle", fixtures::read_file(roms + "Tile Puzzle (PD).nes"), 0, 0);
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 

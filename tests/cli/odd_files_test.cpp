@@ -44,19 +44,6 @@ void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-// One entry as it must stand in the ROM: the 48-byte header, then the image padded to four bytes.
-void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std::int32_t var1 = 0,
-                  std::int32_t var2 = 0) {
-  Bytes header(48, 0);
-  std::memcpy(header.data(), title.data(), std::min<std::size_t>(title.size(), 29));
-  put_u32(header, 32, static_cast<std::uint32_t>((image.size() + 3) / 4 * 4));
-  put_u32(header, 36, static_cast<std::uint32_t>(var1));
-  put_u32(header, 40, static_cast<std::uint32_t>(var2));
-  rom.insert(rom.end(), header.begin(), header.end());
-  rom.insert(rom.end(), image.begin(), image.end());
-  rom.resize((rom.size() + 3) / 4 * 4, 0);
-}
-
 // An image that deflates and bzip2 compresses well (zip tools store what does not shrink).
 Bytes compressible_ines(int mapper) {
   Bytes image = fixtures::make_ines(mapper, 0, 0, 1);
@@ -180,7 +167,7 @@ class OddFilesTest : public ::testing::Test {
 
   Bytes rom_with_a() const {
     Bytes rom = emulator;
-    append_entry(rom, "a", game_a);
+    fixtures::append_entry(rom, "a", game_a);
     return rom;
   }
 
@@ -273,7 +260,7 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.log, "Adding Rom a\r\nAdding Rom b\r\n" + done());
   Bytes rom = rom_with_a();
-  append_entry(rom, "b", game_b);
+  fixtures::append_entry(rom, "b", game_b);
   expect_rom(rom);
 
   // Check Size lists the folder by its own rules, and passes over the same entries.
@@ -364,7 +351,7 @@ TEST_F(OddFilesTest, AZip64ArchiveFromARealZipToolWorksAsAnyOther) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.log, "Adding Rom a\r\nAdding Rom Zip Sixty-Four\r\n" + done());
   Bytes rom = rom_with_a();
-  append_entry(rom, "Zip Sixty-Four", image);
+  fixtures::append_entry(rom, "Zip Sixty-Four", image);
   expect_rom(rom);
 }
 
@@ -416,7 +403,7 @@ TEST_F(OddFilesTest, OddNamesInADeepFolderWorkAsAnyOtherGame) {
   Bytes rom = emulator;
   for (const Game& g : games) {
     expected += "Adding Rom " + g.title + "\r\n";
-    append_entry(rom, g.title, g.image);
+    fixtures::append_entry(rom, g.title, g.image);
   }
   EXPECT_EQ(o.log, expected + done());
   expect_rom(rom);
@@ -454,12 +441,12 @@ TEST_F(OddFilesTest, AVariablesListWithNulBytesHugeLinesAndNoFinalLineEnd) {
                    "Adding Rom Long Vars - Variables |1234567890|-2147483648\r\n"
                    "Adding Rom f - ROM UNKNOWN TO DATABASE\r\n" + done());
   Bytes rom = emulator;
-  append_entry(rom, "Last Line", game_a, 5, 6);
-  append_entry(rom, "Long Line Game", games[0], 3, 5);
-  append_entry(rom, std::string(29, 'N'), games[1]);
-  append_entry(rom, "Nul", games[2]);
-  append_entry(rom, "Long Vars", games[3], 1234567890, INT32_MIN);
-  append_entry(rom, "f", games[4]);
+  fixtures::append_entry(rom, "Last Line", game_a, 5, 6);
+  fixtures::append_entry(rom, "Long Line Game", games[0], 3, 5);
+  fixtures::append_entry(rom, std::string(29, 'N'), games[1]);
+  fixtures::append_entry(rom, "Nul", games[2]);
+  fixtures::append_entry(rom, "Long Vars", games[3], 1234567890, INT32_MIN);
+  fixtures::append_entry(rom, "f", games[4]);
   expect_rom(rom);
 }
 

@@ -161,6 +161,25 @@ Bytes make_ines(int mapper, int prg_banks, int chr_banks, std::uint32_t seed, st
   return image;
 }
 
+void append_aligned(Bytes& out, const Bytes& data) {
+  out.insert(out.end(), data.begin(), data.end());
+  out.resize((out.size() + 3) / 4 * 4, 0);
+}
+
+void append_entry_header(Bytes& out, const std::string& title, std::uint32_t size, std::int32_t var1,
+                         std::int32_t var2) {
+  Bytes field(32, 0);
+  std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 29), field.begin());
+  out.insert(out.end(), field.begin(), field.end());
+  for (const std::uint32_t v : {size, static_cast<std::uint32_t>(var1), static_cast<std::uint32_t>(var2), 0u})
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void append_entry(Bytes& rom, const std::string& title, const Bytes& image, std::int32_t var1, std::int32_t var2) {
+  append_entry_header(rom, title, static_cast<std::uint32_t>((image.size() + 3) / 4 * 4), var1, var2);
+  append_aligned(rom, image);
+}
+
 std::string crc_hex_after_header(const Bytes& image) {
   uLong c = ::crc32(0L, Z_NULL, 0);
   if (image.size() > 16) c = ::crc32(c, image.data() + 16, static_cast<uInt>(image.size() - 16));
