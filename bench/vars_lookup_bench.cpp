@@ -16,7 +16,8 @@ void BM_lookup(benchmark::State& state) {
   Settings settings;
   settings.varsfile = bench::vars_list_path();
   VarsList list;
-  if (!open_list(settings, list)) {
+  LogText log;
+  if (!open_list(settings, list, log)) {
     state.SkipWithError("the variables list did not open");
     return;
   }

@@ -8,7 +8,6 @@
 #include "fuzz_support.h"
 #include "platform/path_rules.h"
 #include "settings/settings_file.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -93,6 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever was cut on the way, one cycle brings the record to a form that every further cycle keeps.
   FUZZ_CHECK(same(read_text(format_settings(second)), second));
 
-  clear_log();
   return 0;
 }

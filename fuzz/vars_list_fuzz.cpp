@@ -5,7 +5,6 @@
 
 #include "database/vars_list.h"
 #include "fuzz_support.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -83,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = crcs.size(); i-- > 0;) FUZZ_CHECK(same(look_up(list, crcs[i]), first[i]));
 
   close_list(list);
-  clear_log();
   return 0;
 }

@@ -8,7 +8,6 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -42,15 +41,15 @@ void discard(MenuWriter& writer) {
   writer.temp_path.clear();
 }
 
-bool fail_write(MenuWriter& writer) {
-  log_message(kErrorWriting, writer.romfile.c_str());
+bool fail_write(MenuWriter& writer, LogSink& log) {
+  log_message(log, kErrorWriting, writer.romfile.c_str());
   discard(writer);
   return false;
 }
 
-bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size) {
+bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, LogSink& log) {
   if (writer.out == nullptr) return false;
-  if (size > 0 && std::fwrite(data, 1, size, writer.out) != size) return fail_write(writer);
+  if (size > 0 && std::fwrite(data, 1, size, writer.out) != size) return fail_write(writer, log);
   writer.length += size;
   return true;
 }
@@ -67,17 +66,17 @@ bool open_output(MenuWriter& writer) {
 }
 
 // Copies an opened input file whole and closes it; configured names the file in a read failure message.
-bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured) {
+bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, LogSink& log) {
   const std::size_t count = std::fread(writer.buffer.data(), 1, writer.buffer.size(), in);
   std::uint64_t copied = 0;
   const bool written = append_file_aligned(
       writer, count, [in](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, in); },
-      copied);
+      copied, log);
   const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
   if (!written) return false;
   if (read_failed) {
-    log_message(kErrorReading, configured.c_str());
+    log_message(log, kErrorReading, configured.c_str());
     discard(writer);
     return false;
   }
@@ -106,97 +105,98 @@ std::uint64_t padded_length(std::uint64_t length) {
   return target;
 }
 
-bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied) {
+bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
+                         LogSink& log) {
   copied = 0;
   count = std::min(count, writer.buffer.size());
   while (count > 0) {
     const std::size_t aligned = (count + 3) & ~std::size_t{3};
     std::fill(writer.buffer.begin() + static_cast<std::ptrdiff_t>(count),
               writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
-    if (!write_bytes(writer, writer.buffer.data(), aligned)) return false;
+    if (!write_bytes(writer, writer.buffer.data(), aligned, log)) return false;
     copied += count;
     count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
   }
   return true;
 }
 
-bool writer_start(Settings& settings, MenuWriter& writer) {
+bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer);
   writer.romfile = settings.romfile;
   writer.final_path = resolve_path(settings.romfile);
   writer.length = 0;
   if (!open_output(writer)) {
-    log_message(kErrorCreating, settings.romfile.c_str());
+    log_message(reporter, kErrorCreating, settings.romfile.c_str());
     return false;
   }
 
   std::FILE* emulator = platform::open_file(resolve_path(settings.tolvane), "rb");
   if (emulator == nullptr) {
-    log_message(kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
     discard(writer);
     return false;
   }
-  if (!append_stream(writer, emulator, settings.tolvane)) return false;
+  if (!append_stream(writer, emulator, settings.tolvane, reporter)) return false;
 
   if (settings.usesplash) {
     std::FILE* splash = platform::open_file(resolve_path(settings.splashfile), "rb");
     if (splash == nullptr) {
-      log_message(kSplashNotFound);
-      settings.usesplash = false;
-      settings_changed(settings);
-    } else if (!append_stream(writer, splash, settings.splashfile)) {
+      log_message(reporter, kSplashNotFound);
+      change_switch(settings, &Settings::usesplash, false, reporter);
+    } else if (!append_stream(writer, splash, settings.splashfile, reporter)) {
       return false;
     }
   }
   return true;
 }
 
-bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source) {
+bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, LogSink& log) {
   if (writer.out == nullptr) return false;
   const auto bytes = encode_header(header);
-  if (!write_bytes(writer, bytes.data(), bytes.size())) return false;
+  if (!write_bytes(writer, bytes.data(), bytes.size(), log)) return false;
 
   const std::size_t count = std::min(source.first_chunk.size(), writer.buffer.size());
   std::copy_n(source.first_chunk.begin(), count, writer.buffer.begin());
   std::uint64_t copied = 0;
   const bool written = append_file_aligned(
       writer, count,
-      [&source](unsigned char* buffer, std::size_t size) { return read_source(source, buffer, size); }, copied);
+      [&source](unsigned char* buffer, std::size_t size) { return read_source(source, buffer, size); }, copied,
+      log);
   if (!written) return false;
   // The entry's size leads to the next header: an image that came up short would throw every later entry off.
   if (copied != source.length) {
-    log_message(kErrorReading, source.name.c_str());
+    log_message(log, kErrorReading, source.name.c_str());
     discard(writer);
     return false;
   }
   return true;
 }
 
-bool writer_finish(Settings& settings, MenuWriter& writer) {
+bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log) {
   if (writer.out == nullptr) return false;
   if (settings.padsize) {
-    log_message(kPadding);
+    log_message(log, kPadding);
     const std::uint64_t target = padded_length(writer.length);
     writer.buffer.fill(0);
     while (writer.length < target) {
       const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kChunkSize));
-      if (!write_bytes(writer, writer.buffer.data(), step)) return false;
+      if (!write_bytes(writer, writer.buffer.data(), step, log)) return false;
     }
   }
 
   // The file must be on disk before it replaces the earlier ROM, or a crash could leave neither.
-  if (std::fflush(writer.out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty() && !platform::sync_file(writer.out)) return fail_write(writer);
+  if (std::fflush(writer.out) != 0) return fail_write(writer, log);
+  if (!writer.temp_path.empty() && !platform::sync_file(writer.out)) return fail_write(writer, log);
   std::FILE* out = writer.out;
   writer.out = nullptr;
-  if (std::fclose(out) != 0) return fail_write(writer);
+  if (std::fclose(out) != 0) return fail_write(writer, log);
   if (!writer.temp_path.empty()) {
-    if (!platform::replace_file(writer.temp_path, writer.final_path)) return fail_write(writer);
+    if (!platform::replace_file(writer.temp_path, writer.final_path)) return fail_write(writer, log);
     writer.temp_path.clear();
   }
 
-  log_message(kDone, settings.romfile.c_str());
+  log_message(log, kDone, settings.romfile.c_str());
   return true;
 }
 
-void writer_abort(Settings&, MenuWriter& writer) { discard(writer); }
+void writer_abort(MenuWriter& writer) { discard(writer); }

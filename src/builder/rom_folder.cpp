@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "builder/run_state.h"
 #include "platform/dir_list.h"
 #include "platform/path_rules.h"
 
@@ -13,10 +12,13 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 
 }  // namespace
 
-void normalise_rompath(Settings& settings) {
+void normalise_rompath(Settings& settings, Reporter& reporter) {
   if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator) {
     settings.rompath += platform::kPathSeparator;
-    settings_changed(settings);
+    SettingChange change;
+    change.path_field = &Settings::rompath;
+    change.value = settings.rompath;
+    reporter.setting_changed(change);
   }
 }
 

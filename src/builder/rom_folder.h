@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/reporter.h"
 #include "settings/settings.h"
 
-// rompath gets its final separator when it lacks one (an empty rompath becomes the separator alone).
-void normalise_rompath(Settings& settings);
+// At most this many names are collected from a folder; the rest are ignored.
+inline constexpr std::size_t kMaxNames = 4096;
+
+// rompath gets its final separator when it lacks one (an empty rompath becomes the separator alone). settings is the
+// run's own copy; the change is reported.
+void normalise_rompath(Settings& settings, Reporter& reporter);
 
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
 bool has_extension(std::string_view name, std::string_view ext);

@@ -11,7 +11,6 @@
 #include "builder/rom_folder.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -47,17 +46,24 @@ uLong crc_update(uLong crc, const unsigned char* data, std::size_t size) {
   return crc;
 }
 
-SourceResult skip_unreadable(RomSource& source) {
-  log_message(kUnableToRead, source.name.c_str());
+// The skip reported as an event; the message, if the reason has one, is logged by the caller first.
+SourceResult skipped(const RomSource& source, SkipReason why, Reporter& reporter) {
+  reporter.game_skipped(source.name, why);
+  return SourceResult::Skipped;
+}
+
+SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kUnableToRead, source.name.c_str());
+  skipped(source, SkipReason::Unreadable, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
-SourceResult open_loose(const std::string& path, RomSource& source) {
+SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
   source.file = platform::open_file(path, "rb");
   if (source.file == nullptr) {
-    log_message(kErrorOpening, source.name.c_str());
+    log_message(reporter, kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
   source.header.resize(kHeaderWindowSize);
@@ -73,15 +79,16 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
     crc = crc_update(crc, buffer, got);
     length += got;
   }
-  if (std::ferror(source.file)) return skip_unreadable(source);
+  if (std::ferror(source.file)) return skip_unreadable(source, reporter);
   if (length > kMaxImageLength) {
-    log_message(kTooLarge, source.name.c_str());
+    log_message(reporter, kTooLarge, source.name.c_str());
+    skipped(source, SkipReason::TooLarge, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
 
   const std::size_t first = std::min(window, kChunkSize);
-  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source);
+  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source, reporter);
   source.first_chunk.assign(source.header.begin(), source.header.begin() + static_cast<std::ptrdiff_t>(first));
   source.length = length;
   source.size = rounded_size(length);
@@ -129,21 +136,21 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 }
 
 // The current member, read whole into source.member; the member is closed again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter) {
   // minizip hands out the raw stored bytes of a method it cannot inflate (bzip2) and checks no CRC for them, and it
   // decrypts nothing without a password: such a member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
       (info.flag & kFlagEncrypted) != 0) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source, SkipReason::Unreadable, reporter);
   }
   if (info.uncompressed_size > kMaxImageLength) {
-    log_message(kTooLarge, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kTooLarge, source.name.c_str());
+    return skipped(source, SkipReason::TooLarge, reporter);
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source, SkipReason::Unreadable, reporter);
   }
   const std::uint64_t claimed = info.uncompressed_size;
   std::uint64_t total = 0;
@@ -161,8 +168,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   } catch (const std::bad_alloc&) {
     unzCloseCurrentFile(zip);
     source.member = {};
-    log_message(kNotEnoughMemory);
-    return SourceResult::Skipped;
+    log_message(reporter, kNotEnoughMemory);
+    return skipped(source, SkipReason::OutOfMemory, reporter);
   }
   source.member.resize(static_cast<std::size_t>(total));
   // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
@@ -179,28 +186,30 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   const bool crc_matches = whole_crc == info.crc;
   if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
     source.member = {};
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source, SkipReason::Unreadable, reporter);
   }
   return SourceResult::Opened;
 }
 
 // Archives that cannot be opened or listed are passed over silently, as before; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source) {
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
   source.is_archive = true;
   zlib_filefunc64_def io = platform::zip_io();
   unzFile zip = unzOpen2_64(path.c_str(), &io);
   if (zip == nullptr) {
+    skipped(source, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
   unz_file_info64 info{};
   if (!first_member_info(zip, info)) {
     unzClose(zip);
+    skipped(source, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source);
+  const SourceResult read = read_member(zip, info, source, reporter);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);
@@ -218,11 +227,11 @@ SourceResult open_archive(const std::string& path, RomSource& source) {
 
 }  // namespace
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source) {
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter) {
   close_source(source);
   source.name = name;
   const std::string path = rompath + name;
-  return has_extension(name, ".NES") ? open_loose(path, source) : open_archive(path, source);
+  return has_extension(name, ".NES") ? open_loose(path, source, reporter) : open_archive(path, source, reporter);
 }
 
 void close_source(RomSource& source) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/reporter.h"
+
 inline constexpr std::size_t kHeaderWindowSize = 16384;
 inline constexpr std::size_t kChunkSize = 4096;
 // The longest image whose length, rounded up to a multiple of four, still fits the 32-bit size of a menu entry.
@@ -28,9 +30,9 @@ struct RomSource {
 
 enum class SourceResult { Opened, Skipped, Fatal };
 
-// Fatal failures have logged their message; a skipped name has closed all it opened (and logged why, unless the
-// archive could not be opened or listed at all).
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source);
+// Fatal failures have logged their message; a skipped name has closed all it opened, logged why (unless the archive
+// could not be opened or listed at all) and reported game_skipped.
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter);
 // Safe to call on a source that is closed already or was never opened.
 void close_source(RomSource& source);
 

@@ -9,18 +9,15 @@
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
+#include "builder/messages.h"
 #include "platform/dir_list.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 
 namespace {
 
-constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
-constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
-constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTooBig = "File to big please reduce the number of roms\r\n";
@@ -37,14 +34,12 @@ std::string megabits(std::uint64_t bytes) {
   return text;
 }
 
-}  // namespace
-
-bool estimate_size(Settings& settings) {
+bool estimate(Settings& settings, Reporter& reporter) {
   // Counted in 64 bits, so that a folder of any size is reported as it is.
   std::uint64_t total = 0;
   std::uint64_t length = 0;
   if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
-    log_message(kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
     return false;
   }
   total = round_up4(length);
@@ -53,12 +48,12 @@ bool estimate_size(Settings& settings) {
     if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
       total = round_up4(total + length);
     } else {
-      log_message(kSplashNotFound);
+      log_message(reporter, kSplashNotFound);
     }
   }
 
-  normalise_rompath(settings);
-  std::uint64_t count = 0;
+  normalise_rompath(settings, reporter);
+  std::size_t count = 0;
   const bool listed = platform::list_dir(settings.rompath, [&](const platform::DirEntry& e) {
     if (e.kind != platform::EntryKind::File) return true;
     if (has_extension(e.name, ".ZIP")) {
@@ -74,17 +69,32 @@ bool estimate_size(Settings& settings) {
     return true;
   });
   if (!listed) {
-    log_message(kUnableToRead, platform::search_pattern(settings.rompath).c_str());
+    log_message(reporter, kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
   }
 
-  if (count == 0) log_message(kNoRoms);
-  log_message(kTotal, megabits(total).c_str(), total);
+  reporter.run_started(count);
+  SizeReport report;
+  report.games = count;
+  report.total = total;
+  if (count == 0) log_message(reporter, kNoRoms);
+  log_message(reporter, kTotal, megabits(total).c_str(), total);
   if (settings.padsize) {
-    std::uint64_t target = 1;
-    while (target <= total) target <<= 1;
-    log_message(kTotalPadded, megabits(target).c_str(), target);
+    report.padded = true;
+    report.padded_total = padded_length(total);
+    log_message(reporter, kTotalPadded, megabits(report.padded_total).c_str(), report.padded_total);
   }
-  if (total > kCartridgeBytes) log_message(kTooBig);
+  report.too_big = total > kCartridgeBytes;
+  if (report.too_big) log_message(reporter, kTooBig);
+  reporter.size_reported(report);
   return true;
+}
+
+}  // namespace
+
+bool estimate_size(const Settings& settings, Reporter& reporter) {
+  Settings run_settings = settings;
+  const bool ok = estimate(run_settings, reporter);
+  reporter.run_ended(ok);
+  return ok;
 }

@@ -7,13 +7,13 @@
 #include <string>
 #include <system_error>
 
+#include "builder/reporter.h"
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -49,27 +49,44 @@ void print_message(std::string_view message) {
   std::fflush(stdout);
 }
 
-bool save_log_file(const std::string& path) {
+// The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
+// --save writes.
+class CliReporter : public Reporter {
+ public:
+  CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
+  void message(std::string_view text) override {
+    log_.message(text);
+    if (print_) print_message(text);
+  }
+  void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  const std::string& log_text() const { return log_.text(); }
+
+ private:
+  bool print_;
+  Settings& settings_;
+  LogText log_;
+};
+
+bool save_log_file(const std::string& path, const std::string& text) {
   std::FILE* f = platform::open_file(path, "wb");
   if (f == nullptr) return false;
-  const std::string& text = log_text();
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
 
-bool run_action(Action action, Settings& settings) {
+bool run_action(Action action, const Settings& settings, Reporter& reporter) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms);
+      return run_builder(settings, RunMode::ListRoms, reporter);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu);
+      return run_builder(settings, RunMode::ListMenu, reporter);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad);
+      return run_builder(settings, RunMode::CheckBad, reporter);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom);
+      return run_builder(settings, RunMode::MakeRom, reporter);
     case Action::Size:
-      return estimate_size(settings);
+      return estimate_size(settings, reporter);
   }
   return false;
 }
@@ -136,11 +153,10 @@ int main(int argc, char** argv) {
   }
 
   platform::use_utf8_console();
-  if (!quiet) set_log_view({print_message, nullptr});
-
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
   Settings settings;
-  startup_settings(settings, ini_path);
+  CliReporter reporter(!quiet, settings);
+  startup_settings(settings, ini_path, reporter);
 
   if (!roms.empty()) settings.rompath = from_current_dir(roms);
   if (!emulator.empty()) settings.tolvane = from_current_dir(emulator);
@@ -151,13 +167,17 @@ int main(int argc, char** argv) {
     if (s.value >= 0) settings.*s.field = s.value == 1;
   }
 
-  const bool ok = run_action(kActions.at(command), settings);
+  // The run reads a copy of the record; what it changes comes back through the reporter.
+  const bool ok = run_action(kActions.at(command), settings, reporter);
 
   int status = ok ? 0 : 1;
-  if (!log_file.empty() && !save_log_file(from_current_dir(log_file))) {
+  if (!log_file.empty() && !save_log_file(from_current_dir(log_file), reporter.log_text())) {
     std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
     status = 1;
   }
-  if (save && !save_settings(settings, ini_path)) status = 1;
+  if (save && !save_settings(settings, ini_path)) {
+    std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    status = 1;
+  }
   return status;
 }

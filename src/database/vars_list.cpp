@@ -6,7 +6,6 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 }  // namespace
 
-bool open_list(Settings& settings, VarsList& list) {
+bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
   close_list(list);
   list.file = platform::open_file(resolve_path(settings.varsfile), "rb");
   if (list.file != nullptr) {
@@ -110,10 +109,7 @@ bool open_list(Settings& settings, VarsList& list) {
     if (std::ferror(list.file)) close_list(list);
   }
   if (list.file == nullptr) {
-    log_message(kNotFound);
-    settings.usevars = false;
-    settings.lookupname = false;
-    settings_changed(settings);
+    log_message(log, kNotFound);
     return false;
   }
   std::rewind(list.file);

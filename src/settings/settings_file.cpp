@@ -5,16 +5,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/dialogs.h"
 #include "platform/file_open.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 
 namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
-constexpr const char* kUnableToSave = "Unable To Save INI File";
 
 struct SwitchKey {
   const char* key;
@@ -89,11 +86,11 @@ void read_settings(Settings& settings, std::FILE* in) {
   }
 }
 
-bool load_settings(Settings& settings, const std::string& path) {
+bool load_settings(Settings& settings, const std::string& path, LogSink& log) {
   settings.rompath.clear();
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
-    log_message(kIniNotFound, path.c_str());
+    log_message(log, kIniNotFound, path.c_str());
     return false;
   }
   read_settings(settings, in);
@@ -110,11 +107,10 @@ void make_rompath_absolute(Settings& settings) {
   }
 }
 
-void startup_settings(Settings& settings, const std::string& ini_path) {
+void startup_settings(Settings& settings, const std::string& ini_path, LogSink& log) {
   set_default_settings(settings);
-  load_settings(settings, ini_path);
+  load_settings(settings, ini_path, log);
   make_rompath_absolute(settings);
-  settings_changed(settings);
 }
 
 std::string format_settings(const Settings& settings) {
@@ -141,9 +137,5 @@ bool save_settings(const Settings& settings, const std::string& path) {
     ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     ok = (std::fclose(out) == 0) && ok;
   }
-  if (!ok) {
-    platform::show_warning(kUnableToSave, "Error");
-    return false;
-  }
-  return true;
+  return ok;
 }

@@ -4,20 +4,24 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log_sink.h"
 #include "settings/settings.h"
 
 // Longest piece of a line taken by one read of the settings file.
 inline constexpr std::size_t kSettingsLineMax = 199;
 
+// What a front end shows (in its own way) when save_settings fails.
+inline constexpr const char* kUnableToSaveIni = "Unable To Save INI File";
+
 // Defaults, then the settings file at ini_path, then rompath made absolute.
-void startup_settings(Settings& settings, const std::string& ini_path);
+void startup_settings(Settings& settings, const std::string& ini_path, LogSink& log);
 
 // True when the file was read; false (with a log line) when it could not be opened.
-bool load_settings(Settings& settings, const std::string& path);
+bool load_settings(Settings& settings, const std::string& path, LogSink& log);
 // The same over an open text stream.
 void read_settings(Settings& settings, std::FILE* in);
 
-// True when written; false (with a warning box) when the file could not be written.
+// True when written; false when the file could not be written (the front end then tells kUnableToSaveIni).
 bool save_settings(const Settings& settings, const std::string& path);
 // The file's whole text, with LF line ends.
 std::string format_settings(const Settings& settings);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/run_state.h"
 #include "support/fixtures.h"
+#include "support/recording_reporter.h"
 
 namespace {
 
@@ -102,20 +102,20 @@ TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
   for (const Case& c : cases) {
     Settings s;
     s.rompath = c.in;
-    normalise_rompath(s);
+    fixtures::RecordingReporter reporter;
+    normalise_rompath(s, reporter);
     EXPECT_EQ(s.rompath, c.out);
   }
 }
 
-TEST(RomFolder, NormaliseTellsTheObserverOnlyWhenItChangesThePath) {
-  int calls = 0;
-  set_settings_observer([&](const Settings&) { ++calls; });
+TEST(RomFolder, NormaliseReportsTheChangeOnlyWhenItChangesThePath) {
+  fixtures::RecordingReporter reporter;
   Settings s;
   s.rompath = "/roms";
-  normalise_rompath(s);
-  normalise_rompath(s);
-  set_settings_observer(nullptr);
-  EXPECT_EQ(calls, 1);
+  normalise_rompath(s, reporter);
+  normalise_rompath(s, reporter);
+  EXPECT_EQ(reporter.events, (std::vector<std::string>{"setting rompath /roms/"}));
+  EXPECT_EQ(reporter.log, "");
 }
 
 TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {

@@ -10,7 +10,7 @@
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/run_folder.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {
     sparse_file(settings.tolvane, c.emulator);
     if (c.game) sparse_file(folder.file("game.nes"), c.game);
     settings.padsize = c.pad;
-    EXPECT_TRUE(estimate_size(settings)) << c.what;
+    EXPECT_TRUE(estimate_size(settings, reporter)) << c.what;
     EXPECT_EQ(log_text(), c.log) << c.what;
-    EXPECT_EQ(settings.rompath, folder.path() + "/") << c.what;
+    EXPECT_EQ(after_changes().rompath, folder.path() + "/") << c.what;
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(SizeEstimateTest, ArchivesCountTheirFirstMemberAndOtherFilesNothing) {
   fixtures::write_file(roms + "/B.NES", fixtures::make_bytes(3, 3));
   fixtures::write_text(roms + "/notes.txt", "ignored");
   fixtures::make_dir(roms + "/dir.nes");
-  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_TRUE(estimate_size(settings, reporter));
   // 1000 + (5001 + 48) + (3 + 48)
   EXPECT_EQ(log_text(), "Total Romsize = 0.05 Mbit (6100 bytes)\r\n");
 }
@@ -88,26 +88,26 @@ TEST_F(SizeEstimateTest, SplashCountsWhenOnAndIsOnlyReportedWhenMissing) {
   sparse_file(settings.tolvane, 1001);
   sparse_file(settings.splashfile, 1);
   settings.usesplash = true;
-  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_TRUE(estimate_size(settings, reporter));
   EXPECT_EQ(log_text(), "No roms found in dir\r\nTotal Romsize = 0.01 Mbit (1008 bytes)\r\n");
 
   clear_log();
   ::unlink(settings.splashfile.c_str());
-  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_TRUE(estimate_size(settings, reporter));
   EXPECT_EQ(log_text(), "Splash file not found!\r\nNo roms found in dir\r\nTotal Romsize = 0.01 Mbit (1004 bytes)\r\n");
-  EXPECT_TRUE(settings.usesplash);  // left on, unlike Make Rom
+  EXPECT_TRUE(after_changes().usesplash);  // left on, unlike Make Rom
 }
 
 TEST_F(SizeEstimateTest, FailuresStopTheEstimate) {
   settings.tolvane = "missing.gba";
-  EXPECT_FALSE(estimate_size(settings));
+  EXPECT_FALSE(estimate_size(settings, reporter));
   EXPECT_EQ(log_text(), "Tolvane file missing.gba not found!\r\n");
 
   clear_log();
   sparse_file(dir.file("tolvane.gba"), 64);
   settings.tolvane = "tolvane.gba";  // relative: found beside the program
   settings.rompath = dir.file("nowhere");
-  EXPECT_FALSE(estimate_size(settings));
+  EXPECT_FALSE(estimate_size(settings, reporter));
   EXPECT_EQ(log_text(), "Unable to read files in dir -> " + dir.file("nowhere") + "//* <- !\r\n");
 }
 
@@ -115,7 +115,7 @@ TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
   sparse_file(settings.tolvane, 65536);
   for (int i = 0; i < 5; ++i) sparse_file(roms + "/big" + std::to_string(i) + ".nes", 1ull << 30);
   settings.padsize = true;
-  EXPECT_TRUE(estimate_size(settings));
+  EXPECT_TRUE(estimate_size(settings, reporter));
   // 65536 + 5 * (2^30 + 48)
   EXPECT_EQ(log_text(),
             "Total Romsize = 40960.50 Mbit (5368774896 bytes)\r\n"

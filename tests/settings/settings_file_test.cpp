@@ -5,10 +5,8 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -16,21 +14,20 @@ using fixtures::TempDir;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_program_dir(dir.path() + "/");
-    clear_log();
-  }
-  void TearDown() override { platform::set_dialog_hooks({}); }
+  void SetUp() override { set_program_dir(dir.path() + "/"); }
+
+  const std::string& log_text() const { return log.text(); }
 
   // The start-up sequence over a settings file holding text.
   Settings start_with(const std::string& text) {
     fixtures::write_text(dir.file("tolvmmw.ini"), text);
     Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"));
+    startup_settings(s, dir.file("tolvmmw.ini"), log);
     return s;
   }
 
   TempDir dir;
+  LogText log;
 };
 
 TEST_F(SettingsFileTest, RompathIsMadeAbsoluteAtStart) {
@@ -95,7 +92,7 @@ TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
   // What was read survives being written and read again.
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), log);
   EXPECT_EQ(format_settings(back), format_settings(s));
 }
 
@@ -112,7 +109,7 @@ TEST_F(SettingsFileTest, ALongLineIsReadInPiecesOf199Characters) {
 TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
   Settings s;
   s.number = true;
-  startup_settings(s, dir.file("absent.ini"));
+  startup_settings(s, dir.file("absent.ini"), log);
   EXPECT_EQ(log_text(), "\r\nThe ini file " + dir.file("absent.ini") + " not found, using default settings\r\n");
   EXPECT_FALSE(s.number);
   EXPECT_TRUE(s.lookupname);
@@ -179,7 +176,7 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresEverySetting) {
   s.splashfile = "";
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), log);
   Settings expected = s;
   expected.rompath = "/games/nes/";
   EXPECT_EQ(format_settings(back), format_settings(expected));
@@ -190,24 +187,18 @@ TEST_F(SettingsFileTest, AValueTooLongForOneReadComesBackCut) {
   s.rompath = "/" + std::string(240, 'r') + "/";
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), log);
   // "rompath=" and 191 characters fill the read; the separator is appended to what was read.
   EXPECT_EQ(back.rompath, s.rompath.substr(0, 191) + "/");
 }
 
-TEST_F(SettingsFileTest, UnwritableFileShowsTheWarning) {
-  std::string text, caption;
-  platform::set_dialog_hooks({[&](const std::string& t, const std::string& c) {
-                                text = t;
-                                caption = c;
-                              },
-                              nullptr, nullptr, nullptr});
+// The front end tells the failure (the window's box, tolvmm's status); nothing is logged.
+TEST_F(SettingsFileTest, UnwritableFileIsAFailure) {
   EXPECT_FALSE(save_settings(Settings{}, dir.file("no/such/folder/tolvmmw.ini")));
-  EXPECT_EQ(text, "Unable To Save INI File");
-  EXPECT_EQ(caption, "Error");
-  text.clear();
   EXPECT_FALSE(save_settings(Settings{}, "/dev/full"));
-  EXPECT_EQ(text, "Unable To Save INI File");
+  EXPECT_FALSE(save_settings(Settings{}, dir.path()));
+  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(std::string(kUnableToSaveIni), "Unable To Save INI File");
 }
 
 TEST(ResolvePath, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {

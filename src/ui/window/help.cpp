@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "platform/file_open.h"
-#include "platform/dialogs.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 
 namespace {
 
@@ -23,14 +21,14 @@ std::string about_text() {
 
 std::string readme_path() { return data_dir() + "readme.txt"; }
 
-void show_help() {
+void show_help(Desktop& desktop, LogSink& log) {
   const std::string path = readme_path();
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
-    platform::show_warning(kReadmeMissing, "Error");
-    log_append(about_text());
+    if (desktop.warning) desktop.warning(kReadmeMissing, "Error");
+    log.message(about_text());
     return;
   }
   std::fclose(in);
-  platform::open_document(path);
+  if (desktop.open_document) desktop.open_document(path);
 }

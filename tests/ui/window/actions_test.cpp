@@ -3,7 +3,6 @@
 #include <QCheckBox>
 
 #include "settings/settings_file.h"
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 

@@ -2,7 +2,6 @@
 #include "ui/window/help.h"
 
 #include "settings/program_dir.h"
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 

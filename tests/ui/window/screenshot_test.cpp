@@ -3,7 +3,6 @@
 #include <QPixmap>
 #include <filesystem>
 
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 
