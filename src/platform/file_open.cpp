@@ -6,17 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <random>
 
 namespace platform {
 namespace {
 
-// What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
-// read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+// Attempts at a free name before giving up; a clash needs another file of the same random name beside the output.
+constexpr int kTempNameAttempts = 100;
+
+// Creates a new file named base + six random characters, as a file created the ordinary way would be (0666 less the
+// umask, which the system applies: it is never read or changed here). The name goes to name; -1 when none could be
+// created.
+int create_unique(const std::string& base, std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    name = base;
+    for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -45,11 +58,11 @@ std::FILE* open_replacement(std::string& path, std::string& temp_path) {
   // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
   if (exists && !S_ISREG(st.st_mode)) return std::fopen(path.c_str(), "wb");
 
-  std::string name = path + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string name;
+  const int fd = create_unique(path + ".", name);
   if (fd < 0) return nullptr;
-  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
-  (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
+  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, it has the new file's.
+  if (exists) (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 0777));
   std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     ::close(fd);

@@ -279,10 +279,16 @@ TEST_F(MenuWriterTest, PermissionsAreThoseOfAnOrdinaryFileOrOfTheReplacedOne) {
   const mode_t old_mask = ::umask(022);
   struct stat st {};
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
-  ASSERT_TRUE(writer_finish(settings, writer, reporter));
-  ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // A new file: 0666 less the mask, whatever the mask is.
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {027, 0640}, {022, 0644}}) {
+    SCOPED_TRACE(mask);
+    std::remove(dir.file("menu.gba").c_str());
+    ::umask(mask);
+    ASSERT_TRUE(writer_start(settings, writer, reporter));
+    ASSERT_TRUE(writer_finish(settings, writer, reporter));
+    ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
 
   ASSERT_EQ(::chmod(dir.file("menu.gba").c_str(), 0640), 0);
   ASSERT_TRUE(writer_start(settings, writer, reporter));
