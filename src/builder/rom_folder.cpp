@@ -57,12 +57,16 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-bool collect_names(const std::string& rompath, std::vector<std::string>& names) {
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::vector<std::uint64_t>* lengths) {
   names.clear();
+  if (lengths != nullptr) lengths->clear();
   return platform::list_dir(rompath, [&](const platform::DirEntry& e) {
     // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
     if (e.kind != platform::EntryKind::File) return true;
-    if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) names.push_back(e.name);
+    if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) {
+      names.push_back(e.name);
+      if (lengths != nullptr) lengths->push_back(e.size);
+    }
     return names.size() < kMaxNames;
   });
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
 #include "builder/messages.h"
-#include "platform/dir_list.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
@@ -53,24 +53,24 @@ bool estimate(Settings& settings, Reporter& reporter) {
   }
 
   normalise_rompath(settings, reporter);
-  std::size_t count = 0;
-  const bool listed = platform::list_dir(settings.rompath, [&](const platform::DirEntry& e) {
-    if (e.kind != platform::EntryKind::File) return true;
-    if (has_extension(e.name, ".ZIP")) {
-      std::uint64_t member = 0;
-      if (archive_first_member_size(settings.rompath + e.name, member)) {
-        total += member + kMenuEntryHeaderSize;
-        ++count;
-      }
-    } else if (has_extension(e.name, ".NES")) {
-      total += e.size + kMenuEntryHeaderSize;
-      ++count;
-    }
-    return true;
-  });
-  if (!listed) {
+  // The games the run frame would walk (the same scan, so at most kMaxNames of them), by the lengths the listing and
+  // each archive's directory give.
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> lengths;
+  if (!collect_names(settings.rompath, names, &lengths)) {
     log_message(reporter, kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (has_extension(names[i], ".ZIP")) {
+      std::uint64_t member = 0;
+      if (!archive_first_member_size(settings.rompath + names[i], member)) continue;
+      total += member + kMenuEntryHeaderSize;
+    } else {
+      total += lengths[i] + kMenuEntryHeaderSize;
+    }
+    ++count;
   }
 
   reporter.run_started(count);

@@ -123,4 +123,14 @@ TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
             "File to big please reduce the number of roms\r\n");
 }
 
+// The estimate is of the ROM Make Rom would write: of the games the run frame takes, at most 4096.
+TEST_F(SizeEstimateTest, CountsTheGamesTheRunWouldTake) {
+  sparse_file(settings.tolvane, 1024);
+  for (int i = 0; i < 4100; ++i) sparse_file(roms + "/g" + std::to_string(i) + ".nes", 16);
+  EXPECT_TRUE(estimate_size(settings, reporter));
+  // 1024 + 4096 * (16 + 48)
+  EXPECT_EQ(log_text(), "Total Romsize = 2.01 Mbit (263168 bytes)\r\n");
+  EXPECT_EQ(reporter.events.at(reporter.events.size() - 2), "size games 4096 | total 263168");
+}
+
 }  // namespace
