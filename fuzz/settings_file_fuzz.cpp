@@ -7,26 +7,10 @@
 
 #include "fuzz_support.h"
 #include "platform/path_rules.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 
 namespace {
-
-struct PathField {
-  const char* key;
-  std::string Settings::*field;
-};
-
-constexpr std::array<PathField, 5> kPathFields = {{
-    {"rompath", &Settings::rompath},
-    {"tolvane", &Settings::tolvane},
-    {"romfile", &Settings::romfile},
-    {"varsfile", &Settings::varsfile},
-    {"splashfile", &Settings::splashfile},
-}};
-
-constexpr std::array<bool Settings::*, 7> kSwitches = {&Settings::number,  &Settings::showsmall, &Settings::lookupname,
-                                                       &Settings::cleanlist, &Settings::usevars, &Settings::padsize,
-                                                       &Settings::usesplash};
 
 // As load_settings starts: the defaults, with rompath emptied.
 Settings read_bytes(const std::uint8_t* data, std::size_t size) {
@@ -46,20 +30,20 @@ Settings read_text(const std::string& text) {
 
 // The write-then-read cycle restores a path field when its whole line (key, "=", value, line feed) fits one read.
 bool line_fits(const PathField& p, const Settings& s) {
-  return std::string(p.key).size() + 1 + (s.*p.field).size() + 1 <= kSettingsLineMax;
+  return std::string(p.key).size() + 1 + (s.*p.member).size() + 1 <= kSettingsLineMax;
 }
 
 bool same(const Settings& a, const Settings& b) {
-  for (const auto sw : kSwitches)
-    if (a.*sw != b.*sw) return false;
+  for (const SwitchField& sw : kSwitchFields)
+    if (a.*sw.member != b.*sw.member) return false;
   for (const PathField& p : kPathFields)
-    if (a.*p.field != b.*p.field) return false;
+    if (a.*p.member != b.*p.member) return false;
   return true;
 }
 
 void check_read(const Settings& s) {
   for (const PathField& p : kPathFields) {
-    const std::string& value = s.*p.field;
+    const std::string& value = s.*p.member;
     // One read never takes more than a line's worth, and the line end is never part of a value.
     FUZZ_CHECK(value.size() < kSettingsLineMax + 1);
     FUZZ_CHECK(value.find('\n') == std::string::npos);
@@ -79,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool all_fit = true;
   for (const PathField& p : kPathFields) all_fit = all_fit && line_fits(p, first);
   if (all_fit) {
-    for (const auto sw : kSwitches) FUZZ_CHECK(second.*sw == first.*sw);
+    for (const SwitchField& sw : kSwitchFields) FUZZ_CHECK(second.*sw.member == first.*sw.member);
     for (const PathField& p : kPathFields) {
       // A file without a "rompath" line leaves it empty; written empty, it comes back as the separator alone.
-      if (p.field == &Settings::rompath && first.rompath.empty()) {
+      if (p.member == &Settings::rompath && first.rompath.empty()) {
         FUZZ_CHECK(second.rompath == std::string(1, platform::kPathSeparator));
       } else {
-        FUZZ_CHECK(second.*p.field == first.*p.field);
+        FUZZ_CHECK(second.*p.member == first.*p.member);
       }
     }
   }

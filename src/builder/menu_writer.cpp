@@ -6,16 +6,15 @@
 #include <cstring>
 #include <limits>
 
+#include "builder/messages.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 
 namespace {
 
 constexpr const char* kErrorCreating = "Error creating %s file\r\n";
-constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
-constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 constexpr const char* kPadding = "Padding ROM...\r\n";
-constexpr const char* kDone = "Done! %s ready to flash.\r\n";
+constexpr const char* kReadyToFlash = "Done! %s ready to flash.\r\n";
 // A ROM that lost bytes on the way must never be announced as ready to flash.
 constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
@@ -195,7 +194,7 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log) {
     writer.temp_path.clear();
   }
 
-  log_message(log, kDone, settings.romfile.c_str());
+  log_message(log, kReadyToFlash, settings.romfile.c_str());
   return true;
 }
 

@@ -1,6 +1,7 @@
 // tolvmm: the command line front end, running one of the five actions on the settings of the window.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,7 +14,9 @@
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "version.h"
 
 namespace {
 
@@ -26,14 +29,6 @@ const std::map<std::string, Action> kActions = {
     {"make", Action::Make}, {"size", Action::Size},
 };
 
-// A switch given on the command line: -1 when absent, else 0 or 1.
-struct SwitchOption {
-  const char* on;
-  const char* off;
-  bool Settings::*field;
-  const char* help;
-  int value = -1;
-};
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
@@ -95,7 +90,7 @@ bool run_action(Action action, const Settings& settings, Reporter& reporter) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
-  app.set_version_flag("--version", "tolvmm 1.0.0");
+  app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
       "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
@@ -108,28 +103,24 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::IsMember({"list", "menu", "check", "make", "size"}));
 
-  std::string ini, roms, emulator, out, vars, splash, log_file;
+  std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
-  app.add_option("--roms", roms, "the ROM folder (rompath)")->option_text("DIR");
-  app.add_option("--emulator", emulator, "the emulator image (tolvane)")->option_text("FILE");
-  app.add_option("--out", out, "the menu ROM to write (romfile)")->option_text("FILE");
-  app.add_option("--vars", vars, "the variables list (varsfile)")->option_text("FILE");
-  app.add_option("--splash", splash, "the splash image (splashfile)")->option_text("FILE");
+  // One option per path field; empty when not given.
+  std::array<std::string, kPathFields.size()> paths;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    const PathField& p = kPathFields[i];
+    app.add_option(p.cli_option, paths[i], p.cli_help)->option_text(p.cli_value);
+  }
 
-  SwitchOption switches[] = {
-      {"--number", "--no-number", &Settings::number, "number the menu entries (number)"},
-      {"--small", "--no-small", &Settings::showsmall, "mark games small enough for multiboot (showsmall)"},
-      {"--lookup-names", "--no-lookup-names", &Settings::lookupname, "use the database's names (lookupname)"},
-      {"--clean", "--no-clean", &Settings::cleanlist, "strip ( ) and [ ] tags from names (cleanlist)"},
-      {"--use-vars", "--no-use-vars", &Settings::usevars, "use the variables list (usevars)"},
-      {"--pad", "--no-pad", &Settings::padsize, "pad the ROM to a power of two (padsize)"},
-      {"--use-splash", "--no-use-splash", &Settings::usesplash, "put the splash image in the ROM (usesplash)"},
-  };
-  // Two flags per switch, the one given last winning. (A flag pair with default values, "--x{1},--no-x{0}", would
-  // set the switch on every run, over what the settings file says.)
-  for (SwitchOption& s : switches) {
-    app.add_flag_callback(s.on, [&s] { s.value = 1; }, s.help)->trigger_on_parse();
-    app.add_flag_callback(s.off, [&s] { s.value = 0; }, std::string("turn off ") + s.on)->trigger_on_parse();
+  // Two flags per switch, the one given last winning: -1 when neither is given, else 0 or 1. (A flag pair with
+  // default values, "--x{1},--no-x{0}", would set the switch on every run, over what the settings file says.)
+  std::array<int, kSwitchFields.size()> switches;
+  switches.fill(-1);
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    const SwitchField& s = kSwitchFields[i];
+    int& value = switches[i];
+    app.add_flag_callback(s.cli_on, [&value] { value = 1; }, s.cli_help)->trigger_on_parse();
+    app.add_flag_callback(s.cli_off, [&value] { value = 0; }, std::string("turn off ") + s.cli_on)->trigger_on_parse();
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
@@ -158,13 +149,11 @@ int main(int argc, char** argv) {
   CliReporter reporter(!quiet, settings);
   startup_settings(settings, ini_path, reporter);
 
-  if (!roms.empty()) settings.rompath = from_current_dir(roms);
-  if (!emulator.empty()) settings.tolvane = from_current_dir(emulator);
-  if (!out.empty()) settings.romfile = from_current_dir(out);
-  if (!vars.empty()) settings.varsfile = from_current_dir(vars);
-  if (!splash.empty()) settings.splashfile = from_current_dir(splash);
-  for (const SwitchOption& s : switches) {
-    if (s.value >= 0) settings.*s.field = s.value == 1;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    if (!paths[i].empty()) settings.*kPathFields[i].member = from_current_dir(paths[i]);
+  }
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    if (switches[i] >= 0) settings.*kSwitchFields[i].member = switches[i] == 1;
   }
 
   // The run reads a copy of the record; what it changes comes back through the reporter.

@@ -41,16 +41,29 @@ struct PathField {
   const char* cli_option;  // "--roms"
   const char* cli_value;   // "DIR" or "FILE"
   const char* cli_help;
+  const char* caption;     // the frame around the window's field
 };
 
 // rompath first, then the four file names in the order of the settings file.
 inline constexpr std::array<PathField, 5> kPathFields = {{
-    {"rompath", &Settings::rompath, "--roms", "DIR", "the ROM folder (rompath)"},
-    {"tolvane", &Settings::tolvane, "--emulator", "FILE", "the emulator image (tolvane)"},
-    {"romfile", &Settings::romfile, "--out", "FILE", "the menu ROM to write (romfile)"},
-    {"varsfile", &Settings::varsfile, "--vars", "FILE", "the variables list (varsfile)"},
-    {"splashfile", &Settings::splashfile, "--splash", "FILE", "the splash image (splashfile)"},
+    {"rompath", &Settings::rompath, "--roms", "DIR", "the ROM folder (rompath)", "Rom Path"},
+    {"tolvane", &Settings::tolvane, "--emulator", "FILE", "the emulator image (tolvane)", "Tolvane Rom"},
+    {"romfile", &Settings::romfile, "--out", "FILE", "the menu ROM to write (romfile)", "Output Rom File"},
+    {"varsfile", &Settings::varsfile, "--vars", "FILE", "the variables list (varsfile)", "Variables List"},
+    {"splashfile", &Settings::splashfile, "--splash", "FILE", "the splash image (splashfile)", "Splash File"},
 }};
+
+// The table's entry of a member.
+constexpr const SwitchField& switch_field(bool Settings::*member) {
+  for (const SwitchField& s : kSwitchFields)
+    if (s.member == member) return s;
+  return kSwitchFields[0];  // unreachable for a member of the table; a constant expression fails to compile instead
+}
+constexpr const PathField& path_field(std::string Settings::*member) {
+  for (const PathField& p : kPathFields)
+    if (p.member == member) return p;
+  return kPathFields[0];
+}
 
 // The settings file's key of the value a change names.
 const char* setting_key(const SettingChange& change);

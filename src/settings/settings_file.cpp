@@ -8,39 +8,11 @@
 #include "platform/file_open.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 
 namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
-
-struct SwitchKey {
-  const char* key;
-  bool Settings::*field;
-  const char* comment;  // the line written above the switch
-};
-
-// In the order the file lists them.
-constexpr std::array<SwitchKey, 7> kSwitchKeys = {{
-    {"number", &Settings::number, "# 1 to use numbering of the menu"},
-    {"showsmall", &Settings::showsmall, "# 1 to show multibootable roms <190k in the menu"},
-    {"lookupname", &Settings::lookupname, "# 1 to use names in database for menu"},
-    {"cleanlist", &Settings::cleanlist, "# 1 to clean out the ( and [ stuff from GoodNES roms"},
-    {"usevars", &Settings::usevars, "# 1 to use variables from list"},
-    {"padsize", &Settings::padsize, "# 1 to pad file to power of 2 size for multibooting"},
-    {"usesplash", &Settings::usesplash, "# 1 to use splash screen"},
-}};
-
-struct PathKey {
-  const char* key;
-  std::string Settings::*field;
-};
-
-constexpr std::array<PathKey, 4> kFileKeys = {{
-    {"tolvane", &Settings::tolvane},
-    {"romfile", &Settings::romfile},
-    {"varsfile", &Settings::varsfile},
-    {"splashfile", &Settings::splashfile},
-}};
 
 // The value after "=" up to the line end; a CR before the LF belongs to the line end, whichever system wrote it.
 // So do several (a file converted to CR LF twice): a value that kept one would lose it when written and read again.
@@ -55,19 +27,19 @@ void apply_line(Settings& settings, std::string_view line) {
   if (eq == std::string_view::npos) return;
   const std::string_view key = line.substr(0, eq);
   const std::string_view rest = line.substr(eq + 1);
-  for (const SwitchKey& s : kSwitchKeys) {
+  for (const SwitchField& s : kSwitchFields) {
     if (key == s.key) {
-      settings.*s.field = !rest.empty() && rest[0] == '1';
+      settings.*s.member = !rest.empty() && rest[0] == '1';
       return;
     }
   }
-  for (const PathKey& p : kFileKeys) {
-    if (key == p.key) {
-      settings.*p.field = std::string(value_of(rest));
+  for (const PathField& p : kPathFields) {
+    if (key == p.key && p.member != &Settings::rompath) {
+      settings.*p.member = std::string(value_of(rest));
       return;
     }
   }
-  if (key == "rompath") {
+  if (key == path_field(&Settings::rompath).key) {
     settings.rompath = std::string(value_of(rest));
     if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator)
       settings.rompath += platform::kPathSeparator;
@@ -115,17 +87,19 @@ void startup_settings(Settings& settings, const std::string& ini_path, LogSink& 
 
 std::string format_settings(const Settings& settings) {
   std::string t = "# Tolvane Menu Maker ini\n# lines starting with # are comments ignored by program\n";
-  for (const SwitchKey& s : kSwitchKeys) {
+  for (const SwitchField& s : kSwitchFields) {
     t += "\n";
     t += s.comment;
     t += "\n";
     t += s.key;
-    t += settings.*s.field ? "=1\n" : "=0\n";
+    t += settings.*s.member ? "=1\n" : "=0\n";
   }
   t += "\n# path to roms use . for current directory\n";
   t += "rompath=" + settings.rompath + "\n";
   t += "# filenames to use\n";
-  for (const PathKey& p : kFileKeys) t += std::string(p.key) + "=" + settings.*p.field + "\n";
+  for (const PathField& p : kPathFields) {
+    if (p.member != &Settings::rompath) t += std::string(p.key) + "=" + settings.*p.member + "\n";
+  }
   return t;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "version.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(CliListTest, HelpAndVersion) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   r = run_cli({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("tolvmm 1.0"), std::string::npos);
+  EXPECT_NE(r.out.find("tolvmm " TOLVMM_VERSION), std::string::npos);
 }
 
 }  // namespace

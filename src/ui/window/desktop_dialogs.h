@@ -8,6 +8,9 @@
 class QFileDialog;
 class QWidget;
 
+// The caption of every warning box the window shows.
+inline constexpr const char* kErrorCaption = "Error";
+
 struct FileFilter {
   std::string description;  // "Splash File (*.raw)"
   std::string pattern;      // "*.raw"

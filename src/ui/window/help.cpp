@@ -5,6 +5,7 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
+#include "version.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
 
 std::string about_text() {
   return std::string(
-             "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+             "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
              "Latest version at\r\n") +
          kProjectWebAddress + "\r\n";
 }
@@ -25,7 +26,7 @@ void show_help(Desktop& desktop, LogSink& log) {
   const std::string path = readme_path();
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
-    if (desktop.warning) desktop.warning(kReadmeMissing, "Error");
+    if (desktop.warning) desktop.warning(kReadmeMissing, kErrorCaption);
     log.message(about_text());
     return;
   }

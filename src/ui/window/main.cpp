@@ -4,12 +4,13 @@
 #include <QPointer>
 
 #include "settings/program_dir.h"
+#include "version.h"
 #include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setApplicationVersion(QStringLiteral(TOLVMM_VERSION_SHORT));
   // Lets the desktop match the window to its .desktop entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvmmw"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvmmw.png")));

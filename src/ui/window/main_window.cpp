@@ -23,6 +23,7 @@
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/window/choosers.h"
 #include "ui/window/control_template.h"
@@ -34,24 +35,10 @@ namespace {
 
 using namespace control_id;
 
-struct SwitchBinding {
-  int id;
-  bool Settings::*field;
-};
-constexpr SwitchBinding kSwitchBindings[] = {
-    {kNumber, &Settings::number},       {kShowSmall, &Settings::showsmall}, {kLookupName, &Settings::lookupname},
-    {kCleanList, &Settings::cleanlist}, {kUseVars, &Settings::usevars},     {kPadSize, &Settings::padsize},
-    {kUseSplash, &Settings::usesplash},
-};
-
-struct PathBinding {
-  int id;
-  std::string Settings::*field;
-};
-constexpr PathBinding kPathBindings[] = {
-    {kRomPath, &Settings::rompath},   {kSplashFile, &Settings::splashfile}, {kTolvane, &Settings::tolvane},
-    {kRomFile, &Settings::romfile},   {kVarsFile, &Settings::varsfile},
-};
+// The control of each switch and path field, in the order of the settings table.
+constexpr std::array<int, kSwitchFields.size()> kSwitchIds = {kNumber,   kShowSmall, kLookupName, kCleanList,
+                                                              kUseVars, kPadSize,   kUseSplash};
+constexpr std::array<int, kPathFields.size()> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
 
 // While a run goes on no events are handled, so the log is painted from time to time as it grows.
 constexpr qint64 kLogRepaintIntervalMs = 100;
@@ -104,7 +91,7 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
 
 MainWindow::~MainWindow() {
   // The one place the settings are written: the window's end, whether by Exit or by the close box.
-  if (!save_settings(settings_, ini_path_) && desktop_.warning) desktop_.warning(kUnableToSaveIni, "Error");
+  if (!save_settings(settings_, ini_path_) && desktop_.warning) desktop_.warning(kUnableToSaveIni, kErrorCaption);
 }
 
 void MainWindow::clear_log() {
@@ -169,10 +156,10 @@ void MainWindow::build_controls() {
   // Frames lie beneath the controls they surround, whatever their place in the template.
   for (QGroupBox* group : groups) group->lower();
 
-  for (const SwitchBinding& b : kSwitchBindings)
-    switches_.push_back({b.id, findChild<QCheckBox*>(object_name_of(b.id)), b.field});
-  for (const PathBinding& b : kPathBindings)
-    paths_.push_back({b.id, findChild<QLineEdit*>(object_name_of(b.id)), b.field});
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i)
+    switches_.push_back({kSwitchIds[i], findChild<QCheckBox*>(object_name_of(kSwitchIds[i])), kSwitchFields[i].member});
+  for (std::size_t i = 0; i < kPathFields.size(); ++i)
+    paths_.push_back({kPathIds[i], findChild<QLineEdit*>(object_name_of(kPathIds[i])), kPathFields[i].member});
 }
 
 void MainWindow::connect_controls() {

@@ -26,7 +26,7 @@ bool save_log(Desktop& desktop, const std::string& text) {
     ok = std::fclose(out) == 0 && ok;
   }
   if (!ok) {
-    if (desktop.warning) desktop.warning(kUnableToSaveFile, "Error");
+    if (desktop.warning) desktop.warning(kUnableToSaveFile, kErrorCaption);
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include "ui/window/help.h"
 
 #include "settings/program_dir.h"
+#include "version.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 
@@ -10,7 +11,7 @@ namespace {
 using window_test::WindowTest;
 
 const std::string kAboutText =
-    "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
+    "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
     "https://tolvane.example.org/menumaker\r\n";
 
 TEST_F(WindowTest, HelpOpensTheReadmeBesideTheProgram) {

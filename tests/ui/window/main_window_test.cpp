@@ -15,6 +15,7 @@
 
 #include "settings/settings_file.h"
 #include "ui/window/control_template.h"
+#include "version.h"
 #include "window_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(WindowTest, OpensOnTheSettingsFile) {
 
 TEST_F(WindowTest, IsAFixedCentredWindowWithTheCaptionIconAndNames) {
   MainWindow& w = open_window();
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v1.0 by Orvald"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald"));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.size(), w.minimumSize());
   const Qt::WindowFlags flags = w.windowFlags();
