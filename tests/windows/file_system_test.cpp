@@ -9,6 +9,7 @@
 #include "platform/dir_list.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
+#include "platform/whole_file.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -165,6 +166,24 @@ TEST(WindowsFiles, ReplacementOfADeviceOrAFolder) {
   EXPECT_EQ(platform::open_replacement(folder, temp), nullptr);
   std::string inside = dir.file("missing") + "\\menu.gba";
   EXPECT_EQ(platform::open_replacement(inside, temp), nullptr);
+}
+
+TEST(WindowsFiles, AWholeFileIsWrittenWithItsLineEndsOrNotAtAll) {
+  TempDir dir;
+  const std::string target = dir.file("tolvmmw \xc3\xa9.ini");
+  fixtures::write_text(target, "old");
+  ASSERT_TRUE(platform::write_whole_file(target, "a=1\nb=2\n", platform::FileText::text));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\r\nb=2\r\n");
+  ASSERT_TRUE(platform::write_whole_file(target, "a=1\nb=2\n", platform::FileText::bytes));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\nb=2\n");
+
+  // A folder in the way, or one that is missing: nothing written, nothing left.
+  fixtures::make_dir(dir.file("folder.ini"));
+  EXPECT_FALSE(platform::write_whole_file(dir.file("folder.ini"), "x", platform::FileText::text));
+  EXPECT_EQ(fixtures::list_names(dir.file("folder.ini")), std::vector<std::string>{});
+  EXPECT_FALSE(platform::write_whole_file(dir.file("missing") + "\\x.ini", "x", platform::FileText::text));
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"folder.ini", "tolvmmw \xc3\xa9.ini"}));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\nb=2\n");
 }
 
 TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
