@@ -130,4 +130,18 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 
+TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorByAnotherSpelling) {
+  const std::string emu = dir.file("Tolvane.gba");
+  const Bytes emulator = fixtures::make_bytes(300, 7);
+  fixtures::write_file(emu, emulator);
+  const std::string out = dir.file("roms\\..\\TOLVANE.GBA");
+  const auto r = run_cli({"make", "--ini", ini, "--roms", roms, "--emulator", emu, "--out", out, "--no-use-vars",
+                          "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Error creating " + out + " file, it is the emulator image\r\n");
+  EXPECT_EQ(fixtures::read_file(emu), emulator);
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms"}));
+}
+
 }  // namespace
