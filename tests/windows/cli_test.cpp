@@ -130,11 +130,12 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 
-TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorByAnotherSpelling) {
+TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
   const std::string emu = dir.file("Tolvane.gba");
   const Bytes emulator = fixtures::make_bytes(300, 7);
   fixtures::write_file(emu, emulator);
-  const std::string out = dir.file("roms\\..\\TOLVANE.GBA");
+  // Only the case differs (the command line makes a path absolute, which on Windows would also fold a "..").
+  const std::string out = dir.file("TOLVANE.GBA");
   const auto r = run_cli({"make", "--ini", ini, "--roms", roms, "--emulator", emu, "--out", out, "--no-use-vars",
                           "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
