@@ -11,6 +11,7 @@
 #include "builder/size_estimate.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
+#include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "ui/log.h"
@@ -77,6 +78,8 @@ bool run_action(Action action, Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
+  platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
   app.set_version_flag("--version", "tolvmm 1.0.0");
   app.footer(

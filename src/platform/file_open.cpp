@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <random>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace platform {
 namespace {
+
+// The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
+constexpr const char* kTempPrefix = ".tolvmm-";
+constexpr int kLinkAttempts = 100;
 
 // What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
 // read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
@@ -17,6 +25,50 @@ mode_t creation_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+}
+
+// path up to and with its last '/'; empty for a name in the current folder.
+std::string folder_prefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new file in the folder with no name, or -1 where the system or the file system makes none.
+int open_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+
+// Six letters and digits, different at each call.
+std::string random_suffix() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device source;
+  std::string s;
+  for (int i = 0; i < 6; ++i) s += kAlphabet[source() % (sizeof kAlphabet - 1)];
+  return s;
+}
+
+// Gives the unnamed file at fd a new unique name in the folder (name receives it). Through /proc, which any process
+// may do; AT_EMPTY_PATH where /proc is not there, which needs more privilege on older systems.
+bool link_unnamed(int fd, const std::string& folder, std::string& name) {
+#ifdef O_TMPFILE
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    name = folder + kTempPrefix + random_suffix();
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+#else
+  (void)fd;
+  (void)folder;
+#endif
+  name.clear();
+  return false;
 }
 
 }  // namespace
@@ -31,33 +83,96 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 bool sync_file(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-std::FILE* open_replacement(std::string& path, std::string& temp_path) {
-  temp_path.clear();
+bool open_replacement(const std::string& path, Replacement& file, ReplacementName naming) {
+  discard_replacement(file);
+  file = Replacement{};
+  file.path = path;
   struct stat st {};
   // A link at path stays a link: the file it leads to is the one replaced.
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
-      path = real;
+      file.path = real;
       std::free(real);
     }
   }
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = ::stat(file.path.c_str(), &st) == 0;
   // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
-  if (exists && !S_ISREG(st.st_mode)) return std::fopen(path.c_str(), "wb");
+  if (exists && !S_ISREG(st.st_mode)) {
+    file.direct = true;
+    file.out = std::fopen(file.path.c_str(), "wb");
+    return file.out != nullptr;
+  }
 
-  std::string name = path + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  const std::string folder = folder_prefix(file.path);
+  int fd = naming == ReplacementName::UnnamedWherePossible ? open_unnamed(folder) : -1;
+  file.unnamed = fd >= 0;
+  if (fd < 0) {
+    const InterruptsHeld held;
+    std::string name = folder + kTempPrefix + "XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    file.temp_path = name;
+    file.tracked = track_temp_file(name.c_str());
+  }
   // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
   (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
+  file.out = ::fdopen(fd, "wb");
+  if (file.out == nullptr) {
     ::close(fd);
-    ::unlink(name.c_str());
-    return nullptr;
+    discard_replacement(file);
+    return false;
   }
-  temp_path = name;
-  return out;
+  return true;
+}
+
+bool commit_replacement(Replacement& file) {
+  if (file.out == nullptr) return false;
+  if (file.direct) {
+    std::FILE* out = file.out;
+    file.out = nullptr;
+    const bool flushed = std::fflush(out) == 0;
+    return std::fclose(out) == 0 && flushed;
+  }
+  // The data must be on disk before the file replaces the earlier one, or a crash could leave neither.
+  bool ok = sync_file(file.out);
+  if (ok && file.unnamed) {
+    const InterruptsHeld held;
+    ok = link_unnamed(::fileno(file.out), folder_prefix(file.path), file.temp_path);
+    if (ok) {
+      file.unnamed = false;
+      file.tracked = track_temp_file(file.temp_path.c_str());
+    }
+  }
+  if (ok) {
+    std::FILE* out = file.out;
+    file.out = nullptr;
+    ok = std::fclose(out) == 0;
+  }
+  if (ok) {
+    const InterruptsHeld held;
+    ok = std::rename(file.temp_path.c_str(), file.path.c_str()) == 0;
+    if (ok) {
+      untrack_temp_file(file.tracked);
+      file.tracked = -1;
+      file.temp_path.clear();
+    }
+  }
+  if (!ok) discard_replacement(file);
+  return ok;
+}
+
+void discard_replacement(Replacement& file) {
+  // A file without a name goes with its last descriptor.
+  if (file.out != nullptr) std::fclose(file.out);
+  file.out = nullptr;
+  file.unnamed = false;
+  if (!file.temp_path.empty()) {
+    const InterruptsHeld held;
+    ::unlink(file.temp_path.c_str());
+    untrack_temp_file(file.tracked);
+  }
+  file.tracked = -1;
+  file.temp_path.clear();
 }
 
 }  // namespace platform

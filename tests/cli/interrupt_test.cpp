@@ -83,7 +83,7 @@ TEST_F(InterruptTest, AnOutputNameOfTheLongestLengthIsWritten) {
   EXPECT_NE(r.out.find("Done! " + out_dir + "/" + longest + ".gba ready to flash.\n"), std::string::npos) << r.out;
   ASSERT_EQ(fixtures::run_cli(args(out_dir + "/short.gba")).status, 0);
   EXPECT_EQ(fixtures::read_file(out_dir + "/" + longest + ".gba"), fixtures::read_file(out_dir + "/short.gba"));
-  EXPECT_EQ(fixtures::list_names(out_dir), (std::vector<std::string>{longest + ".gba", "menu.gba", "short.gba"}));
+  EXPECT_EQ(fixtures::list_names(out_dir), (std::vector<std::string>{"menu.gba", longest + ".gba", "short.gba"}));
 }
 
 }  // namespace
