@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "tolvmm 1.0.0");
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
-      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
+      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error, 128 + the signal's number\n"
+      "when interrupted.");
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -59,8 +59,17 @@ HeldRun::~HeldRun() {
 int HeldRun::signal_and_wait(int signal) {
   int status = 0;
   ::kill(pid_, signal);
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  // A program that outlives the signal by far would hang the test: it is killed, and the status says so.
+  for (int i = 0; i < 3000; ++i) {
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+      pid_ = -1;
+      return status;
+    }
+    ::usleep(10000);
   }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
   pid_ = -1;
   return status;
 }
