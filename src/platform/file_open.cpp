@@ -4,11 +4,15 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#ifdef O_TMPFILE
+#include <sys/random.h>
+#endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <random>
 
 #include "platform/interrupt_cleanup.h"
 
@@ -43,14 +47,25 @@ int open_unnamed(const std::string& folder) {
 #endif
 }
 
-// Six letters and digits, different at each call.
+#ifdef O_TMPFILE
+// Six letters and digits, different at each call; the system's random bytes, or the clock should it have none.
 std::string random_suffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device source;
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (unsigned char& b : bytes) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(x >> 56);
+    }
+  }
   std::string s;
-  for (int i = 0; i < 6; ++i) s += kAlphabet[source() % (sizeof kAlphabet - 1)];
+  for (const unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
   return s;
 }
+#endif
 
 // Gives the unnamed file at fd a new unique name in the folder (name receives it). Through /proc, which any process
 // may do; AT_EMPTY_PATH where /proc is not there, which needs more privilege on older systems.
