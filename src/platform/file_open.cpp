@@ -140,54 +140,11 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   return true;
 }
 
-bool commit_replacement(Replacement& file) {
-  if (file.out == nullptr) return false;
-  if (file.direct) {
-    std::FILE* out = file.out;
-    file.out = nullptr;
-    const bool flushed = std::fflush(out) == 0;
-    return std::fclose(out) == 0 && flushed;
-  }
-  // The data must be on disk before the file replaces the earlier one, or a crash could leave neither.
-  bool ok = sync_file(file.out);
-  if (ok && file.unnamed) {
-    const InterruptsHeld held;
-    ok = link_unnamed(::fileno(file.out), folder_prefix(file.path), file.temp_path);
-    if (ok) {
-      file.unnamed = false;
-      file.tracked = track_temp_file(file.temp_path.c_str());
-    }
-  }
-  if (ok) {
-    std::FILE* out = file.out;
-    file.out = nullptr;
-    ok = std::fclose(out) == 0;
-  }
-  if (ok) {
-    const InterruptsHeld held;
-    ok = std::rename(file.temp_path.c_str(), file.path.c_str()) == 0;
-    if (ok) {
-      untrack_temp_file(file.tracked);
-      file.tracked = -1;
-      file.temp_path.clear();
-    }
-  }
-  if (!ok) discard_replacement(file);
-  return ok;
-}
-
-void discard_replacement(Replacement& file) {
-  // A file without a name goes with its last descriptor.
-  if (file.out != nullptr) std::fclose(file.out);
-  file.out = nullptr;
+bool name_replacement(Replacement& file) {
+  if (!link_unnamed(::fileno(file.out), folder_prefix(file.path), file.temp_path)) return false;
   file.unnamed = false;
-  if (!file.temp_path.empty()) {
-    const InterruptsHeld held;
-    ::unlink(file.temp_path.c_str());
-    untrack_temp_file(file.tracked);
-  }
-  file.tracked = -1;
-  file.temp_path.clear();
+  file.tracked = track_temp_file(file.temp_path.c_str());
+  return true;
 }
 
 }  // namespace platform

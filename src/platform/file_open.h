@@ -48,4 +48,8 @@ bool commit_replacement(Replacement& file);
 // Closes and removes the new file; path is left as it was. Safe to call at any point, and more than once.
 void discard_replacement(Replacement& file);
 
+// A step of commit_replacement, with interrupts held: gives an unnamed new file its temporary name beside path and
+// tracks it. False when that fails, and on systems that make no unnamed files.
+bool name_replacement(Replacement& file);
+
 }  // namespace platform

@@ -113,45 +113,8 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   return false;
 }
 
-bool commit_replacement(Replacement& file) {
-  if (file.out == nullptr) return false;
-  if (file.direct) {
-    std::FILE* out = file.out;
-    file.out = nullptr;
-    const bool flushed = std::fflush(out) == 0;
-    return std::fclose(out) == 0 && flushed;
-  }
-  // The data must be on disk before the file replaces the earlier one, or a crash could leave neither.
-  bool ok = sync_file(file.out);
-  if (ok) {
-    std::FILE* out = file.out;
-    file.out = nullptr;
-    ok = std::fclose(out) == 0;
-  }
-  if (ok) {
-    const InterruptsHeld held;
-    ok = replace_file(file.temp_path, file.path);
-    if (ok) {
-      untrack_temp_file(file.tracked);
-      file.tracked = -1;
-      file.temp_path.clear();
-    }
-  }
-  if (!ok) discard_replacement(file);
-  return ok;
-}
-
-void discard_replacement(Replacement& file) {
-  if (file.out != nullptr) std::fclose(file.out);
-  file.out = nullptr;
-  if (!file.temp_path.empty()) {
-    const InterruptsHeld held;
-    ::DeleteFileW(to_utf16(file.temp_path).c_str());
-    untrack_temp_file(file.tracked);
-  }
-  file.tracked = -1;
-  file.temp_path.clear();
-}
+// Every replacement has its name from the start here.
+bool name_replacement(Replacement&) { return false; }
 
 }  // namespace platform
 #endif
