@@ -28,18 +28,14 @@ bool write_contents(std::FILE* out, std::string_view contents, FileText form) {
 }  // namespace
 
 bool write_whole_file(const std::string& path, std::string_view contents, FileText form) {
-  std::string final_path = path;
-  std::string temp_path;
-  std::FILE* out = open_replacement(final_path, temp_path);
-  if (out == nullptr) return false;
-  bool ok = write_contents(out, contents, form);
-  // A device has nothing to sync; flushing it is what shows a failed write (/dev/full).
-  ok = ok && (temp_path.empty() ? std::fflush(out) == 0 : sync_file(out));
-  ok = (std::fclose(out) == 0) && ok;
-  if (temp_path.empty()) return ok;
-  ok = ok && replace_file(temp_path, final_path);
-  if (!ok) remove_file(temp_path);
-  return ok;
+  Replacement file;
+  if (!open_replacement(path, file)) return false;
+  if (!write_contents(file.out, contents, form)) {
+    discard_replacement(file);
+    return false;
+  }
+  // A device has nothing to sync; flushing it on commit is what shows a failed write (/dev/full).
+  return commit_replacement(file);
 }
 
 }  // namespace platform
