@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "builder/messages.h"
+#include "builder/same_file.h"
 #include "builder/title.h"
 #include "database/mappers.h"
+#include "settings/program_dir.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
 constexpr const char* kAddingWithVars = "Adding Rom %s - Variables |%i|%i\r\n";
 constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
+// romfile as configured, then the role of the input it is ("the emulator image").
+constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
 
 // The display name holds at most this many characters; only the first 29 after the extension cuts reach a title.
 constexpr std::size_t kDisplayNameMax = 199;
@@ -68,7 +72,16 @@ GameFacts facts_of(const std::string& name, const PreparedGame& game, const std:
 }
 
 bool MenuPass::start(Run& run) {
-  if (output_ == Output::Rom) return writer_start(run.settings, writer_, run.reporter);
+  if (output_ == Output::Rom) {
+    // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
+    const std::string output = resolve_path(run.settings.romfile);
+    const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+    if (const char* role = same_file_role(output, inputs)) {
+      log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
+      return false;
+    }
+    return writer_start(run.settings, writer_, run.reporter);
+  }
   log_message(run.reporter, kTestingMenu);
   return true;
 }

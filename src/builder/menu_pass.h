@@ -30,6 +30,7 @@ class MenuPass : public RunPass {
   enum class Output { Log, Rom };
   explicit MenuPass(Output output) : output_(output) {}
 
+  bool scans_first() const override { return output_ == Output::Rom; }
   bool start(Run& run) override;
   bool uses_database() const override { return true; }
   bool game(Run& run, VarsList& list, const std::string& name) override;

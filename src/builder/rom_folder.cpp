@@ -12,9 +12,14 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 
 }  // namespace
 
+bool add_final_separator(std::string& folder) {
+  if (!folder.empty() && folder.back() == platform::kPathSeparator) return false;
+  folder += platform::kPathSeparator;
+  return true;
+}
+
 void normalise_rompath(Settings& settings, Reporter& reporter) {
-  if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator) {
-    settings.rompath += platform::kPathSeparator;
+  if (add_final_separator(settings.rompath)) {
     SettingChange change;
     change.path_field = &Settings::rompath;
     change.value = settings.rompath;

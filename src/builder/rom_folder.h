@@ -12,8 +12,10 @@
 // At most this many names are collected from a folder; the rest are ignored.
 inline constexpr std::size_t kMaxNames = 4096;
 
-// rompath gets its final separator when it lacks one (an empty rompath becomes the separator alone). settings is the
-// run's own copy; the change is reported.
+// The folder gets its final separator when it lacks one (an empty one becomes the separator alone); true when it
+// changed.
+bool add_final_separator(std::string& folder);
+// The same for rompath of the run's own copy of the settings, the change reported.
 void normalise_rompath(Settings& settings, Reporter& reporter);
 
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).

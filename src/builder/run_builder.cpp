@@ -57,17 +57,23 @@ bool run_mode(Run& run, RunMode mode) {
 }  // namespace
 
 bool run_pass(Run& run, RunPass& pass) {
+  bool listed = false;
+  const auto scan = [&] {
+    normalise_rompath(run.settings, run.reporter);
+    listed = collect_names(run.settings.rompath, run.names);
+    sort_names(run.names);
+  };
+  if (pass.scans_first()) scan();
   if (!pass.start(run)) return false;
+  if (!pass.scans_first()) scan();
 
-  normalise_rompath(run.settings, run.reporter);
-  std::vector<std::string> names;
-  if (!collect_names(run.settings.rompath, names)) {
+  if (!listed) {
     log_message(run.reporter, kUnableToRead);
     pass.abort(run);
     return false;
   }
+  const std::vector<std::string>& names = run.names;
   if (names.empty()) log_message(run.reporter, kNoRoms);
-  sort_names(names);
   run.reporter.run_started(names.size());
 
   VarsList list;
@@ -98,8 +104,8 @@ bool run_pass(Run& run, RunPass& pass) {
   return pass.end(run);
 }
 
-bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter) {
-  Run run{settings, reporter};
+bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file) {
+  Run run{settings, reporter, settings_file, {}};
   const bool ok = run_mode(run, mode);
   reporter.run_ended(ok);
   return ok;

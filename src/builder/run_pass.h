@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "builder/reporter.h"
 #include "database/vars_list.h"
@@ -13,6 +14,8 @@
 struct Run {
   Settings settings;
   Reporter& reporter;
+  std::string settings_file;       // the settings file the front end read, empty when none; Make Rom never overwrites it
+  std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the
@@ -21,7 +24,10 @@ struct Run {
 class RunPass {
  public:
   virtual ~RunPass() = default;
-  // Before the folder scan; false ends the run.
+  // Make Rom must know its games before it opens its output, which may be none of them: the frame then scans first,
+  // but what the scan has to say is still logged after the start step's lines, as in every mode.
+  virtual bool scans_first() const { return false; }
+  // Before the folder scan (or after it, when scans_first); false ends the run.
   virtual bool start(Run& run) = 0;
   // Whether the frame opens the variables list (when lookupname or usevars is on).
   virtual bool uses_database() const = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
-constexpr const char* kTooBig = "File to big please reduce the number of roms\r\n";
-
-// A full 256 Mbit cartridge.
-constexpr std::uint64_t kCartridgeBytes = 33554432;
 
 std::uint64_t round_up4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 

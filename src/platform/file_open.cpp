@@ -4,32 +4,89 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <sys/random.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <random>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace platform {
 namespace {
 
-// Attempts at a free name before giving up; a clash needs another file of the same random name beside the output.
-constexpr int kTempNameAttempts = 100;
+// The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
+constexpr const char* kTempPrefix = ".tolvmm-";
+constexpr int kLinkAttempts = 100;
 
-// Creates a new file named base + six random characters, as a file created the ordinary way would be (0666 less the
-// umask, which the system applies: it is never read or changed here). The name goes to name; -1 when none could be
-// created.
-int create_unique(const std::string& base, std::string& name) {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    name = base;
-    for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+// path up to and with its last '/'; empty for a name in the current folder.
+std::string folder_prefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// New files get 0666 less the umask, as a file created the ordinary way would: the system applies the mask, which is
+// never read or changed here (doing so is process-wide).
+constexpr mode_t kNewFileMode = 0666;
+
+// A new file in the folder with no name, or -1 where the system or the file system makes none.
+int open_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+
+// Six letters and digits, different at each call; the system's random bytes, or the clock should it have none.
+std::string random_suffix() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (unsigned char& b : bytes) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(x >> 56);
+    }
+  }
+  std::string s;
+  for (const unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return s;
+}
+
+// A new file named folder + kTempPrefix + six random characters (name receives it); -1 when none could be created.
+int create_named(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    name = folder + kTempPrefix + random_suffix();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// Gives the unnamed file at fd a new unique name in the folder (name receives it). Through /proc, which any process
+// may do; AT_EMPTY_PATH where /proc is not there, which needs more privilege on older systems.
+bool link_unnamed(int fd, const std::string& folder, std::string& name) {
+#ifdef O_TMPFILE
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    name = folder + kTempPrefix + random_suffix();
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+#else
+  (void)fd;
+  (void)folder;
+#endif
+  name.clear();
+  return false;
 }
 
 }  // namespace
@@ -44,33 +101,53 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 bool sync_file(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-std::FILE* open_replacement(std::string& path, std::string& temp_path) {
-  temp_path.clear();
+bool open_replacement(const std::string& path, Replacement& file, ReplacementName naming) {
+  discard_replacement(file);
+  file = Replacement{};
+  file.path = path;
   struct stat st {};
   // A link at path stays a link: the file it leads to is the one replaced.
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
-      path = real;
+      file.path = real;
       std::free(real);
     }
   }
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = ::stat(file.path.c_str(), &st) == 0;
   // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
-  if (exists && !S_ISREG(st.st_mode)) return std::fopen(path.c_str(), "wb");
-
-  std::string name;
-  const int fd = create_unique(path + ".", name);
-  if (fd < 0) return nullptr;
-  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, it has the new file's.
-  if (exists) (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 0777));
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
-    ::close(fd);
-    ::unlink(name.c_str());
-    return nullptr;
+  if (exists && !S_ISREG(st.st_mode)) {
+    file.direct = true;
+    file.out = std::fopen(file.path.c_str(), "wb");
+    return file.out != nullptr;
   }
-  temp_path = name;
-  return out;
+
+  const std::string folder = folder_prefix(file.path);
+  int fd = naming == ReplacementName::UnnamedWherePossible ? open_unnamed(folder) : -1;
+  file.unnamed = fd >= 0;
+  if (fd < 0) {
+    const InterruptsHeld held;
+    std::string name;
+    fd = create_named(folder, name);
+    if (fd < 0) return false;
+    file.temp_path = name;
+    file.tracked = track_temp_file(name.c_str());
+  }
+  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, it has a new file's.
+  if (exists) (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 0777));
+  file.out = ::fdopen(fd, "wb");
+  if (file.out == nullptr) {
+    ::close(fd);
+    discard_replacement(file);
+    return false;
+  }
+  return true;
+}
+
+bool name_replacement(Replacement& file) {
+  if (!link_unnamed(::fileno(file.out), folder_prefix(file.path), file.temp_path)) return false;
+  file.unnamed = false;
+  file.tracked = track_temp_file(file.temp_path.c_str());
+  return true;
 }
 
 }  // namespace platform

@@ -2,45 +2,98 @@
 #include "settings/settings_file.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "platform/file_open.h"
 #include "platform/path_rules.h"
+#include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 
 namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
+constexpr const char* kValueTooLong = "The ini file value of %s is too long, ignored\r\n";
 
-// The value after "=" up to the line end; a CR before the LF belongs to the line end, whichever system wrote it.
-// So do several (a file converted to CR LF twice): a value that kept one would lose it when written and read again.
-std::string_view value_of(std::string_view rest) {
-  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
-  while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-  return rest;
+const char* const kRompathKey = path_field(&Settings::rompath).key;
+
+// The longest part of a line that is kept: more than any key, "=" and the longest value a field holds, so that a line
+// cut here names no value that could be taken.
+constexpr std::size_t kLineKept = 1024;
+static_assert(kLineKept > 16 + kPathFieldMax + 1);
+
+// Reads one line whole, whatever its length, into line: without its line feed and the CRs before it (a CR before the
+// LF belongs to the line end, whichever system wrote it; so do several, as in a file converted to CR LF twice). A NUL
+// byte ends the line's text, as it would for any C string reader. cut tells that more than kLineKept characters were
+// dropped. False at the end of the file.
+bool read_line(std::FILE* in, std::string& line, bool& cut) {
+  line.clear();
+  cut = false;
+  bool any = false, ended = false;
+  std::size_t carriage_returns = 0;  // held back until something other than the line end follows them
+  const auto keep = [&](char c) {
+    if (line.size() < kLineKept) {
+      line += c;
+    } else {
+      cut = true;
+    }
+  };
+  for (int c; (c = std::getc(in)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (ended) continue;
+    if (c == '\0') {
+      ended = true;
+    } else if (c == '\r') {
+      ++carriage_returns;
+    } else {
+      for (; carriage_returns > 0; --carriage_returns) keep('\r');
+      keep(static_cast<char>(c));
+    }
+  }
+  return any;
 }
 
-void apply_line(Settings& settings, std::string_view line) {
+// Whether the file can hold a path field's value so that reading gives it back as it is. rompath may be one longer
+// than a field: the separator that reading appends to a folder of 259 characters.
+bool fits_field(std::string_view value, bool folder) {
+  if (folder && !value.empty() && value.back() == platform::kPathSeparator) value.remove_suffix(1);
+  return value.size() <= kPathFieldMax;
+}
+
+bool storable(std::string_view value, bool folder) {
+  return fits_field(value, folder) && value.find('\n') == std::string_view::npos &&
+         value.find('\0') == std::string_view::npos && (value.empty() || value.back() != '\r');
+}
+
+// Takes a path field's value unless it is longer than the field holds; then the field keeps what it had.
+bool take_path(std::string& field, std::string_view value, bool cut, const char* key, bool folder, LogSink& log) {
+  if (cut || !fits_field(value, folder)) {
+    log_message(log, kValueTooLong, key);
+    return false;
+  }
+  field = std::string(value);
+  return true;
+}
+
+void apply_line(Settings& settings, std::string_view line, bool cut, LogSink& log) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view key = line.substr(0, eq);
-  const std::string_view rest = line.substr(eq + 1);
+  const std::string_view value = line.substr(eq + 1);
   for (const SwitchField& s : kSwitchFields) {
     if (key == s.key) {
-      settings.*s.member = !rest.empty() && rest[0] == '1';
+      settings.*s.member = !value.empty() && value[0] == '1';
       return;
     }
   }
   for (const PathField& p : kPathFields) {
     if (key == p.key && p.member != &Settings::rompath) {
-      settings.*p.member = std::string(value_of(rest));
+      take_path(settings.*p.member, value, cut, p.key, false, log);
       return;
     }
   }
-  if (key == path_field(&Settings::rompath).key) {
-    settings.rompath = std::string(value_of(rest));
+  if (key == kRompathKey && take_path(settings.rompath, value, cut, kRompathKey, true, log)) {
     if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator)
       settings.rompath += platform::kPathSeparator;
   }
@@ -48,14 +101,17 @@ void apply_line(Settings& settings, std::string_view line) {
 
 }  // namespace
 
-void read_settings(Settings& settings, std::FILE* in) {
-  std::array<char, kSettingsLineMax + 1> buffer{};
-  for (;;) {
-    // One read takes up to and including the next line feed, or kSettingsLineMax characters; a NUL byte read from
-    // the file ends the piece early, as it would for any C string reader.
-    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) == nullptr) break;
-    apply_line(settings, std::string_view(buffer.data(), std::strlen(buffer.data())));
+void read_settings(Settings& settings, std::FILE* in, LogSink& log) {
+  std::string line;
+  bool cut = false;
+  while (read_line(in, line, cut)) apply_line(settings, line, cut, log);
+}
+
+const char* unstorable_key(const Settings& settings) {
+  for (const PathField& p : kPathFields) {
+    if (!storable(settings.*p.member, p.member == &Settings::rompath)) return p.key;
   }
+  return nullptr;
 }
 
 bool load_settings(Settings& settings, const std::string& path, LogSink& log) {
@@ -65,7 +121,7 @@ bool load_settings(Settings& settings, const std::string& path, LogSink& log) {
     log_message(log, kIniNotFound, path.c_str());
     return false;
   }
-  read_settings(settings, in);
+  read_settings(settings, in, log);
   std::fclose(in);
   return true;
 }
@@ -104,12 +160,7 @@ std::string format_settings(const Settings& settings) {
 }
 
 bool save_settings(const Settings& settings, const std::string& path) {
-  std::FILE* out = platform::open_file(path, "w");
-  bool ok = out != nullptr;
-  if (ok) {
-    const std::string text = format_settings(settings);
-    ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = (std::fclose(out) == 0) && ok;
-  }
-  return ok;
+  // A value the file cannot give back is not written at all: the old file stays as it was.
+  return unstorable_key(settings) == nullptr &&
+         platform::write_whole_file(path, format_settings(settings), platform::FileText::text);
 }

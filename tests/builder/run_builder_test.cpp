@@ -74,9 +74,10 @@ TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
                         "Adding Rom 1. Alpha Deluxe - Variables |3|4\r\n"
                         "Adding Rom 2. Bravo - ROM UNKNOWN TO DATABASE\r\n"
                         "Done! " + settings.romfile + " ready to flash.\r\n");
-  // 1004 bytes of emulator image, then each entry's 48-byte header and image.
+  // Make Rom scans its folder before it opens its output. 1004 bytes of emulator image, then each entry's 48-byte
+  // header and image.
   EXPECT_EQ(reporter.events,
-            (Events{"setting usesplash off", rompath_change(), "run_started 3", alpha_line("1. Alpha Deluxe", true),
+            (Events{rompath_change(), "setting usesplash off", "run_started 3", alpha_line("1. Alpha Deluxe", true),
                     "progress 1/3 25644", bravo_line("2. Bravo"), "progress 2/3 42092",
                     "game_skipped Notes.nes not_ines", "progress 3/3 42092", "run_ended ok"}));
   EXPECT_EQ(fixtures::read_file(settings.romfile).size(), 42092u);

@@ -247,16 +247,16 @@ void MainWindow::command(int id) {
       run([this] { estimate_size(settings_, reporter_); });
       break;
     case kListRoms:
-      run([this] { run_builder(settings_, RunMode::ListRoms, reporter_); });
+      run([this] { run_builder(settings_, RunMode::ListRoms, reporter_, ini_path_); });
       break;
     case kListMenu:
-      run([this] { run_builder(settings_, RunMode::ListMenu, reporter_); });
+      run([this] { run_builder(settings_, RunMode::ListMenu, reporter_, ini_path_); });
       break;
     case kCheckBad:
-      run([this] { run_builder(settings_, RunMode::CheckBad, reporter_); });
+      run([this] { run_builder(settings_, RunMode::CheckBad, reporter_, ini_path_); });
       break;
     case kMakeRom:
-      run([this] { run_builder(settings_, RunMode::MakeRom, reporter_); });
+      run([this] { run_builder(settings_, RunMode::MakeRom, reporter_, ini_path_); });
       break;
     case kClearLog:
       clear_log();
