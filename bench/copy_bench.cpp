@@ -6,6 +6,8 @@
 #include "bench_fixtures.h"
 #include "builder/menu_writer.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr std::size_t kImageSize = (256 << 10) + 16;

@@ -4,6 +4,8 @@
 #include "bench_fixtures.h"
 #include "database/vars_list.h"
 
+using namespace tolvmm;
+
 namespace {
 
 // A CRC that no entry of the list carries: the lookup reads the whole list.

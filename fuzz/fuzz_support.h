@@ -16,7 +16,7 @@
 namespace fuzz {
 
 // The runs under test report here; what they log is not kept, so memory stays flat over millions of inputs.
-struct QuietReporter : Reporter {
+struct QuietReporter : tolvmm::Reporter {
   void message(std::string_view) override {}
 };
 

@@ -9,6 +9,8 @@
 #include "builder/rom_source.h"
 #include "fuzz_support.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

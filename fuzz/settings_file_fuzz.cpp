@@ -10,6 +10,8 @@
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 
+using namespace tolvmm;
+
 namespace {
 
 // As load_settings starts: the defaults, with rompath emptied.

@@ -10,6 +10,8 @@
 #include "builder/title.h"
 #include "fuzz_support.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr std::size_t kFieldSize = 32;

@@ -6,6 +6,8 @@
 #include "database/vars_list.h"
 #include "fuzz_support.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr std::size_t kMaxCrcs = 16;

@@ -5,6 +5,8 @@
 #include "builder/messages.h"
 #include "database/mappers.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kChecking = "Checking For Bad Roms...........\r\n";
@@ -68,3 +70,5 @@ bool CheckPass::end(Run& run) {
   log_message(run.reporter, kDone);
   return true;
 }
+
+}  // namespace tolvmm

@@ -6,6 +6,9 @@
 #include "builder/run_pass.h"
 
 // Each game looked up by name (Check Bad turns lookupname on for the run) and tested; needs the variables list.
+
+namespace tolvmm {
+
 class CheckPass : public RunPass {
  public:
   bool start(Run& run) override;
@@ -17,3 +20,5 @@ class CheckPass : public RunPass {
  private:
   int alerts_ = 0;
 };
+
+}  // namespace tolvmm

@@ -9,6 +9,8 @@
 #include "database/mappers.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
@@ -122,3 +124,5 @@ bool MenuPass::end(Run& run) {
 }
 
 void MenuPass::abort(Run&) { writer_abort(writer_); }
+
+}  // namespace tolvmm

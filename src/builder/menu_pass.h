@@ -10,6 +10,9 @@
 #include "database/vars_list.h"
 
 // What the preparation of one game leaves for the pass.
+
+namespace tolvmm {
+
 struct PreparedGame {
   std::string display_name;  // the file name, or the database name when lookupname found one
   RomSource source;
@@ -43,3 +46,5 @@ class MenuPass : public RunPass {
   int counter_ = 1;  // the number of the next entry
   MenuWriter writer_;
 };
+
+}  // namespace tolvmm

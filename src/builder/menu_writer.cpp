@@ -11,6 +11,8 @@
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kErrorCreating = "Error creating %s file\r\n";
@@ -192,3 +194,5 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log) {
 }
 
 void writer_abort(MenuWriter& writer) { discard(writer); }
+
+}  // namespace tolvmm

@@ -13,6 +13,8 @@
 #include "platform/file_open.h"
 #include "settings/settings.h"
 
+namespace tolvmm {
+
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
 
 struct MenuEntryHeader {
@@ -59,3 +61,5 @@ using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t
 // failed (logged, output discarded).
 bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
                          LogSink& log);
+
+}  // namespace tolvmm

@@ -9,6 +9,9 @@
 #include "settings/settings.h"
 
 // Why a game found in the ROM folder got no entry.
+
+namespace tolvmm {
+
 enum class SkipReason {
   Unreadable,       // "Unable to read ..., skipping"
   TooLarge,         // "... is too large for a menu ROM, skipping"
@@ -75,3 +78,5 @@ class Reporter : public LogSink {
 
 // The run's own copy of a switch set to on, and the change reported; nothing when it was so already.
 void change_switch(Settings& run_settings, bool Settings::*field, bool on, Reporter& reporter);
+
+}  // namespace tolvmm

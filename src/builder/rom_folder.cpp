@@ -6,6 +6,8 @@
 #include "platform/dir_list.h"
 #include "platform/path_rules.h"
 
+namespace tolvmm {
+
 namespace {
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
@@ -75,3 +77,5 @@ bool collect_names(const std::string& rompath, std::vector<std::string>& names, 
     return names.size() < kMaxNames;
   });
 }
+
+}  // namespace tolvmm

@@ -10,6 +10,9 @@
 #include "settings/settings.h"
 
 // At most this many names are collected from a folder; the rest are ignored.
+
+namespace tolvmm {
+
 inline constexpr std::size_t kMaxNames = 4096;
 
 // The folder gets its final separator when it lacks one (an empty one becomes the separator alone); true when it
@@ -31,3 +34,5 @@ int compare_names(std::string_view a, std::string_view b);
 
 // Ascending by compare_names, with the exchange sort that fixes where names that compare equal end up.
 void sort_names(std::vector<std::string>& names);
+
+}  // namespace tolvmm

@@ -12,6 +12,8 @@
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
@@ -269,3 +271,5 @@ bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
   if (ok) size = info.uncompressed_size;
   return ok;
 }
+
+}  // namespace tolvmm

@@ -9,6 +9,8 @@
 
 #include "builder/reporter.h"
 
+namespace tolvmm {
+
 inline constexpr std::size_t kHeaderWindowSize = 16384;
 inline constexpr std::size_t kChunkSize = 4096;
 // The longest image whose length, rounded up to a multiple of four, still fits the 32-bit size of a menu entry.
@@ -46,3 +48,5 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size);
 // The uncompressed size the archive's directory gives for its first member; false when the archive cannot be opened,
 // is empty or its first member cannot be listed.
 bool archive_first_member_size(const std::string& path, std::uint64_t& size);
+
+}  // namespace tolvmm

@@ -9,6 +9,8 @@
 #include "builder/rom_folder.h"
 #include "builder/run_pass.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kListing = "Listing roms in %s...........\r\n";
@@ -110,3 +112,5 @@ bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, con
   reporter.run_ended(ok);
   return ok;
 }
+
+}  // namespace tolvmm

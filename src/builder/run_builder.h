@@ -6,6 +6,8 @@
 #include "builder/reporter.h"
 #include "settings/settings.h"
 
+namespace tolvmm {
+
 enum class RunMode { ListRoms = 1, ListMenu = 2, CheckBad = 3, MakeRom = 4 };
 
 // True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too
@@ -13,3 +15,5 @@ enum class RunMode { ListRoms = 1, ListMenu = 2, CheckBad = 3, MakeRom = 4 };
 // the run changes for itself is reported). settings_file names the settings file the front end read (empty: none),
 // which Make Rom refuses to overwrite as it refuses to overwrite any other input.
 bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file = {});
+
+}  // namespace tolvmm

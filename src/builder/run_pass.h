@@ -11,6 +11,9 @@
 
 // One run of the builder. settings starts as the caller's record; the run changes its own copy only (a switch turned
 // off, rompath normalised), reporting each change so that the front end can take it over.
+
+namespace tolvmm {
+
 struct Run {
   Settings settings;
   Reporter& reporter;
@@ -47,3 +50,5 @@ class RunPass {
 
 // The frame: the whole run of one pass, as described above; run_ended is left to the caller.
 bool run_pass(Run& run, RunPass& pass);
+
+}  // namespace tolvmm

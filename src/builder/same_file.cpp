@@ -6,6 +6,8 @@
 #include "platform/file_identity.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kMenuRom = "the menu ROM";
@@ -59,3 +61,5 @@ const char* same_file_role(const std::string& path, const std::vector<RoleFile>&
   }
   return nullptr;
 }
+
+}  // namespace tolvmm

@@ -16,6 +16,8 @@
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
@@ -95,3 +97,5 @@ bool estimate_size(const Settings& settings, Reporter& reporter) {
   reporter.run_ended(ok);
   return ok;
 }
+
+}  // namespace tolvmm

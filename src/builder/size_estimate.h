@@ -6,4 +6,9 @@
 
 // True when the report was written, false when it stopped early. Everything goes to reporter (size_reported with the
 // totals, run_ended last); settings are only read.
+
+namespace tolvmm {
+
 bool estimate_size(const Settings& settings, Reporter& reporter);
+
+}  // namespace tolvmm

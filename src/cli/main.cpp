@@ -20,6 +20,8 @@
 #include "settings/settings_file.h"
 #include "version.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr int kExitUsage = 2;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvmm {
+
 int mapper_number(const unsigned char* header, std::size_t size) {
   // An image too short to have bytes 6 and 7 reads them as zero, never as bytes of another game.
   const unsigned flags6 = size > 6 ? header[6] : 0;
@@ -13,3 +15,5 @@ int mapper_number(const unsigned char* header, std::size_t size) {
 bool is_supported_mapper(int mapper) {
   return std::find(SUPPORTED_MAPPERS.begin(), SUPPORTED_MAPPERS.end(), mapper) != SUPPORTED_MAPPERS.end();
 }
+
+}  // namespace tolvmm

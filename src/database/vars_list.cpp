@@ -7,6 +7,8 @@
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kNotFound = "Variables file not found, variables won't be added / names looked up...\r\n";
@@ -165,3 +167,5 @@ void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
   const std::size_t length = name_end - kNameStart;
   entry.name.assign(line + kNameStart, length < kNameMax ? length : kNameMax);
 }
+
+}  // namespace tolvmm

@@ -9,6 +9,9 @@
 #include "settings/settings.h"
 
 // The results of the two lookups for one game.
+
+namespace tolvmm {
+
 struct DatabaseEntry {
   bool in_database = false;  // variables pass: a line with the CRC was found
   bool has_vars = false;     // variables pass: its first variable field is not empty
@@ -34,3 +37,5 @@ bool find_entries_start(VarsList& list);
 // Each call starts afresh from the top of the list.
 void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
 void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
+
+}  // namespace tolvmm

@@ -6,7 +6,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool regular_file_length(const std::string& path, std::uint64_t& length) {
   // No access rights are asked for: the length is readable even while another program has the file open.
@@ -21,5 +21,5 @@ bool regular_file_length(const std::string& path, std::uint64_t& length) {
   return ok;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

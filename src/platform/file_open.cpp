@@ -14,7 +14,7 @@
 
 #include "platform/interrupt_cleanup.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
@@ -150,5 +150,5 @@ bool name_replacement(Replacement& file) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

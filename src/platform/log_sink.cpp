@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace tolvmm {
+
 void log_message(LogSink& log, const char* format, ...) {
   char buffer[kLogMessageMax + 1];
   va_list args;
@@ -14,3 +16,5 @@ void log_message(LogSink& log, const char* format, ...) {
   const std::size_t length = static_cast<std::size_t>(n) < kLogMessageMax ? static_cast<std::size_t>(n) : kLogMessageMax;
   log.message(std::string_view(buffer, length));
 }
+
+}  // namespace tolvmm

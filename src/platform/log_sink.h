@@ -6,6 +6,9 @@
 #include <string_view>
 
 // One message holds at most this many characters; a longer one is cut.
+
+namespace tolvmm {
+
 inline constexpr std::size_t kLogMessageMax = 511;
 
 // Receives each message the moment it is logged, in order; the messages put together are the log text, byte for byte
@@ -29,3 +32,5 @@ class LogText : public LogSink {
  private:
   std::string text_;
 };
+
+}  // namespace tolvmm

@@ -5,7 +5,7 @@
 
 #include "platform/file_open.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
@@ -81,4 +81,4 @@ zlib_filefunc64_def zip_io() {
   return io;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -3,9 +3,9 @@
 
 #include <ioapi.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // For unzOpen2_64, which is then given the archive's UTF-8 name as its const char* path.
 zlib_filefunc64_def zip_io();
 
-}  // namespace platform
+}  // namespace tolvmm::platform

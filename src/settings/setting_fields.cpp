@@ -1,6 +1,8 @@
 // Finding a setting's entry in the table.
 #include "settings/setting_fields.h"
 
+namespace tolvmm {
+
 const char* setting_key(const SettingChange& change) {
   for (const SwitchField& s : kSwitchFields)
     if (s.member == change.switch_field) return s.key;
@@ -8,3 +10,5 @@ const char* setting_key(const SettingChange& change) {
     if (p.member == change.path_field) return p.key;
   return "";
 }
+
+}  // namespace tolvmm

@@ -7,6 +7,8 @@
 
 #include "settings/settings.h"
 
+namespace tolvmm {
+
 struct SwitchField {
   const char* key;          // in the settings file
   bool Settings::*member;
@@ -67,3 +69,5 @@ constexpr const PathField& path_field(std::string Settings::*member) {
 
 // The settings file's key of the value a change names.
 const char* setting_key(const SettingChange& change);
+
+}  // namespace tolvmm

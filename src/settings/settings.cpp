@@ -3,6 +3,8 @@
 
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 void set_default_settings(Settings& settings) {
   settings = Settings{};
   settings.rompath = program_dir();
@@ -12,3 +14,5 @@ void apply_change(Settings& settings, const SettingChange& change) {
   if (change.switch_field != nullptr) settings.*change.switch_field = change.on;
   if (change.path_field != nullptr) settings.*change.path_field = change.value;
 }
+
+}  // namespace tolvmm

@@ -5,6 +5,9 @@
 #include <string>
 
 // A path field holds at most this many characters.
+
+namespace tolvmm {
+
 inline constexpr std::size_t kPathFieldMax = 259;
 
 struct Settings {
@@ -37,3 +40,5 @@ struct SettingChange {
 };
 
 void apply_change(Settings& settings, const SettingChange& change);
+
+}  // namespace tolvmm

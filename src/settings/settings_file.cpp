@@ -10,6 +10,8 @@
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
@@ -164,3 +166,5 @@ bool save_settings(const Settings& settings, const std::string& path) {
   return unstorable_key(settings) == nullptr &&
          platform::write_whole_file(path, format_settings(settings), platform::FileText::text);
 }
+
+}  // namespace tolvmm

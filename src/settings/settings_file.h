@@ -8,6 +8,9 @@
 #include "settings/settings.h"
 
 // What a front end shows (in its own way) when save_settings fails.
+
+namespace tolvmm {
+
 inline constexpr const char* kUnableToSaveIni = "Unable To Save INI File";
 
 // Defaults, then the settings file at ini_path, then rompath made absolute.
@@ -30,3 +33,5 @@ std::string format_settings(const Settings& settings);
 
 // rompath made absolute as at start-up: "." (read as "./") becomes program_dir(), a relative folder is put under it.
 void make_rompath_absolute(Settings& settings);
+
+}  // namespace tolvmm

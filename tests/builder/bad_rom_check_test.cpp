@@ -12,6 +12,8 @@
 #include "support/run_folder.h"
 #include "support/recording_reporter.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::Bytes;

@@ -14,6 +14,8 @@
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::TempDir;

@@ -11,6 +11,8 @@
 #include "support/recording_reporter.h"
 #include "support/run_folder.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::Bytes;

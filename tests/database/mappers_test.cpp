@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace tolvmm;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

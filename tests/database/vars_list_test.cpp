@@ -10,6 +10,8 @@
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::TempDir;

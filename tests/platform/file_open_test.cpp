@@ -12,6 +12,8 @@
 
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using platform::ReplacementName;

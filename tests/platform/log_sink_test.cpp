@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace tolvmm;
+
 namespace {
 
 // Keeps each message apart, to see what one call hands the sink.

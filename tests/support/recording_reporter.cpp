@@ -5,6 +5,8 @@
 
 #include "settings/setting_fields.h"
 
+using namespace tolvmm;
+
 namespace fixtures {
 
 namespace {

@@ -9,9 +9,15 @@
 
 namespace fixtures {
 
+using tolvmm::AlertKind;
+using tolvmm::GameFacts;
+using tolvmm::SettingChange;
+using tolvmm::SizeReport;
+using tolvmm::SkipReason;
+
 // Events read as "run_started 2", "game_prepared a.nes | title ... | ...", "progress 1/2 3004", "setting usesplash
 // off", "run_ended ok"; tests compare the whole list.
-class RecordingReporter : public Reporter {
+class RecordingReporter : public tolvmm::Reporter {
  public:
   void message(std::string_view text) override { log.append(text); }
   void run_started(std::size_t games) override;

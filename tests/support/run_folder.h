@@ -13,7 +13,7 @@
 class RunFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_program_dir(dir.path() + "/");
+    tolvmm::set_program_dir(dir.path() + "/");
     roms = dir.file("roms");
     fixtures::make_dir(roms);
     settings.rompath = roms;
@@ -23,14 +23,14 @@ class RunFolderTest : public ::testing::Test {
   const std::string& log_text() const { return reporter.log; }
   void clear_log() { reporter.clear(); }
   // The settings as a front end holds them after the runs: the test's record with every reported change applied.
-  Settings after_changes() const {
-    Settings s = settings;
-    for (const SettingChange& c : reporter.changes) apply_change(s, c);
+  tolvmm::Settings after_changes() const {
+    tolvmm::Settings s = settings;
+    for (const tolvmm::SettingChange& c : reporter.changes) tolvmm::apply_change(s, c);
     return s;
   }
 
   fixtures::TempDir dir;
   std::string roms;
-  Settings settings;
+  tolvmm::Settings settings;
   fixtures::RecordingReporter reporter;
 };

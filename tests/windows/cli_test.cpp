@@ -7,6 +7,8 @@
 
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::Bytes;

@@ -16,6 +16,8 @@
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::Bytes;

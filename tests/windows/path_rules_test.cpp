@@ -13,6 +13,8 @@
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::TempDir;
@@ -66,10 +68,9 @@ TEST(WindowsPathRules, RompathGetsItsBackslash) {
       {"C:/roms", "C:/roms\\"},  // only the backslash counts as the final separator
   };
   for (const Case& c : cases) {
-    Settings s;
-    s.rompath = c.in;
-    normalise_rompath(s);
-    EXPECT_EQ(s.rompath, c.out) << c.in;
+    std::string folder = c.in;
+    add_final_separator(folder);
+    EXPECT_EQ(folder, c.out) << c.in;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include "settings/settings.h"
 
+using namespace tolvmm;
+
 namespace {
 
 // The chooser's result buffer holds a path field: a longer path fails as the chooser itself would, changing nothing.

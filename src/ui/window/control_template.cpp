@@ -3,6 +3,10 @@
 
 #include "settings/setting_fields.h"
 
+using tolvmm::path_field;
+using tolvmm::Settings;
+using tolvmm::switch_field;
+
 using enum ControlKind;
 using namespace control_id;
 

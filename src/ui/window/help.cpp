@@ -7,6 +7,8 @@
 #include "settings/program_dir.h"
 #include "version.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";

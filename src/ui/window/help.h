@@ -16,4 +16,4 @@ std::string readme_path();
 
 // Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the
 // about text in the log.
-void show_help(Desktop& desktop, LogSink& log);
+void show_help(Desktop& desktop, tolvmm::LogSink& log);

@@ -8,6 +8,8 @@
 #include "version.h"
 #include "ui/window/main_window.h"
 
+using namespace tolvmm;
+
 int main(int argc, char** argv) {
   // A run is one call on this thread, so a signal cannot wait for it to end: the ROM being written is removed and the
   // program ends as the signal would have ended it, as it did before (the settings are not written).

@@ -31,6 +31,8 @@
 #include "ui/window/help.h"
 #include "ui/window/save_log.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using namespace control_id;

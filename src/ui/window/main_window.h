@@ -28,17 +28,17 @@ class MainWindow : public QWidget {
   explicit MainWindow(std::string ini_path, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Settings& settings() { return settings_; }
+  tolvmm::Settings& settings() { return settings_; }
   const std::string& ini_path() const { return ini_path_; }
   DialogBaseUnits base_units() const { return base_; }
 
   // The log: its whole text (what Save Log writes), the sink that appends to it and to the field, and Clear Log.
   const std::string& log_text() const { return log_.text(); }
-  LogSink& log() { return reporter_; }
+  tolvmm::LogSink& log() { return reporter_; }
   void clear_log();
 
   // A value a run changed, taken into the record and shown.
-  void take_change(const SettingChange& change);
+  void take_change(const tolvmm::SettingChange& change);
 
   // The desktop's requests (message boxes, choosers, the opener): Qt's own unless replaced.
   void set_desktop(Desktop desktop) { desktop_ = std::move(desktop); }
@@ -56,19 +56,19 @@ class MainWindow : public QWidget {
   struct SwitchControl {
     int id;
     QCheckBox* box;
-    bool Settings::*field;
+    bool tolvmm::Settings::*field;
   };
   struct PathControl {
     int id;
     QLineEdit* edit;
-    std::string Settings::*field;
+    std::string tolvmm::Settings::*field;
   };
   // What the runs started from the window report to.
-  class WindowReporter : public Reporter {
+  class WindowReporter : public tolvmm::Reporter {
    public:
     explicit WindowReporter(MainWindow& window) : window_(window) {}
     void message(std::string_view text) override { window_.append_log(text); }
-    void setting_changed(const SettingChange& change) override { window_.take_change(change); }
+    void setting_changed(const tolvmm::SettingChange& change) override { window_.take_change(change); }
 
    private:
     MainWindow& window_;
@@ -85,11 +85,11 @@ class MainWindow : public QWidget {
   void append_log(std::string_view message);
   bool handle_drag(QEvent* event);
 
-  Settings settings_;
+  tolvmm::Settings settings_;
   std::string ini_path_;
   DialogBaseUnits base_;
   Desktop desktop_;
-  LogText log_;
+  tolvmm::LogText log_;
   WindowReporter reporter_{*this};
   QPlainTextEdit* log_field_ = nullptr;
   std::vector<SwitchControl> switches_;

@@ -7,6 +7,8 @@
 
 #include "platform/file_open.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr const char* kUnableToSaveFile = "Unable To Save File";

@@ -7,6 +7,8 @@
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using namespace control_id;

@@ -13,6 +13,8 @@
 #include "ui/window/desktop_dialogs.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using namespace control_id;

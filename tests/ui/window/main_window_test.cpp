@@ -18,6 +18,8 @@
 #include "version.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using namespace control_id;

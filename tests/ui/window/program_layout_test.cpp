@@ -14,6 +14,8 @@
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 extern char** environ;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 namespace fs = std::filesystem;

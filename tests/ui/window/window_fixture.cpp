@@ -12,6 +12,8 @@
 #include "settings/program_dir.h"
 #include "ui/window/desktop_dialogs.h"
 
+using namespace tolvmm;
+
 namespace window_test {
 
 Desktop StandInDialogs::desktop() {
