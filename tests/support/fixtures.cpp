@@ -9,6 +9,8 @@
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
+
+namespace platform = tolvmm::platform;
 #else
 #include <fcntl.h>
 #include <spawn.h>
