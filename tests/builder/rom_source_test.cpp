@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -110,6 +112,48 @@ Bytes hand_made_zip(const std::string& name, const Bytes& data, std::uint32_t cl
   put32(z, cd_offset);
   put16(z, 0);
   return z;
+}
+
+// What open_source did in a child process: the child can be given limits of its own, and one that blocks is ended.
+struct ChildOpen {
+  bool ended = false;  // by its alarm: it blocked
+  bool exited = false;
+  SourceResult result = SourceResult::Fatal;
+  std::string log;
+};
+
+ChildOpen open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
+  constexpr unsigned kAlarmSeconds = 15;
+  ChildOpen child;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return child;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    if (address_space != 0) {
+      const rlimit rl{address_space, address_space};
+      ::setrlimit(RLIMIT_AS, &rl);
+    }
+    ::alarm(kAlarmSeconds);
+    clear_log();
+    RomSource source;
+    const SourceResult result = open_source(rompath, name, source);
+    close_source(source);
+    const std::string& text = log_text();
+    (void)!::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(static_cast<int>(result));
+  }
+  ::close(pipe_fds[1]);
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child.log.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  child.ended = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  child.exited = WIFEXITED(status);
+  if (child.exited) child.result = static_cast<SourceResult>(WEXITSTATUS(status));
+  return child;
 }
 
 class RomSourceTest : public ::testing::Test {
@@ -400,32 +444,10 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   const Bytes image = fixtures::make_ines(0, 2, 1, 21);
   fixtures::write_file(dir.file("claims4g.zip"), hand_made_zip("a_game.nes", image, 0xFFFFFFF0u));
   // With 1 GiB of address space, reserving the claimed 4 GiB would fail and be told as lack of memory.
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    const rlim_t limit = rlim_t{1} << 30;
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
-    clear_log();
-    RomSource source;
-    const SourceResult result = open_source(rompath, "claims4g.zip", source);
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(result == SourceResult::Skipped ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string child_log;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child_log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(child_log, "Unable to read claims4g.zip, skipping\r\n");
+  const ChildOpen child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.result, SourceResult::Skipped);
+  EXPECT_EQ(child.log, "Unable to read claims4g.zip, skipping\r\n");
 #endif
 }
 
@@ -443,6 +465,21 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
+}
+
+TEST_F(RomSourceTest, LooseNameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
+  // The folder scan passes over FIFOs and devices, but a name it took as a file can be one by the time it is opened.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.nes").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo.nes").c_str(), dir.file("fifolink.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null.nes").c_str()), 0);
+  for (const char* name : {"fifo.nes", "fifolink.nes", "zero.nes", "null.nes"}) {
+    SCOPED_TRACE(name);
+    const ChildOpen child = open_in_child(rompath, name);
+    EXPECT_FALSE(child.ended) << "opening blocked";
+    EXPECT_EQ(child.result, SourceResult::Skipped);
+    EXPECT_EQ(child.log, std::string("Unable to read ") + name + ", skipping\r\n");
+  }
 }
 
 TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {
