@@ -1,4 +1,4 @@
-// minizip's file callbacks over the C streams that open_file gives.
+// minizip's file callbacks over the C streams that open_file and open_regular_file give.
 #include "platform/zip_io.h"
 
 #include <cstdio>
@@ -11,16 +11,13 @@ namespace {
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
 
 voidpf ZCALLBACK open_stream(voidpf, const void* filename, int mode) {
-  const char* how = nullptr;
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
-    how = "rb";
-  } else if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
-    how = "r+b";
-  } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
-    how = "wb";
-  }
-  if (filename == nullptr || how == nullptr) return nullptr;
-  return open_file(static_cast<const char*>(filename), how);
+  if (filename == nullptr) return nullptr;
+  const char* name = static_cast<const char*>(filename);
+  // An archive is read only from a regular file: a FIFO or a device in its place must not block the run.
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) return open_regular_file(name);
+  if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) return open_file(name, "r+b");
+  if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) return open_file(name, "wb");
+  return nullptr;
 }
 
 uLong ZCALLBACK read_stream(voidpf, voidpf stream, void* buf, uLong size) {

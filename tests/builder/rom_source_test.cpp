@@ -467,18 +467,30 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   EXPECT_EQ(source.file, nullptr);
 }
 
-TEST_F(RomSourceTest, LooseNameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
+TEST_F(RomSourceTest, NameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
   // The folder scan passes over FIFOs and devices, but a name it took as a file can be one by the time it is opened.
   ASSERT_EQ(::mkfifo(dir.file("fifo.nes").c_str(), 0644), 0);
   ASSERT_EQ(::symlink(dir.file("fifo.nes").c_str(), dir.file("fifolink.nes").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.nes").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/null", dir.file("null.nes").c_str()), 0);
-  for (const char* name : {"fifo.nes", "fifolink.nes", "zero.nes", "null.nes"}) {
-    SCOPED_TRACE(name);
-    const ChildOpen child = open_in_child(rompath, name);
+  ASSERT_EQ(::mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"fifo.nes", "Unable to read fifo.nes, skipping\r\n"},
+      {"fifolink.nes", "Unable to read fifolink.nes, skipping\r\n"},
+      {"zero.nes", "Unable to read zero.nes, skipping\r\n"},
+      {"null.nes", "Unable to read null.nes, skipping\r\n"},
+      // As any archive that cannot be opened.
+      {"fifo.zip", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildOpen child = open_in_child(rompath, c.name);
     EXPECT_FALSE(child.ended) << "opening blocked";
     EXPECT_EQ(child.result, SourceResult::Skipped);
-    EXPECT_EQ(child.log, std::string("Unable to read ") + name + ", skipping\r\n");
+    EXPECT_EQ(child.log, c.log);
   }
 }
 
