@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,47 +112,24 @@ Bytes hand_made_zip(const std::string& name, const Bytes& data, std::uint32_t cl
   return z;
 }
 
-// What open_source did in a child process: the child can be given limits of its own, and one that blocks is ended.
-struct ChildOpen {
-  bool ended = false;  // by its alarm: it blocked
-  bool exited = false;
-  SourceResult result = SourceResult::Fatal;
-  std::string log;
-};
-
-ChildOpen open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
-  constexpr unsigned kAlarmSeconds = 15;
-  ChildOpen child;
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return child;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    if (address_space != 0) {
-      const rlimit rl{address_space, address_space};
-      ::setrlimit(RLIMIT_AS, &rl);
-    }
-    ::alarm(kAlarmSeconds);
-    clear_log();
-    RomSource source;
-    const SourceResult result = open_source(rompath, name, source);
-    close_source(source);
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(static_cast<int>(result));
-  }
-  ::close(pipe_fds[1]);
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child.log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  child.ended = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-  child.exited = WIFEXITED(status);
-  if (child.exited) child.result = static_cast<SourceResult>(WEXITSTATUS(status));
-  return child;
+// open_source in a child process, which can be given limits of its own and is ended should it block.
+fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
+  return fixtures::run_in_child(
+      [&] {
+        if (address_space != 0) {
+          const rlimit rl{address_space, address_space};
+          ::setrlimit(RLIMIT_AS, &rl);
+        }
+        RomSource source;
+        const SourceResult result = open_source(rompath, name, source);
+        close_source(source);
+        return static_cast<int>(result);
+      },
+      15);
 }
+
+// The result a child's exit status stands for.
+int as_status(SourceResult result) { return static_cast<int>(result); }
 
 class RomSourceTest : public ::testing::Test {
  protected:
@@ -444,9 +419,9 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   const Bytes image = fixtures::make_ines(0, 2, 1, 21);
   fixtures::write_file(dir.file("claims4g.zip"), hand_made_zip("a_game.nes", image, 0xFFFFFFF0u));
   // With 1 GiB of address space, reserving the claimed 4 GiB would fail and be told as lack of memory.
-  const ChildOpen child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
+  const fixtures::ChildResult child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
   ASSERT_TRUE(child.exited);
-  EXPECT_EQ(child.result, SourceResult::Skipped);
+  EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
   EXPECT_EQ(child.log, "Unable to read claims4g.zip, skipping\r\n");
 #endif
 }
@@ -487,9 +462,9 @@ TEST_F(RomSourceTest, NameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildOpen child = open_in_child(rompath, c.name);
-    EXPECT_FALSE(child.ended) << "opening blocked";
-    EXPECT_EQ(child.result, SourceResult::Skipped);
+    const fixtures::ChildResult child = open_in_child(rompath, c.name);
+    EXPECT_FALSE(child.hung) << "opening blocked";
+    EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
     EXPECT_EQ(child.log, c.log);
   }
 }

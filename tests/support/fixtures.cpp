@@ -11,6 +11,7 @@
 #include "platform/utf16.h"
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "ui/log.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -435,6 +438,35 @@ CliResult run_cli(const std::vector<std::string>& args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+ChildResult run_in_child(const std::function<int()>& body, unsigned seconds) {
+  ChildResult result;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    ::alarm(seconds);
+    clear_log();
+    const int status = body();
+    const std::string& text = log_text();
+    (void)!::write(pipe_fds[1], text.data(), text.size());
+    ::_exit(status);
+  }
+  ::close(pipe_fds[1]);
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    return result;
+  }
+  drain(pipe_fds[0], result.log);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.status = WEXITSTATUS(status);
+  result.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
   return result;
 }
 
