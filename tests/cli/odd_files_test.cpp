@@ -144,12 +144,11 @@ class OddFilesTest : public ::testing::Test {
     return ok;
   }
 
-  // Both runs; they must agree. The output folder and the ROM folder are checked by the caller. The in-process run
-  // is left out when tolvmm hung, as it would hang the same way.
-  Outcome run_both(const Options& run, const std::string& shell_prefix = "", int seconds = kRunSeconds) {
+  // Both runs; they must agree. The output folder and the ROM folder are checked by the caller.
+  Outcome run_both(const Options& run) {
     const std::vector<std::string> games = fixtures::list_names(roms);
     Outcome o;
-    o.status = run_cli(run, shell_prefix, seconds);
+    o.status = run_cli(run);
     EXPECT_NE(o.status, kTimedOut) << "tolvmm hung";
     if (o.status == kTimedOut) return o;
     o.log = fixtures::read_text(dir.file("log.txt"));
