@@ -13,8 +13,9 @@ void normalise_rompath(Settings& settings);
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
 bool has_extension(std::string_view name, std::string_view ext);
 
-// The names of the folder's games (.nes and .zip, by the last dot), at most kMaxNames of them, in listing order.
-// False when the folder cannot be listed.
+// The names of the folder's games (.nes and .zip, by the last dot), sorted by sort_names. Of more than kMaxNames, the
+// first kMaxNames by compare_names are kept (among names that compare equal, the first listed), and the log says how
+// many were left out. False when the folder cannot be listed.
 bool collect_names(const std::string& rompath, std::vector<std::string>& names);
 
 // Byte order after folding A to Z onto a to z; <0, 0 or >0.

@@ -74,7 +74,6 @@ bool run_builder(Settings& settings, RunMode mode) {
     return abort_run();
   }
   if (run.names.empty()) log_message(kNoRoms);
-  sort_names(run.names);
 
   if (uses_database(run)) open_list(settings, run.vars);
   if (steps.before_walk && !steps.before_walk(run)) {
