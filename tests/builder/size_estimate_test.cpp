@@ -178,21 +178,25 @@ TEST_F(SizeEstimateTest, CountsTheSame4096GamesAsARunAndSaysHowManyWereLeftOut) 
             "4 roms left out, a menu holds at most 4096\r\nTotal Romsize = 2.03 Mbit (266240 bytes)\r\n");
 }
 
-TEST_F(SizeEstimateTest, ArchiveTheSystemRefusesToOpenIsNamedAndNotCounted) {
+TEST_F(SizeEstimateTest, GamesTheSystemRefusesToOpenAreNamedAndNotCounted) {
   sparse_file(settings.tolvane, 1000);
   fixtures::make_zip(roms + "/locked.zip", {{"a.nes", fixtures::make_bytes(5000, 1)}});
   fixtures::make_zip(roms + "/open.zip", {{"a.nes", fixtures::make_bytes(5000, 1)}});
   fixtures::write_text(roms + "/broken.zip", "not an archive");
-  // User 65534 may enter the folders and read all but locked.zip.
+  fixtures::write_file(roms + "/locked.nes", fixtures::make_bytes(7, 2));
+  // User 65534 may enter the folders and read all but the locked ones.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(roms.c_str(), 0755), 0);
   ASSERT_EQ(::chmod((roms + "/locked.zip").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((roms + "/locked.nes").c_str(), 0), 0);
   const std::string seen = fixtures::run_unprivileged([&] {
     clear_log();
     return std::string(estimate_size(settings) ? "done\n" : "stopped\n") + log_text();
   });
   // 1000 + (5000 + 48)
-  EXPECT_EQ(seen, "done\nUnable to read locked.zip, skipping\r\nTotal Romsize = 0.05 Mbit (6048 bytes)\r\n");
+  EXPECT_EQ(seen,
+            "done\nUnable to read locked.nes, skipping\r\nUnable to read locked.zip, skipping\r\n"
+            "Total Romsize = 0.05 Mbit (6048 bytes)\r\n");
 }
 
 }  // namespace

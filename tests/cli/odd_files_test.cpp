@@ -263,7 +263,7 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   fixtures::append_entry(rom, "b", game_b);
   expect_rom(rom);
 
-  // Check Size lists the folder by its own rules, and passes over the same entries.
+  // Check Size scans the folder as the runs do, and passes over the same entries.
   EXPECT_EQ(run_tolvmm({"size", "--ini", dir.file("run.ini"), "--roms", roms, "--emulator", dir.file("emu.gba"), "-q",
                         "--log", dir.file("log.txt")}),
             0);
