@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "builder/cartridge.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
@@ -17,6 +18,8 @@ constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
 constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 constexpr const char* kPadding = "Padding ROM...\r\n";
 constexpr const char* kDone = "Done! %s ready to flash.\r\n";
+// The last line of a ROM written whole but larger than any cartridge, after Check Size's warning.
+constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
 // A ROM that lost bytes on the way must never be announced as ready to flash.
 constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
@@ -195,6 +198,11 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
     writer.temp_path.clear();
   }
 
+  if (writer.length > kCartridgeBytes) {
+    log_message(kTooBig);
+    log_message(kDoneTooLarge, settings.romfile.c_str());
+    return false;
+  }
   log_message(kDone, settings.romfile.c_str());
   return true;
 }

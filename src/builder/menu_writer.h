@@ -39,7 +39,8 @@ struct MenuWriter {
 bool writer_start(Settings& settings, MenuWriter& writer);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source);
-// Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails.
+// Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,
+// with the file in place, when it is larger than a cartridge (kCartridgeBytes): it is then not ready to flash.
 bool writer_finish(Settings& settings, MenuWriter& writer);
 // Closes and removes what this run wrote; safe to call at any point, and more than once.
 void writer_abort(Settings& settings, MenuWriter& writer);

@@ -76,8 +76,9 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-bool collect_names(const std::string& rompath, std::vector<std::string>& names) {
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
   names.clear();
+  left_out = 0;
   const bool listed = platform::list_dir(rompath, [&](const platform::DirEntry& e) {
     // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
     if (e.kind != platform::EntryKind::File) return true;
@@ -86,11 +87,14 @@ bool collect_names(const std::string& rompath, std::vector<std::string>& names) 
   });
   if (!listed) return false;
   // Which games a full menu leaves out is decided by name, never by the order the system happens to list them in.
-  const std::size_t found = names.size();
-  if (found > kMaxNames) keep_first_by_name(names, kMaxNames);
-  sort_names(names);
-  if (found > kMaxNames) {
-    log_message(kLeftOut, static_cast<std::uint64_t>(found - kMaxNames), static_cast<std::uint64_t>(kMaxNames));
+  if (names.size() > kMaxNames) {
+    left_out = names.size() - kMaxNames;
+    keep_first_by_name(names, kMaxNames);
   }
+  sort_names(names);
   return true;
+}
+
+void report_left_out(std::size_t left_out) {
+  if (left_out > 0) log_message(kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
 }

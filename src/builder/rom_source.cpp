@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
@@ -21,6 +22,7 @@ constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
 constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\n";
 // A game whose image cannot be read whole would go into the menu cut short, or not at all without a word.
 constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
+// No cartridge holds a game longer than kCartridgeBytes: it is skipped before it is read.
 constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
 
 constexpr std::size_t kInesHeaderSize = 16;
@@ -68,7 +70,7 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
   // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
   // file that grows meanwhile or whose length is not known.
   std::uint64_t known = 0;
-  if (platform::open_file_length(source.file, known) && known > kCartridgeLength) return skip_too_large(source);
+  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) return skip_too_large(source);
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);
@@ -78,12 +80,12 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
   std::uint64_t length = window;
   unsigned char buffer[kChunkSize];
   std::size_t got = 0;
-  while (length <= kCartridgeLength && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
+  while (length <= kCartridgeBytes && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
     crc = crc_update(crc, buffer, got);
     length += got;
   }
   if (std::ferror(source.file)) return skip_unreadable(source);
-  if (length > kCartridgeLength) return skip_too_large(source);
+  if (length > kCartridgeBytes) return skip_too_large(source);
 
   const std::size_t first = std::min(window, kChunkSize);
   if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source);
@@ -144,7 +146,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   }
   // minizip inflates no further than the size the directory gives, and no more than that is asked for: refusing a
   // claim above the cartridge's length here bounds both the memory and the inflating, whatever the data holds.
-  if (info.uncompressed_size > kCartridgeLength) {
+  if (info.uncompressed_size > kCartridgeBytes) {
     log_message(kTooLarge, source.name.c_str());
     return SourceResult::Skipped;
   }
@@ -299,7 +301,7 @@ bool game_length(const std::string& rompath, const std::string& name, std::uint6
     if (!listed) return false;
     length = info.uncompressed_size;
   }
-  if (length > kCartridgeLength) {
+  if (length > kCartridgeBytes) {
     log_message(kTooLarge, name.c_str());
     return false;
   }

@@ -9,9 +9,6 @@
 
 inline constexpr std::size_t kHeaderWindowSize = 16384;
 inline constexpr std::size_t kChunkSize = 4096;
-// A GBA cartridge holds at most 32 MiB (256 Mbit): a longer game can never go into a menu ROM, so it is skipped
-// before it is read.
-inline constexpr std::uint64_t kCartridgeLength = 33554432;
 
 struct RomSource {
   std::string name;        // the name as found in the ROM folder, for messages

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
@@ -24,7 +25,6 @@ constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\
 constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
-constexpr const char* kTooBig = "File to big please reduce the number of roms\r\n";
 
 constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
 
@@ -63,10 +63,12 @@ bool estimate_size(Settings& settings) {
   normalise_rompath(settings);
   // The same games as a run of the builder takes: the same folder scan, and the same length limit.
   std::vector<std::string> names;
-  if (!collect_names(settings.rompath, names)) {
+  std::size_t left_out = 0;
+  if (!collect_names(settings.rompath, names, left_out)) {
     log_message(kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
   }
+  report_left_out(left_out);
   std::uint64_t count = 0;
   for (const std::string& name : names) {
     if (game_length(settings.rompath, name, length)) {
@@ -81,6 +83,6 @@ bool estimate_size(Settings& settings) {
     const std::uint64_t target = padded_length(total);
     log_message(kTotalPadded, megabits(target).c_str(), target);
   }
-  if (total > kCartridgeLength) log_message(kTooBig);
+  if (total > kCartridgeBytes) log_message(kTooBig);
   return true;
 }

@@ -1,5 +1,6 @@
 // The Windows file layer: listing, lengths, opening by UTF-8 name, the replaced output, archives by UTF-8 name.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <string>
@@ -7,8 +8,10 @@
 
 #include "builder/rom_source.h"
 #include "platform/dir_list.h"
+#include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
+#include "platform/utf16.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -187,6 +190,26 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source), SourceResult::Opened);
   EXPECT_EQ(source.length, image.size());
   close_source(source);
+}
+
+TEST(WindowsFiles, IdentityIsTheSameByAnySpellingCaseOrHardLink) {
+  TempDir dir;
+  fixtures::make_dir(dir.file("sub"));
+  fixtures::write_file(dir.file(kFrench), fixtures::make_bytes(5, 1));
+  fixtures::write_file(dir.file("other.gba"), fixtures::make_bytes(5, 1));
+  ASSERT_NE(::CreateHardLinkW(platform::to_utf16(dir.file("hard.gba")).c_str(),
+                              platform::to_utf16(dir.file(kFrench)).c_str(), nullptr),
+            0);
+  platform::FileIdentity file, other;
+  ASSERT_TRUE(platform::file_identity(dir.file(kFrench), file));
+  for (const std::string& same : {dir.file("sub\\..\\" + kFrench), dir.path() + "/" + kFrench,
+                                  dir.file("\xc3\x89t\xc3\xa9 \xc3\xa0 PARIS.NES"), dir.file("hard.gba")}) {
+    ASSERT_TRUE(platform::file_identity(same, other)) << same;
+    EXPECT_TRUE(other == file) << same;
+  }
+  ASSERT_TRUE(platform::file_identity(dir.file("other.gba"), other));
+  EXPECT_FALSE(other == file);
+  EXPECT_FALSE(platform::file_identity(dir.file("missing.gba"), other));
 }
 
 }  // namespace
