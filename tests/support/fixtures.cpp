@@ -504,40 +504,35 @@ Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t c
   const bool zip64 = claim >= 0xFFFFFFFFu;
   const std::uint32_t usize = zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(claim);
   const unsigned method = deflated ? 8 : 0;
-  Bytes z;
-  put32(z, 0x04034b50);
-  put16(z, 20);
-  put16(z, 0);
-  put16(z, method);
-  put16(z, 0);
-  put16(z, 0x21);
-  put32(z, crc);
-  put32(z, csize);
-  put32(z, usize);
-  put16(z, static_cast<unsigned>(name.size()));
-  put16(z, 0);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), packed.begin(), packed.end());
-
-  const auto cd_offset = static_cast<std::uint32_t>(z.size());
   Bytes extra;
   if (zip64) {
     put16(extra, 0x0001);
     put16(extra, 8);
     put64(extra, claim);
   }
+  // From "version needed" to the extra field's length, alike in the local header and the directory but for those two.
+  auto common = [&](Bytes& b, unsigned version, std::size_t extra_length) {
+    put16(b, version);
+    put16(b, 0);
+    put16(b, method);
+    put16(b, 0);
+    put16(b, 0x21);
+    put32(b, crc);
+    put32(b, csize);
+    put32(b, usize);
+    put16(b, static_cast<unsigned>(name.size()));
+    put16(b, static_cast<unsigned>(extra_length));
+  };
+  Bytes z;
+  put32(z, 0x04034b50);
+  common(z, 20, 0);
+  z.insert(z.end(), name.begin(), name.end());
+  z.insert(z.end(), packed.begin(), packed.end());
+
+  const auto cd_offset = static_cast<std::uint32_t>(z.size());
   put32(z, 0x02014b50);
   put16(z, zip64 ? 45 : 20);
-  put16(z, zip64 ? 45 : 20);
-  put16(z, 0);
-  put16(z, method);
-  put16(z, 0);
-  put16(z, 0x21);
-  put32(z, crc);
-  put32(z, csize);
-  put32(z, usize);
-  put16(z, static_cast<unsigned>(name.size()));
-  put16(z, static_cast<unsigned>(extra.size()));
+  common(z, zip64 ? 45 : 20, extra.size());
   put16(z, 0);
   put16(z, 0);
   put16(z, 0);
