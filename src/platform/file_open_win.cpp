@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/interrupt_cleanup.h"
@@ -65,6 +66,9 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // errno as _wfopen leaves it, so that a missing file can be told from one the system refuses.
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     not_regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return nullptr;
