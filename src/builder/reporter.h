@@ -52,8 +52,12 @@ struct SizeReport {
 // (from LogSink) receives the exact log text. Every event but message has a default that ignores it.
 class Reporter : public LogSink {
  public:
-  // The folder was scanned: this many games will be walked.
-  virtual void run_started(std::size_t games) { (void)games; }
+  // The folder was scanned: this many games will be walked (or counted), and this many more were left out because a
+  // menu holds no more.
+  virtual void run_started(std::size_t games, std::size_t left_out) {
+    (void)games;
+    (void)left_out;
+  }
   virtual void game_prepared(const GameFacts& game) { (void)game; }
   virtual void game_skipped(const std::string& file, SkipReason why) {
     (void)file;

@@ -5,10 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
+#include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
 
@@ -20,12 +23,10 @@ constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
 constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\n";
 // A game whose image cannot be read whole would go into the menu cut short, or not at all without a word.
 constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
+// No cartridge holds a game longer than kCartridgeBytes: it is skipped before it is read.
 constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
 
 constexpr std::size_t kInesHeaderSize = 16;
-// An archive's directory can claim any size; memory is reserved up front only this far (a GBA cartridge holds 32 MiB),
-// beyond it the buffer grows with the data that really arrives.
-constexpr std::size_t kTrustedReserve = 64u << 20;
 constexpr unsigned kMemberReadStep = 1u << 20;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
@@ -49,25 +50,39 @@ uLong crc_update(uLong crc, const unsigned char* data, std::size_t size) {
 }
 
 // The skip reported as an event; the message, if the reason has one, is logged by the caller first.
-SourceResult skipped(const RomSource& source, SkipReason why, Reporter& reporter) {
-  reporter.game_skipped(source.name, why);
+SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter) {
+  reporter.game_skipped(name, why);
   return SourceResult::Skipped;
 }
 
 SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
   log_message(reporter, kUnableToRead, source.name.c_str());
-  skipped(source, SkipReason::Unreadable, reporter);
+  skipped(source.name, SkipReason::Unreadable, reporter);
+  close_source(source);
+  return SourceResult::Skipped;
+}
+
+SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kTooLarge, source.name.c_str());
+  skipped(source.name, SkipReason::TooLarge, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
 SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
-  source.file = platform::open_file(path, "rb");
+  // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
+  bool not_regular = false;
+  source.file = platform::open_regular_file(path, not_regular);
   if (source.file == nullptr) {
+    if (not_regular) return skip_unreadable(source, reporter);
     log_message(reporter, kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
+  // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
+  // file that grows meanwhile or whose length is not known.
+  std::uint64_t known = 0;
+  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) return skip_too_large(source, reporter);
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);
@@ -77,17 +92,12 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   std::uint64_t length = window;
   unsigned char buffer[kChunkSize];
   std::size_t got = 0;
-  while (length <= kMaxImageLength && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
+  while (length <= kCartridgeBytes && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
     crc = crc_update(crc, buffer, got);
     length += got;
   }
   if (std::ferror(source.file)) return skip_unreadable(source, reporter);
-  if (length > kMaxImageLength) {
-    log_message(reporter, kTooLarge, source.name.c_str());
-    skipped(source, SkipReason::TooLarge, reporter);
-    close_source(source);
-    return SourceResult::Skipped;
-  }
+  if (length > kCartridgeBytes) return skip_too_large(source, reporter);
 
   const std::size_t first = std::min(window, kChunkSize);
   if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source, reporter);
@@ -144,21 +154,23 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
       (info.flag & kFlagEncrypted) != 0) {
     log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source, SkipReason::Unreadable, reporter);
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
-  if (info.uncompressed_size > kMaxImageLength) {
+  // minizip inflates no further than the size the directory gives, and no more than that is asked for: refusing a
+  // claim above the cartridge's length here bounds both the memory and the inflating, whatever the data holds.
+  if (info.uncompressed_size > kCartridgeBytes) {
     log_message(reporter, kTooLarge, source.name.c_str());
-    return skipped(source, SkipReason::TooLarge, reporter);
+    return skipped(source.name, SkipReason::TooLarge, reporter);
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source, SkipReason::Unreadable, reporter);
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   const std::uint64_t claimed = info.uncompressed_size;
   std::uint64_t total = 0;
   bool failed = false;
   try {
-    source.member.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, kTrustedReserve)));
+    source.member.reserve(static_cast<std::size_t>(claimed));
     while (total < claimed) {
       const unsigned step = static_cast<unsigned>(std::min<std::uint64_t>(claimed - total, kMemberReadStep));
       source.member.resize(static_cast<std::size_t>(total) + step);
@@ -171,7 +183,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     unzCloseCurrentFile(zip);
     source.member = {};
     log_message(reporter, kNotEnoughMemory);
-    return skipped(source, SkipReason::OutOfMemory, reporter);
+    return skipped(source.name, SkipReason::OutOfMemory, reporter);
   }
   source.member.resize(static_cast<std::size_t>(total));
   // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
@@ -189,25 +201,39 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
     source.member = {};
     log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source, SkipReason::Unreadable, reporter);
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   return SourceResult::Opened;
 }
 
-// Archives that cannot be opened or listed are passed over silently, as before; what goes wrong after that is told.
+enum class ZipOpen { Opened, Refused, NotAnArchive };
+
+// Refused: the file is there but the system would not open it (no permission, say); a file that is gone by now,
+// or a link that leads nowhere, has nothing to read and counts as no archive.
+ZipOpen open_zip(const std::string& path, unzFile& zip) {
+  int open_error = 0;
+  zlib_filefunc64_def io = platform::zip_io(&open_error);
+  zip = unzOpen2_64(path.c_str(), &io);
+  if (zip != nullptr) return ZipOpen::Opened;
+  return open_error != 0 && open_error != ENOENT ? ZipOpen::Refused : ZipOpen::NotAnArchive;
+}
+
+// An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
+// be listed, are passed over silently, as before; what goes wrong after that is told.
 SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
   source.is_archive = true;
-  zlib_filefunc64_def io = platform::zip_io();
-  unzFile zip = unzOpen2_64(path.c_str(), &io);
-  if (zip == nullptr) {
-    skipped(source, SkipReason::ArchiveUnlisted, reporter);
+  unzFile zip = nullptr;
+  const ZipOpen opened = open_zip(path, zip);
+  if (opened == ZipOpen::Refused) return skip_unreadable(source, reporter);
+  if (opened != ZipOpen::Opened) {
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
   unz_file_info64 info{};
   if (!first_member_info(zip, info)) {
     unzClose(zip);
-    skipped(source, SkipReason::ArchiveUnlisted, reporter);
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
@@ -262,14 +288,46 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
 }
 
 bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
-  zlib_filefunc64_def io = platform::zip_io();
-  unzFile zip = unzOpen2_64(path.c_str(), &io);
-  if (zip == nullptr) return false;
+  unzFile zip = nullptr;
+  if (open_zip(path, zip) != ZipOpen::Opened) return false;
   unz_file_info64 info{};
   const bool ok = first_member_info(zip, info);
   unzClose(zip);
   if (ok) size = info.uncompressed_size;
   return ok;
+}
+
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
+  const std::string path = rompath + name;
+  if (has_extension(name, ".NES")) {
+    if (!platform::regular_file_length(path, length)) {
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
+      return false;
+    }
+  } else {
+    unzFile zip = nullptr;
+    const ZipOpen opened = open_zip(path, zip);
+    if (opened == ZipOpen::Refused) {
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
+      return false;
+    }
+    unz_file_info64 info{};
+    const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
+    if (opened == ZipOpen::Opened) unzClose(zip);
+    if (!listed) {
+      skipped(name, SkipReason::ArchiveUnlisted, reporter);
+      return false;
+    }
+    length = info.uncompressed_size;
+  }
+  if (length > kCartridgeBytes) {
+    log_message(reporter, kTooLarge, name.c_str());
+    skipped(name, SkipReason::TooLarge, reporter);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tolvmm

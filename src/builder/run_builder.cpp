@@ -60,10 +60,10 @@ bool run_mode(Run& run, RunMode mode) {
 
 bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
+  std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(run.settings, run.reporter);
-    listed = collect_names(run.settings.rompath, run.names);
-    sort_names(run.names);
+    listed = collect_names(run.settings.rompath, run.names, left_out);
   };
   if (pass.scans_first()) scan();
   if (!pass.start(run)) return false;
@@ -74,9 +74,10 @@ bool run_pass(Run& run, RunPass& pass) {
     pass.abort(run);
     return false;
   }
+  report_left_out(left_out, run.reporter);
   const std::vector<std::string>& names = run.names;
   if (names.empty()) log_message(run.reporter, kNoRoms);
-  run.reporter.run_started(names.size());
+  run.reporter.run_started(names.size(), left_out);
 
   VarsList list;
   bool list_open = false;

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@ constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
 
-std::uint64_t round_up4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
+
+// Totals stop at the largest count rather than wrap round to a small one; such a total draws the warning all the same.
+std::uint64_t add(std::uint64_t total, std::uint64_t n) { return n > kMaxTotal - total ? kMaxTotal : total + n; }
+
+std::uint64_t round_up4(std::uint64_t n) { return n > kMaxTotal - 3 ? kMaxTotal : (n + 3) & ~std::uint64_t{3}; }
 
 // Megabits with two decimals: bytes * 2^-20 * 8.
 std::string megabits(std::uint64_t bytes) {
@@ -45,34 +51,30 @@ bool estimate(Settings& settings, Reporter& reporter) {
 
   if (settings.usesplash) {
     if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
-      total = round_up4(total + length);
+      total = round_up4(add(total, length));
     } else {
       log_message(reporter, kSplashNotFound);
     }
   }
 
   normalise_rompath(settings, reporter);
-  // The games the run frame would walk (the same scan, so at most kMaxNames of them), by the lengths the listing and
-  // each archive's directory give.
+  // The same games as a run of the builder takes: the same folder scan, and the same length limit.
   std::vector<std::string> names;
-  std::vector<std::uint64_t> lengths;
-  if (!collect_names(settings.rompath, names, &lengths)) {
+  std::size_t left_out = 0;
+  if (!collect_names(settings.rompath, names, left_out)) {
     log_message(reporter, kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
   }
+  report_left_out(left_out, reporter);
   std::size_t count = 0;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (has_extension(names[i], ".ZIP")) {
-      std::uint64_t member = 0;
-      if (!archive_first_member_size(settings.rompath + names[i], member)) continue;
-      total += member + kMenuEntryHeaderSize;
-    } else {
-      total += lengths[i] + kMenuEntryHeaderSize;
+  for (const std::string& name : names) {
+    if (game_length(settings.rompath, name, length, reporter)) {
+      total = add(total, length + kMenuEntryHeaderSize);
+      ++count;
     }
-    ++count;
   }
 
-  reporter.run_started(count);
+  reporter.run_started(count, left_out);
   SizeReport report;
   report.games = count;
   report.total = total;

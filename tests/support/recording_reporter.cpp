@@ -54,8 +54,9 @@ std::string prepared_line(const GameFacts& g) {
   return line;
 }
 
-void RecordingReporter::run_started(std::size_t games_found) {
-  events.push_back("run_started " + std::to_string(games_found));
+void RecordingReporter::run_started(std::size_t games_found, std::size_t left_out) {
+  events.push_back("run_started " + std::to_string(games_found) +
+                   (left_out > 0 ? " | left out " + std::to_string(left_out) : ""));
 }
 
 void RecordingReporter::game_prepared(const GameFacts& game) {

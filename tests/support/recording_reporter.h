@@ -20,7 +20,7 @@ using tolvmm::SkipReason;
 class RecordingReporter : public tolvmm::Reporter {
  public:
   void message(std::string_view text) override { log.append(text); }
-  void run_started(std::size_t games) override;
+  void run_started(std::size_t games, std::size_t left_out) override;
   void game_prepared(const GameFacts& game) override;
   void game_skipped(const std::string& file, SkipReason why) override;
   void alert(const std::string& file, AlertKind kind) override;
