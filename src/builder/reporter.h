@@ -58,6 +58,9 @@ class Reporter : public LogSink {
     (void)games;
     (void)left_out;
   }
+  // The next name of the folder that the run takes up, in order (every action but List Roms then reports it as
+  // prepared or skipped).
+  virtual void game_found(const std::string& file) { (void)file; }
   virtual void game_prepared(const GameFacts& game) { (void)game; }
   virtual void game_skipped(const std::string& file, SkipReason why) {
     (void)file;

@@ -95,6 +95,7 @@ bool run_pass(Run& run, RunPass& pass) {
   }
 
   for (std::size_t i = 0; i < names.size(); ++i) {
+    run.reporter.game_found(names[i]);
     if (!pass.game(run, list, names[i])) {
       close_list(list);
       pass.abort(run);

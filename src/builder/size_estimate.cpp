@@ -66,15 +66,16 @@ bool estimate(Settings& settings, Reporter& reporter) {
     return false;
   }
   report_left_out(left_out, reporter);
+  reporter.run_started(names.size(), left_out);
   std::size_t count = 0;
   for (const std::string& name : names) {
+    reporter.game_found(name);
     if (game_length(settings.rompath, name, length, reporter)) {
       total = add(total, length + kMenuEntryHeaderSize);
       ++count;
     }
   }
 
-  reporter.run_started(count, left_out);
   SizeReport report;
   report.games = count;
   report.total = total;

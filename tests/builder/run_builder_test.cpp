@@ -56,17 +56,18 @@ class RunReportTest : public RunFolderTest {
 TEST_F(RunReportTest, ListRoms) {
   EXPECT_TRUE(run_builder(settings, RunMode::ListRoms, reporter));
   EXPECT_EQ(log_text(), "Listing roms in " + roms + "...........\r\nAlpha (U).nes\r\nBravo.zip\r\nNotes.nes\r\nDone!\r\n");
-  EXPECT_EQ(reporter.events, (Events{rompath_change(), "run_started 3", "progress 1/3 0", "progress 2/3 0",
-                                     "progress 3/3 0", "run_ended ok"}));
+  EXPECT_EQ(reporter.events, (Events{rompath_change(), "run_started 3", "game_found Alpha (U).nes", "progress 1/3 0",
+                                     "game_found Bravo.zip", "progress 2/3 0", "game_found Notes.nes", "progress 3/3 0",
+                                     "run_ended ok"}));
 }
 
 TEST_F(RunReportTest, ListMenu) {
   EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n1. Alpha Deluxe\r\n2. Bravo\r\nDone!\r\n");
   EXPECT_EQ(reporter.events,
-            (Events{rompath_change(), "run_started 3", alpha_line("1. Alpha Deluxe", true), "progress 1/3 0",
-                    bravo_line("2. Bravo"), "progress 2/3 0", "game_skipped Notes.nes not_ines", "progress 3/3 0",
-                    "run_ended ok"}));
+            (Events{rompath_change(), "run_started 3", "game_found Alpha (U).nes", alpha_line("1. Alpha Deluxe", true),
+                    "progress 1/3 0", "game_found Bravo.zip", bravo_line("2. Bravo"), "progress 2/3 0",
+                    "game_found Notes.nes", "game_skipped Notes.nes not_ines", "progress 3/3 0", "run_ended ok"}));
 }
 
 TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
@@ -79,8 +80,9 @@ TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
   // Make Rom scans its folder before it opens its output. 1004 bytes of emulator image, then each entry's 48-byte
   // header and image.
   EXPECT_EQ(reporter.events,
-            (Events{rompath_change(), "setting usesplash off", "run_started 3", alpha_line("1. Alpha Deluxe", true),
-                    "progress 1/3 25644", bravo_line("2. Bravo"), "progress 2/3 42092",
+            (Events{rompath_change(), "setting usesplash off", "run_started 3", "game_found Alpha (U).nes",
+                    alpha_line("1. Alpha Deluxe", true), "progress 1/3 25644", "game_found Bravo.zip",
+                    bravo_line("2. Bravo"), "progress 2/3 42092", "game_found Notes.nes",
                     "game_skipped Notes.nes not_ines", "progress 3/3 42092", "run_ended ok"}));
   EXPECT_EQ(fixtures::read_file(settings.romfile).size(), 42092u);
   EXPECT_TRUE(settings.usesplash) << "the caller's record was changed";
@@ -98,9 +100,10 @@ TEST_F(RunReportTest, CheckBad) {
                         "Done!\r\n");
   const std::string notes_crc = fixtures::crc_hex_after_header(Bytes(100, 0));
   EXPECT_EQ(reporter.events,
-            (Events{"setting lookupname on", rompath_change(), "run_started 3", alpha_line("", false),
-                    "alert Alpha (U).nes bad_dump", "progress 1/3 0", bravo_line(""), "alert Bravo.zip unknown_rom",
-                    "alert Bravo.zip unsupported_mapper", "progress 2/3 0",
+            (Events{"setting lookupname on", rompath_change(), "run_started 3", "game_found Alpha (U).nes",
+                    alpha_line("", false), "alert Alpha (U).nes bad_dump", "progress 1/3 0", "game_found Bravo.zip",
+                    bravo_line(""), "alert Bravo.zip unknown_rom", "alert Bravo.zip unsupported_mapper",
+                    "progress 2/3 0", "game_found Notes.nes",
                     "game_prepared Notes.nes | shown Notes.nes | title  | size 100 | crc " + notes_crc + " | mapper 0",
                     "alert Notes.nes unknown_rom", "progress 3/3 0", "run_ended ok"}));
   EXPECT_TRUE(after_changes().lookupname);
@@ -126,10 +129,11 @@ TEST_F(RunReportTest, ListMenuWithoutTheListGoesOnWithoutTheDatabase) {
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n"
                         "Variables file not found, variables won't be added / names looked up...\r\n"
                         "1. Alpha (U)\r\n2. Bravo\r\nDone!\r\n");
-  ASSERT_EQ(reporter.events.size(), 11u);
-  EXPECT_EQ(Events(reporter.events.begin(), reporter.events.begin() + 4),
-            (Events{rompath_change(), "run_started 3", "setting usevars off", "setting lookupname off"}));
-  EXPECT_EQ(reporter.events[4], "game_prepared Alpha (U).nes | shown Alpha (U).nes | title 1. Alpha (U) | size 24592 | "
+  ASSERT_EQ(reporter.events.size(), 14u);
+  EXPECT_EQ(Events(reporter.events.begin(), reporter.events.begin() + 5),
+            (Events{rompath_change(), "run_started 3", "setting usevars off", "setting lookupname off",
+                    "game_found Alpha (U).nes"}));
+  EXPECT_EQ(reporter.events[5], "game_prepared Alpha (U).nes | shown Alpha (U).nes | title 1. Alpha (U) | size 24592 | "
                                 "crc " + alpha_crc + " | mapper 0");
 }
 
@@ -141,13 +145,17 @@ TEST_F(RunReportTest, AFolderThatCannotBeListedEndsTheRunBeforeItStarts) {
   EXPECT_FALSE(fixtures::file_exists(settings.romfile));
 }
 
+// Check Size counts what it can measure; a name that is no archive is found, skipped and not counted.
 TEST_F(RunReportTest, CheckSize) {
   settings.padsize = true;
+  fixtures::write_text(roms + "/Zulu.zip", "not an archive");
   EXPECT_TRUE(estimate_size(settings, reporter));
   EXPECT_EQ(log_text(), "Total Romsize = 0.32 Mbit (42240 bytes)\r\n"
                         "Total Romsize after padding = 0.50 Mbit (65536 bytes)\r\n");
-  EXPECT_EQ(reporter.events, (Events{rompath_change(), "run_started 3", "size games 3 | total 42240 | padded 65536",
-                                     "run_ended ok"}));
+  EXPECT_EQ(reporter.events,
+            (Events{rompath_change(), "run_started 4", "game_found Alpha (U).nes", "game_found Bravo.zip",
+                    "game_found Notes.nes", "game_found Zulu.zip", "game_skipped Zulu.zip archive_unlisted",
+                    "size games 3 | total 42240 | padded 65536", "run_ended ok"}));
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ void RecordingReporter::run_started(std::size_t games_found, std::size_t left_ou
                    (left_out > 0 ? " | left out " + std::to_string(left_out) : ""));
 }
 
+void RecordingReporter::game_found(const std::string& file) { events.push_back("game_found " + file); }
+
 void RecordingReporter::game_prepared(const GameFacts& game) {
   games.push_back(game);
   events.push_back(prepared_line(game));

@@ -21,6 +21,7 @@ class RecordingReporter : public tolvmm::Reporter {
  public:
   void message(std::string_view text) override { log.append(text); }
   void run_started(std::size_t games, std::size_t left_out) override;
+  void game_found(const std::string& file) override;
   void game_prepared(const GameFacts& game) override;
   void game_skipped(const std::string& file, SkipReason why) override;
   void alert(const std::string& file, AlertKind kind) override;
