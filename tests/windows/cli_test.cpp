@@ -7,8 +7,6 @@
 
 #include "support/fixtures.h"
 
-using namespace tolvmm;
-
 namespace {
 
 using fixtures::Bytes;
