@@ -104,7 +104,8 @@ bool collect_names(const std::string& rompath, std::vector<std::string>& names, 
 }
 
 void report_left_out(std::size_t left_out, LogSink& log) {
-  if (left_out > 0) log_message(log, kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
+  if (left_out == 0) return;
+  log_message(log, kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
 }
 
 }  // namespace tolvmm

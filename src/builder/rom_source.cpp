@@ -82,7 +82,9 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
   // file that grows meanwhile or whose length is not known.
   std::uint64_t known = 0;
-  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) return skip_too_large(source, reporter);
+  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) {
+    return skip_too_large(source, reporter);
+  }
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);

@@ -17,7 +17,7 @@ namespace tolvmm {
 struct Run {
   Settings settings;
   Reporter& reporter;
-  std::string settings_file;       // the settings file the front end read, empty when none; Make Rom never overwrites it
+  std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
 };
 
