@@ -12,6 +12,7 @@
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
+#include "cli/json_report.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
+  bool json = false;
+  app.add_flag("--json", json, "print one JSON document of the run (games, totals, result) instead of the log");
 
   try {
     // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
@@ -152,7 +155,9 @@ int main(int argc, char** argv) {
   platform::use_utf8_console();
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
   Settings settings;
-  CliReporter reporter(!quiet, settings);
+  CliReporter cli_reporter(!quiet && !json, settings);
+  JsonReport json_report(command, cli_reporter);
+  Reporter& reporter = json ? static_cast<Reporter&>(json_report) : cli_reporter;
   startup_settings(settings, ini_path, reporter);
 
   for (std::size_t i = 0; i < kPathFields.size(); ++i) {
@@ -166,13 +171,14 @@ int main(int argc, char** argv) {
   const bool ok = run_action(kActions.at(command), settings, reporter, ini_path);
 
   int status = ok ? 0 : 1;
+  if (json && !json_report.write(stdout)) status = 1;
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
     if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
       status = 1;
-    } else if (!save_log_file(log_path, reporter.log_text())) {
+    } else if (!save_log_file(log_path, cli_reporter.log_text())) {
       std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
       status = 1;
     }

@@ -1,0 +1,245 @@
+// tolvmm --json: the run's games, totals, changes and result gathered into one JSON document.
+#include "cli/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cinttypes>
+#include <exception>
+#include <utility>
+
+#include "settings/setting_fields.h"
+#include "version.h"
+
+namespace tolvmm {
+
+namespace {
+
+// Keys in the order they are set: the order the README lists them.
+using json = nlohmann::ordered_json;
+
+constexpr auto kReplace = json::error_handler_t::replace;
+
+// The text with U+FFFD for each sequence that is not UTF-8; valid tells whether there was none. (Replacing and
+// dropping the bad sequences give the same text exactly when there are none.)
+std::string as_utf8(const std::string& bytes, bool& valid) {
+  const json text = bytes;
+  const std::string replaced = text.dump(-1, ' ', false, kReplace);
+  valid = replaced == text.dump(-1, ' ', false, json::error_handler_t::ignore);
+  return json::parse(replaced).get<std::string>();
+}
+
+// Names are bytes. A text that is not UTF-8 is written replaced, and its bytes as hex beside it under key + "_bytes",
+// so that a script can find the file again.
+void put_text(json& object, const std::string& key, const std::string& bytes) {
+  bool valid = true;
+  object[key] = as_utf8(bytes, valid);
+  if (valid) return;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  object[key + "_bytes"] = hex;
+}
+
+const char* skip_name(SkipReason why) {
+  switch (why) {
+    case SkipReason::Unreadable: return "unreadable";
+    case SkipReason::TooLarge: return "too_large";
+    case SkipReason::OutOfMemory: return "out_of_memory";
+    case SkipReason::ArchiveUnlisted: return "archive_unlisted";
+    case SkipReason::NotInes: return "not_ines";
+  }
+  return "unknown";
+}
+
+const char* alert_name(AlertKind kind) {
+  switch (kind) {
+    case AlertKind::UnknownRom: return "unknown_rom";
+    case AlertKind::BadDump: return "bad_dump";
+    case AlertKind::OverDump: return "over_dump";
+    case AlertKind::UnsupportedMapper: return "unsupported_mapper";
+  }
+  return "unknown";
+}
+
+// The log text as lines without their line ends.
+json log_lines(const std::string& log) {
+  json lines = json::array();
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    const std::size_t next = end == std::string::npos ? log.size() : end + 1;
+    if (end == std::string::npos) end = log.size();
+    if (end > start && log[end - 1] == '\r') --end;
+    bool valid = true;
+    lines.push_back(as_utf8(log.substr(start, end - start), valid));
+    start = next;
+  }
+  return lines;
+}
+
+}  // namespace
+
+template <typename F>
+void JsonReport::record(F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+    failed_ = true;
+  }
+}
+
+JsonReport::Game* JsonReport::current(const std::string& file) {
+  if (!games_.empty() && games_.back().file == file) return &games_.back();
+  games_.push_back(Game{file, {}, {}, {}});
+  return &games_.back();
+}
+
+void JsonReport::message(std::string_view text) {
+  record([&] { log_.append(text); });
+  next_.message(text);
+}
+
+void JsonReport::run_started(std::size_t games, std::size_t left_out) {
+  found_ = games;
+  left_out_ = left_out;
+  next_.run_started(games, left_out);
+}
+
+void JsonReport::game_found(const std::string& file) {
+  record([&] { games_.push_back(Game{file, {}, {}, {}}); });
+  next_.game_found(file);
+}
+
+void JsonReport::game_prepared(const GameFacts& game) {
+  record([&] { current(game.file)->facts = game; });
+  next_.game_prepared(game);
+}
+
+void JsonReport::game_skipped(const std::string& file, SkipReason why) {
+  record([&] { current(file)->skipped = why; });
+  next_.game_skipped(file, why);
+}
+
+void JsonReport::alert(const std::string& file, AlertKind kind) {
+  record([&] { current(file)->alerts.push_back(kind); });
+  next_.alert(file, kind);
+}
+
+void JsonReport::progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  next_.progress(done, total, bytes_written);
+}
+
+void JsonReport::setting_changed(const SettingChange& change) {
+  record([&] { changes_.push_back(change); });
+  next_.setting_changed(change);
+}
+
+void JsonReport::size_reported(const SizeReport& size) {
+  size_ = size;
+  next_.size_reported(size);
+}
+
+void JsonReport::run_ended(bool succeeded) {
+  succeeded_ = succeeded;
+  next_.run_ended(succeeded);
+}
+
+bool JsonReport::document(std::string& out, std::string& error) const {
+  if (failed_) {
+    error = "the run's report did not fit in memory";
+    return false;
+  }
+  try {
+    json doc;
+    doc["program"] = "tolvmm";
+    doc["version"] = TOLVMM_VERSION;
+    doc["command"] = command_;
+    doc["succeeded"] = succeeded_;
+    if (found_) {
+      doc["games_found"] = *found_;
+      doc["left_out"] = *left_out_;
+    }
+    json games = json::array();
+    for (const Game& g : games_) {
+      json game;
+      put_text(game, "file", g.file);
+      if (g.skipped) {
+        game["status"] = "skipped";
+        game["skipped"] = skip_name(*g.skipped);
+      } else if (g.facts) {
+        game["status"] = "prepared";
+      } else if (command_ == "list") {
+        game["status"] = "listed";
+      } else if (command_ == "size") {
+        game["status"] = "counted";
+      } else {
+        game["status"] = "stopped";
+      }
+      if (g.facts) {
+        const GameFacts& f = *g.facts;
+        put_text(game, "display_name", f.display_name);
+        if (!f.title.empty()) put_text(game, "title", f.title);
+        game["size"] = f.size;
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08" PRIX32, f.crc);
+        game["crc"] = crc;
+        // Looked up by a menu pass only.
+        if (command_ == "menu" || command_ == "make") game["in_database"] = f.in_database;
+        if (f.name_found) put_text(game, "database_name", f.database_name);
+        if (f.has_vars) game["variables"] = {f.var1, f.var2};
+        game["mapper"] = f.mapper;
+      }
+      if (command_ == "check" && g.facts) {
+        json alerts = json::array();
+        for (const AlertKind kind : g.alerts) alerts.push_back(alert_name(kind));
+        game["alerts"] = alerts;
+      }
+      games.push_back(game);
+    }
+    doc["games"] = games;
+    if (size_) {
+      json size;
+      size["games"] = size_->games;
+      size["total"] = size_->total;
+      if (size_->padded) size["padded_total"] = size_->padded_total;
+      size["too_big"] = size_->too_big;
+      doc["size"] = size;
+    }
+    json changes = json::array();
+    for (const SettingChange& c : changes_) {
+      json change;
+      change["key"] = setting_key(c);
+      if (c.switch_field != nullptr) {
+        change["value"] = c.on;
+      } else {
+        put_text(change, "value", c.value);
+      }
+      changes.push_back(change);
+    }
+    doc["settings_changed"] = changes;
+    doc["log"] = log_lines(log_);
+    out = doc.dump(2, ' ', false, kReplace) + "\n";
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+bool JsonReport::write(std::FILE* out) const {
+  std::string text, error;
+  if (!document(text, error)) {
+    std::fprintf(stderr, "tolvmm: unable to make the JSON report: %s\n", error.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+  if (!ok) std::fprintf(stderr, "tolvmm: unable to write the JSON report\n");
+  return ok;
+}
+
+}  // namespace tolvmm

@@ -1,0 +1,60 @@
+// tolvmm --json: the run's games, totals, changes and result gathered into one JSON document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/reporter.h"
+#include "settings/settings.h"
+
+namespace tolvmm {
+
+// Records what a run reports and passes every call on to the front end's own reporter, which keeps the log (--log)
+// and applies the changes (--save). No call throws: what cannot be recorded marks the report as failed instead.
+class JsonReport : public Reporter {
+ public:
+  JsonReport(std::string command, Reporter& next) : command_(std::move(command)), next_(next) {}
+
+  void message(std::string_view text) override;
+  void run_started(std::size_t games, std::size_t left_out) override;
+  void game_found(const std::string& file) override;
+  void game_prepared(const GameFacts& game) override;
+  void game_skipped(const std::string& file, SkipReason why) override;
+  void alert(const std::string& file, AlertKind kind) override;
+  void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
+  void setting_changed(const SettingChange& change) override;
+  void size_reported(const SizeReport& size) override;
+  void run_ended(bool succeeded) override;
+
+  // The document, indented, ending in a newline; false (error says why) when it could not be made.
+  bool document(std::string& out, std::string& error) const;
+  // The document on out; false, with a line on stderr, when it could not be made or written.
+  bool write(std::FILE* out) const;
+
+ private:
+  struct Game {
+    std::string file;
+    std::optional<GameFacts> facts;
+    std::optional<SkipReason> skipped;
+    std::vector<AlertKind> alerts;
+  };
+  template <typename F>
+  void record(F&& f) noexcept;
+  Game* current(const std::string& file);
+
+  std::string command_;
+  Reporter& next_;
+  bool failed_ = false;
+  std::string log_;
+  std::optional<std::size_t> found_, left_out_;
+  std::vector<Game> games_;
+  std::vector<SettingChange> changes_;
+  std::optional<SizeReport> size_;
+  bool succeeded_ = false;
+};
+
+}  // namespace tolvmm
