@@ -66,22 +66,6 @@ const char* alert_name(AlertKind kind) {
   return "unknown";
 }
 
-// The log text as lines without their line ends.
-json log_lines(const std::string& log) {
-  json lines = json::array();
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find('\n', start);
-    const std::size_t next = end == std::string::npos ? log.size() : end + 1;
-    if (end == std::string::npos) end = log.size();
-    if (end > start && log[end - 1] == '\r') --end;
-    bool valid = true;
-    lines.push_back(as_utf8(log.substr(start, end - start), valid));
-    start = next;
-  }
-  return lines;
-}
-
 }  // namespace
 
 template <typename F>
@@ -186,7 +170,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
         if (!f.title.empty()) put_text(game, "title", f.title);
         game["size"] = f.size;
         char crc[9];
-        std::snprintf(crc, sizeof crc, "%08" PRIX32, f.crc);
+        std::snprintf(crc, sizeof crc, "%08" PRIx32, f.crc);
         game["crc"] = crc;
         // Looked up by a menu pass only.
         if (command_ == "menu" || command_ == "make") game["in_database"] = f.in_database;
@@ -222,7 +206,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       changes.push_back(change);
     }
     doc["settings_changed"] = changes;
-    doc["log"] = log_lines(log_);
+    put_text(doc, "log", log_);
     out = doc.dump(2, ' ', false, kReplace) + "\n";
     return true;
   } catch (const std::exception& e) {
