@@ -1,6 +1,8 @@
 // tolvmm.exe end to end under Windows: Windows paths, the log file's bytes, the settings file, names in any language.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,6 +130,16 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
     expected.resize(expected.size() + (size - image.size()), 0);
   }
   EXPECT_EQ(fixtures::read_file(out), expected);
+
+  // --json gives the names as the folder spells them, in UTF-8, and nothing but the document.
+  r = run_cli({"menu", "--ini", ini, "--roms", folder, "--no-use-vars", "--no-lookup-names", "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  ASSERT_EQ(doc["games"].size(), 2u);
+  EXPECT_EQ(doc["games"][0]["file"], b);
+  EXPECT_EQ(doc["games"][1]["file"], a);
+  EXPECT_FALSE(doc["games"][0].contains("file_bytes"));
 }
 
 TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
