@@ -62,8 +62,11 @@ SourceResult skip_too_large(RomSource& source) {
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
 SourceResult open_loose(const std::string& path, RomSource& source) {
-  source.file = platform::open_file(path, "rb");
+  // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
+  bool not_regular = false;
+  source.file = platform::open_regular_file(path, not_regular);
   if (source.file == nullptr) {
+    if (not_regular) return skip_unreadable(source);
     log_message(kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
