@@ -57,7 +57,8 @@ TEST(CliExamples, MakeWritesTheWholeMenuRom) {
             "Adding Rom * 6. Tile Puzzle\r\n"
             "Done! " + out + " ready to flash.\r\n");
 
-  ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && unzip -q '" + kExamples + "/roms/Rocket Loop (PD).zip'"), 0);
+  ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && unzip -q " +
+                                fixtures::shell_word(kExamples + "/roms/Rocket Loop (PD).zip")), 0);
   const std::string roms = kExamples + "/roms/";
   Bytes expected;
   fixtures::append_aligned(expected, fixtures::read_file(kExamples + "/tolvane.gba"));

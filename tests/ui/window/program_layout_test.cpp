@@ -143,8 +143,9 @@ TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays
 TEST(ProgramLayout, CmakeInstallMakesTheInstalledLayout) {
   fixtures::TempDir dir;
   const std::string prefix = dir.file("usr");
-  const std::string command = std::string("'") + TOLVMM_CMAKE_COMMAND + "' --install '" + TOLVMM_BUILD_DIR +
-                              "' --prefix '" + prefix + "' >/dev/null";
+  const std::string command = fixtures::shell_word(TOLVMM_CMAKE_COMMAND) + " --install " +
+                              fixtures::shell_word(TOLVMM_BUILD_DIR) + " --prefix " + fixtures::shell_word(prefix) +
+                              " >/dev/null";
   ASSERT_EQ(fixtures::run_shell(command), 0);
   for (const char* file : {"bin/tolvmm", "bin/tolvmmw", "share/tolvmm/readme.txt",
                            "share/applications/tolvmmw.desktop", "share/icons/hicolor/scalable/apps/tolvmmw.svg",
