@@ -17,7 +17,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::TempDir;
 
-TEST(MapperNumber, HighNibblesOfBytesSixAndSeven) {
+TEST(MapperNumberTest, HighNibblesOfBytesSixAndSeven) {
   struct Case {
     Bytes header;
     int mapper;
@@ -36,7 +36,7 @@ TEST(MapperNumber, HighNibblesOfBytesSixAndSeven) {
   for (const Case& c : cases) EXPECT_EQ(mapper_number(c.header.data(), c.header.size()), c.mapper);
 }
 
-TEST(MapperNumber, SupportedMappers) {
+TEST(MapperNumberTest, SupportedMappers) {
   for (int m : {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151})
     EXPECT_NE(std::find(SUPPORTED_MAPPERS.begin(), SUPPORTED_MAPPERS.end(), m), SUPPORTED_MAPPERS.end()) << m;
   EXPECT_EQ(SUPPORTED_MAPPERS.size(), 16u);

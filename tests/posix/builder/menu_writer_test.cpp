@@ -1,7 +1,6 @@
 // Tests of the menu ROM writer: whole files byte for byte, padding, missing inputs, and failures that keep the old ROM.
 #include "builder/menu_writer.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -59,11 +58,11 @@ class MenuWriterTest : public ::testing::Test {
   }
 
   // Adds a game through the source reader, as the menu pass does.
-  bool add_game(MenuWriter& writer, const std::string& name, const std::string& title, std::int32_t var1 = 0,
+  bool add_game(MenuWriter& to, const std::string& name, const std::string& title, std::int32_t var1 = 0,
                 std::int32_t var2 = 0) {
     RomSource source;
     EXPECT_EQ(open_source(settings.rompath, name, source), SourceResult::Opened);
-    const bool ok = writer_add_entry(writer, make_header(title, source.size, var1, var2), source);
+    const bool ok = writer_add_entry(to, make_header(title, source.size, var1, var2), source);
     close_source(source);
     return ok;
   }

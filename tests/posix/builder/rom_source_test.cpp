@@ -1,12 +1,10 @@
 // Tests of the ROM source reader: checksums, sizes, loose files and archives from several writers, and bad archives.
 #include "builder/rom_source.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 // never leaves a partial menu ROM: an earlier one at the output path stays byte for byte.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -18,7 +18,7 @@
 
 namespace {
 
-TEST(OpenRegularFile, OpensFilesAndLinksToThemAndRefusesEverythingElse) {
+TEST(OpenRegularFileTest, OpensFilesAndLinksToThemAndRefusesEverythingElse) {
   fixtures::TempDir dir;
   const fixtures::Bytes content = fixtures::make_bytes(5000, 3);
   fixtures::write_file(dir.file("file.bin"), content);
@@ -178,8 +178,8 @@ TEST_P(ReplacementTest, AFolderThatIsNotThereOpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Naming, ReplacementTest,
                          ::testing::Values(ReplacementName::UnnamedWherePossible, ReplacementName::Named),
-                         [](const auto& info) {
-                           return info.param == ReplacementName::Named ? std::string("Named") : std::string("Unnamed");
+                         [](const auto& naming) {
+                           return naming.param == ReplacementName::Named ? std::string("Named") : std::string("Unnamed");
                          });
 
 }  // namespace

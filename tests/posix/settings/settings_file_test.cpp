@@ -366,7 +366,7 @@ TEST_F(SettingsFileTest, SavingReplacesTheFileWholeKeepingItsLinkAndPermissions)
   EXPECT_EQ(fixtures::list_names(dir.file("real")), std::vector<std::string>{"settings.ini"});
 }
 
-TEST(ResolvePath, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {
+TEST(ResolvePathTest, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {
   set_program_dir("/opt/tolvmm/");
   EXPECT_EQ(resolve_path("/data/emu.gba"), "/data/emu.gba");
   EXPECT_EQ(resolve_path("emu.gba"), "/opt/tolvmm/emu.gba");

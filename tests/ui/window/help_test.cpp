@@ -38,7 +38,7 @@ TEST_F(WindowTest, HelpWithoutReadmeWarnsAndAppendsTheAboutText) {
   EXPECT_EQ(about_text(), kAboutText);
 }
 
-TEST(WindowBuild, PutsTheReadmeBesideTheProgram) {
+TEST(WindowBuildTest, PutsTheReadmeBesideTheProgram) {
   const std::string program = TOLVMMW_PATH;
   const std::string beside = program.substr(0, program.rfind('/') + 1) + "readme.txt";
   ASSERT_TRUE(fixtures::file_exists(beside));

@@ -16,7 +16,7 @@ namespace {
 
 using window_test::WindowTest;
 
-TEST(DialogUnits, RoundToTheNearestPixelAsADialogTemplateDoes) {
+TEST(DialogUnitsTest, RoundToTheNearestPixelAsADialogTemplateDoes) {
   // The classic dialog font measures 6 x 13 pixels: the window is then 609 x 445.
   const DialogBaseUnits classic{6, 13};
   const struct {
@@ -33,7 +33,7 @@ TEST(DialogUnits, RoundToTheNearestPixelAsADialogTemplateDoes) {
   EXPECT_EQ(mul_div(7, 1, 0), 0);
 }
 
-TEST(DialogUnits, BaseUnitsFollowTheFont) {
+TEST(DialogUnitsTest, BaseUnitsFollowTheFont) {
   QFont small = QApplication::font();
   small.setPixelSize(10);
   QFont large = small;

@@ -91,7 +91,7 @@ std::map<std::string, std::optional<std::string>> environment_of(const Layout& l
   return {{"XDG_CONFIG_HOME", xdg}, {"HOME", base + "/home"}, {"QT_QPA_PLATFORM", std::string("offscreen")}};
 }
 
-TEST(ProgramLayout, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
+TEST(ProgramLayoutTest, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     fixtures::TempDir dir;
@@ -116,7 +116,7 @@ TEST(ProgramLayout, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
   }
 }
 
-TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays) {
+TEST(ProgramLayoutTest, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     fixtures::TempDir dir;
@@ -140,7 +140,7 @@ TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays
   }
 }
 
-TEST(ProgramLayout, CmakeInstallMakesTheInstalledLayout) {
+TEST(ProgramLayoutTest, CmakeInstallMakesTheInstalledLayout) {
   fixtures::TempDir dir;
   const std::string prefix = dir.file("usr");
   const std::string command = fixtures::shell_word(TOLVMM_CMAKE_COMMAND) + " --install " +

@@ -17,7 +17,7 @@ namespace {
 
 using fixtures::TempDir;
 
-TEST(WindowsPathRules, AbsoluteIsADriveColonOrALeadingBackslash) {
+TEST(WindowsPathRulesTest, AbsoluteIsADriveColonOrALeadingBackslash) {
   struct Case {
     const char* path;
     bool absolute;
@@ -29,7 +29,7 @@ TEST(WindowsPathRules, AbsoluteIsADriveColonOrALeadingBackslash) {
   for (const Case& c : cases) EXPECT_EQ(platform::is_absolute_path(c.path), c.absolute) << c.path;
 }
 
-TEST(WindowsPathRules, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
+TEST(WindowsPathRulesTest, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
   struct Case {
     const char* full;
     const char* dir;
@@ -45,7 +45,7 @@ TEST(WindowsPathRules, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
   for (const Case& c : cases) EXPECT_EQ(platform::directory_of(c.full), c.dir) << c.full;
 }
 
-TEST(WindowsPathRules, ProgramPathNamesTheRunningProgram) {
+TEST(WindowsPathRulesTest, ProgramPathNamesTheRunningProgram) {
   const std::string path = platform::program_path();
   ASSERT_GE(path.size(), 3u) << path;
   EXPECT_EQ(path[1], ':') << path;
@@ -56,7 +56,7 @@ TEST(WindowsPathRules, ProgramPathNamesTheRunningProgram) {
   EXPECT_TRUE(fixtures::file_exists(path));
 }
 
-TEST(WindowsPathRules, RompathGetsItsBackslash) {
+TEST(WindowsPathRulesTest, RompathGetsItsBackslash) {
   struct Case {
     const char* in;
     const char* out;
@@ -73,7 +73,7 @@ TEST(WindowsPathRules, RompathGetsItsBackslash) {
   }
 }
 
-TEST(WindowsPathRules, SearchPatternDoublesTheBackslashOfTheNormalisedFolder) {
+TEST(WindowsPathRulesTest, SearchPatternDoublesTheBackslashOfTheNormalisedFolder) {
   EXPECT_EQ(platform::search_pattern("C:\\roms\\"), "C:\\roms\\\\*");
   EXPECT_EQ(platform::search_pattern("\\"), "\\\\*");
 }
@@ -95,7 +95,7 @@ class WindowsSettingsPaths : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(WindowsSettingsPaths, RompathIsMadeAbsoluteAtStart) {
+TEST_F(WindowsSettingsPathsTest, RompathIsMadeAbsoluteAtStart) {
   struct Case {
     std::string line;
     std::string expected;  // "@" stands for program_dir()
@@ -118,7 +118,7 @@ TEST_F(WindowsSettingsPaths, RompathIsMadeAbsoluteAtStart) {
   }
 }
 
-TEST_F(WindowsSettingsPaths, ConfiguredNamesResolveAgainstTheProgramFolder) {
+TEST_F(WindowsSettingsPathsTest, ConfiguredNamesResolveAgainstTheProgramFolder) {
   EXPECT_EQ(resolve_path("D:\\emu\\tolvane.gba"), "D:\\emu\\tolvane.gba");
   EXPECT_EQ(resolve_path("\\emu\\tolvane.gba"), "\\emu\\tolvane.gba");
   EXPECT_EQ(resolve_path("tolvane.gba"), dir.path() + "\\tolvane.gba");
@@ -126,7 +126,7 @@ TEST_F(WindowsSettingsPaths, ConfiguredNamesResolveAgainstTheProgramFolder) {
   EXPECT_EQ(default_ini_path(), dir.path() + "\\tolvmmw.ini");
 }
 
-TEST_F(WindowsSettingsPaths, SettingsFileIsWrittenWithCrLfAndReadBack) {
+TEST_F(WindowsSettingsPathsTest, SettingsFileIsWrittenWithCrLfAndReadBack) {
   Settings s;
   s.number = s.padsize = true;
   s.usevars = false;
@@ -144,7 +144,7 @@ TEST_F(WindowsSettingsPaths, SettingsFileIsWrittenWithCrLfAndReadBack) {
   EXPECT_EQ(log_text(), "");
 }
 
-TEST_F(WindowsSettingsPaths, UnreadableFolderShowsThePatternWithTheDoubledBackslash) {
+TEST_F(WindowsSettingsPathsTest, UnreadableFolderShowsThePatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(64, 1));
   Settings s;
   s.tolvane = "tolvane.gba";
