@@ -29,7 +29,7 @@ const std::vector<std::string> kSorted = {
     "\xf0\x9f\x8e\xae.nes",                    // 🎮.nes
 };
 
-class WindowsUnicodeNames : public ::testing::Test {
+class WindowsUnicodeNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_program_dir(dir.path() + "\\");

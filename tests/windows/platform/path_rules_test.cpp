@@ -78,7 +78,7 @@ TEST(WindowsPathRulesTest, SearchPatternDoublesTheBackslashOfTheNormalisedFolder
   EXPECT_EQ(platform::search_pattern("\\"), "\\\\*");
 }
 
-class WindowsSettingsPaths : public ::testing::Test {
+class WindowsSettingsPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_program_dir(dir.path() + "\\");
