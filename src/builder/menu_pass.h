@@ -14,7 +14,8 @@ struct PreparedGame {
   DatabaseEntry entry;
 };
 
-// Steps 1 to 4 of a game's pass: open it, look up its variables (when use_vars) and name (when lookupname).
+// What every game's pass starts with: open it, look up its variables (when use_vars) and its name (when
+// lookupname).
 SourceResult prepare_game(RunState& run, const std::string& name, bool use_vars, PreparedGame& game);
 
 // The mode steps the run frame calls in List Menu and Make Rom.

@@ -26,7 +26,8 @@ constexpr const char* kErrorReading = "Error reading %s file\r\n";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
-static_assert(kChunkSize % 4 == 0, "a chunk rounded up to four bytes must still fit the buffer");
+static_assert(kCopyBufferSize >= kChunkSize, "a source's first chunk is copied whole through the buffer");
+static_assert(kCopyBufferSize % 4 == 0, "a copy rounded up to four bytes must still fit the buffer");
 
 void put_u32(unsigned char* at, std::uint32_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -177,7 +178,7 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
     const std::uint64_t target = padded_length(writer.length);
     writer.buffer.fill(0);
     while (writer.length < target) {
-      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kChunkSize));
+      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
       if (!write_bytes(writer, writer.buffer.data(), step)) return false;
     }
   }

@@ -13,6 +13,8 @@
 #include "settings/settings.h"
 
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
+// The writer's one buffer: every copy into the ROM goes through it, a source's first chunk whole.
+inline constexpr std::size_t kCopyBufferSize = 4096;
 
 struct MenuEntryHeader {
   std::array<char, 32> title{};  // offset 0: at most 29 characters, then zero bytes
@@ -32,7 +34,7 @@ struct MenuWriter {
   std::string romfile;           // as configured, for messages
   platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
-  std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
+  std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
 };
 
 bool writer_start(Settings& settings, MenuWriter& writer);

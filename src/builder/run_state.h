@@ -9,7 +9,7 @@
 #include "database/vars_list.h"
 #include "settings/settings.h"
 
-enum class RunMode { ListRoms = 1, ListMenu = 2, CheckBad = 3, MakeRom = 4 };
+enum class RunMode { ListRoms, ListMenu, CheckBad, MakeRom };
 
 // A menu holds at most this many games; of a folder with more, the first this many by name are taken.
 inline constexpr std::size_t kMaxNames = 4096;

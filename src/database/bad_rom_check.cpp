@@ -18,7 +18,7 @@ constexpr const char* kNoBadRoms = "No bad roms found\r\n";
 constexpr const char* kDone = "Done!\r\n";
 
 bool is_supported(int mapper) {
-  return std::find(SUPPORTED_MAPPERS.begin(), SUPPORTED_MAPPERS.end(), mapper) != SUPPORTED_MAPPERS.end();
+  return std::find(kSupportedMappers.begin(), kSupportedMappers.end(), mapper) != kSupportedMappers.end();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(TitleTest, NumberAndSmallMark) {
       // The mark stands before the number.
       {"Tetris.nes", kNumberSmall, 3, kSmallSize, "* 3. Tetris"},
       {"Tetris.nes", kNumberSmall, 3, kLargeSize, "  3. Tetris"},
-      // 192000 bytes is no longer small.
+      // From 192000 bytes on, a game is not small.
       {"Tetris.nes", kSmall, 1, kSmallRomLimit - 1, "* Tetris"},
       {"Tetris.nes", kSmall, 1, kSmallRomLimit, "  Tetris"},
       {"Tetris.nes", kSmall, 1, 0, "* Tetris"},

@@ -248,7 +248,7 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   // A device node of its own (root may make one; elsewhere the links above stand for it).
   const bool have_node = ::mknod((roms + "/device.nes").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
   if (!have_node) std::printf("note: mknod not permitted here; devices are covered by links to /dev/zero\n");
-  // Links to real things work as before: to a game (taken), to a folder (skipped as a folder).
+  // Links to real things are followed: to a game (taken), to a folder (skipped as a folder).
   const Bytes game_b = fixtures::make_ines(2, 2, 0, 7);
   fixtures::write_file(dir.file("b-elsewhere.nes"), game_b);
   ASSERT_EQ(::symlink(dir.file("b-elsewhere.nes").c_str(), (roms + "/b.nes").c_str()), 0);
