@@ -123,7 +123,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   writer.romfile = settings.romfile;
   writer.length = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
-  // the messages come in the same order as ever.
+  // a failure to create the output is still told first.
   std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
   if (!open_output(writer, resolve_path(settings.romfile))) {
     if (emulator != nullptr) std::fclose(emulator);
