@@ -178,7 +178,8 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
     const std::uint64_t target = padded_length(writer.length);
     writer.buffer.fill(0);
     while (writer.length < target) {
-      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
+      const std::size_t step =
+          static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
       if (!write_bytes(writer, writer.buffer.data(), step)) return false;
     }
   }

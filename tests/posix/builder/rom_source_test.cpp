@@ -67,7 +67,8 @@ class RomSourceTest : public ::testing::Test {
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
-    ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + command + " >/dev/null 2>&1"), 0) << command;
+    ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + command + " >/dev/null 2>&1"), 0)
+        << command;
   }
 
   fixtures::TempDir dir;

@@ -553,7 +553,8 @@ class FullDiskTest : public OddFilesTest {
     OddFilesTest::SetUp();
     const std::string small = dir.file("small");
     fixtures::make_dir(small);
-    mounted = fixtures::run_shell("mount -t tmpfs -o size=256k tmpfs " + fixtures::shell_word(small) + " 2>/dev/null") == 0;
+    mounted =
+        fixtures::run_shell("mount -t tmpfs -o size=256k tmpfs " + fixtures::shell_word(small) + " 2>/dev/null") == 0;
     if (!mounted) std::printf("note: mount not permitted here; a file-size limit stands in for a full disk\n");
     out = small;
     fixtures::write_file(out + "/menu.gba", earlier);

@@ -179,7 +179,7 @@ TEST_P(ReplacementTest, AFolderThatIsNotThereOpensNothing) {
 INSTANTIATE_TEST_SUITE_P(Naming, ReplacementTest,
                          ::testing::Values(ReplacementName::UnnamedWherePossible, ReplacementName::Named),
                          [](const auto& naming) {
-                           return naming.param == ReplacementName::Named ? std::string("Named") : std::string("Unnamed");
+                           return std::string(naming.param == ReplacementName::Named ? "Named" : "Unnamed");
                          });
 
 }  // namespace
