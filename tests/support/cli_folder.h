@@ -20,7 +20,7 @@ class CliFolderTest : public ::testing::Test {
   }
 
   // A name in the ROM folder, joined with the system's separator.
-  std::string in_roms(const std::string& name) const { return roms + platform::kPathSeparator + name; }
+  std::string in_roms(const std::string& name) const { return roms + tolvmm::platform::kPathSeparator + name; }
 
   // The log's first line when the settings file is missing.
   std::string ini_missing_line() const {
