@@ -12,12 +12,12 @@
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
+#include "support/settings_start.h"
 
 using namespace tolvmm;
 
 namespace {
 
-using fixtures::TempDir;
 
 TEST(WindowsPathRulesTest, AbsoluteIsADriveColonOrALeadingBackslash) {
   struct Case {
@@ -79,22 +79,7 @@ TEST(WindowsPathRulesTest, SearchPatternDoublesTheBackslashOfTheNormalisedFolder
   EXPECT_EQ(platform::search_pattern("\\"), "\\\\*");
 }
 
-class WindowsSettingsPathsTest : public ::testing::Test {
- protected:
-  void SetUp() override { set_program_dir(dir.path() + "\\"); }
-
-  const std::string& log_text() const { return reporter.log; }
-
-  Settings start_with(const std::string& text) {
-    fixtures::write_text(dir.file("tolvmmw.ini"), text);
-    Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"), reporter);
-    return s;
-  }
-
-  TempDir dir;
-  fixtures::RecordingReporter reporter;
-};
+using WindowsSettingsPathsTest = SettingsStartTest;
 
 TEST_F(WindowsSettingsPathsTest, RompathIsMadeAbsoluteAtStart) {
   struct Case {
