@@ -28,6 +28,23 @@ TEST_F(CliListTest, ListsTheGamesSortedWithTheExactLog) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliListTest, AFullStandardOutputFailsTheCommandAsCatDoes) {
+  // Standard error to the pipe that collects what the shell prints, standard output to the full device.
+  const std::string command = fixtures::shell_word(TOLVMM_CLI_PATH) + " list --ini " + fixtures::shell_word(ini) +
+                              " --roms " + fixtures::shell_word(roms) + " --log " +
+                              fixtures::shell_word(dir.file("log.txt"));
+  std::string err;
+  EXPECT_EQ(fixtures::run_shell(command + " 2>&1 >/dev/full", &err), 1);
+  EXPECT_EQ(err, "tolvmm: cannot write to standard output: No space left on device\n");
+  // The action itself ran whole, and its log was saved.
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Listing roms in " + roms +
+                                                          "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\n"
+                                                          "Done!\r\n");
+  // Quiet, it prints nothing, and nothing fails.
+  EXPECT_EQ(fixtures::run_shell(command + " -q 2>&1 >/dev/full", &err), 0);
+  EXPECT_EQ(err, "");
+}
+
 TEST_F(CliListTest, RelativeRomFolderIsTakenFromTheSettingsFileAndTheProgramFolder) {
   // The settings file's own names keep their rule: an absolute folder stands as it is.
   fixtures::write_text(ini, "rompath=" + roms + "\r\n");

@@ -147,7 +147,12 @@ TEST(WindowsFilesTest, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
 
   EXPECT_TRUE(platform::remove_file(path));
   EXPECT_FALSE(fixtures::file_exists(path));
+  // Gone already is as good as removed; a folder in the file's place is not removed.
+  EXPECT_TRUE(platform::remove_file(path));
+  fixtures::make_dir(path);
+  fixtures::write_text(path + "\\inside", "x");
   EXPECT_FALSE(platform::remove_file(path));
+  EXPECT_TRUE(fixtures::file_exists(path + "\\inside"));
 }
 
 TEST(WindowsFilesTest, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
