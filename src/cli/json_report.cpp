@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -128,6 +130,11 @@ void JsonReport::size_reported(const SizeReport& size) {
   next_.size_reported(size);
 }
 
+void JsonReport::file_left_behind(const std::string& path) {
+  record([&] { left_behind_.push_back(path); });
+  next_.file_left_behind(path);
+}
+
 void JsonReport::run_ended(bool succeeded) {
   succeeded_ = succeeded;
   next_.run_ended(succeeded);
@@ -206,6 +213,15 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       changes.push_back(change);
     }
     doc["settings_changed"] = changes;
+    if (!left_behind_.empty()) {
+      json files = json::array();
+      for (const std::string& path : left_behind_) {
+        json file;
+        put_text(file, "path", path);
+        files.push_back(file);
+      }
+      doc["files_left_behind"] = files;
+    }
     put_text(doc, "log", log_);
     out = doc.dump(2, ' ', false, kReplace) + "\n";
     return true;
@@ -221,9 +237,10 @@ bool JsonReport::write(std::FILE* out) const {
     std::fprintf(stderr, "tolvmm: unable to make the JSON report: %s\n", error.c_str());
     return false;
   }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-  if (!ok) std::fprintf(stderr, "tolvmm: unable to write the JSON report\n");
-  return ok;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0) return true;
+  std::fprintf(stderr, "tolvmm: cannot write to standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  return false;
 }
 
 }  // namespace tolvmm

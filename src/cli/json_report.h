@@ -28,11 +28,12 @@ class JsonReport : public Reporter {
   void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
+  void file_left_behind(const std::string& path) override;
   void run_ended(bool succeeded) override;
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.
   bool document(std::string& out, std::string& error) const;
-  // The document on out; false, with a line on stderr, when it could not be made or written.
+  // The document on out; false, with a line on stderr, when it could not be made or written whole.
   bool write(std::FILE* out) const;
 
  private:
@@ -54,6 +55,7 @@ class JsonReport : public Reporter {
   std::vector<Game> games_;
   std::vector<SettingChange> changes_;
   std::optional<SizeReport> size_;
+  std::vector<std::string> left_behind_;
   bool succeeded_ = false;
 };
 

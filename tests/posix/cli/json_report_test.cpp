@@ -29,7 +29,8 @@ json parse_document(const std::string& out) {
 
 std::string from_hex(const std::string& hex) {
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return bytes;
 }
 
@@ -105,8 +106,8 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
   } cases[] = {
       {"list", listing + "Done!\r\n", nullptr},
       {"menu",
-       "Testing Menu Output...........\r\n* 1. Brick Wall\r\n* 2. Cave Runner\r\n* 3. Mapper Lab\r\n* 4. Rocket Loop\r\n"
-       "  5. Star Garden\r\n* 6. Tile Puzzle\r\nDone!\r\n",
+       "Testing Menu Output...........\r\n* 1. Brick Wall\r\n* 2. Cave Runner\r\n* 3. Mapper Lab\r\n"
+       "* 4. Rocket Loop\r\n  5. Star Garden\r\n* 6. Tile Puzzle\r\nDone!\r\n",
        nullptr},
       {"check",
        "Checking For Bad Roms...........\r\n"
@@ -165,8 +166,8 @@ TEST(CliJson, AFailedRunIsStillOneDocumentWithItsExitStatus) {
     std::string log;
     bool splash_turned_off;
   } cases[] = {
-      {{"menu"}, 1, {"prepared", "stopped"}, "Testing Menu Output...........\r\na\r\nError opening x.nes file, exiting\r\n",
-       false},
+      {{"menu"}, 1, {"prepared", "stopped"},
+       "Testing Menu Output...........\r\na\r\nError opening x.nes file, exiting\r\n", false},
       {{"make", "--splash", dir.file("none.raw"), "--use-splash"}, 1, {"prepared", "stopped"},
        "Splash file not found!\r\nAdding Rom a\r\nError opening x.nes file, exiting\r\n", true},
       {{"size", "--emulator", dir.file("none.gba")}, 1, {}, "Tolvane file " + dir.file("none.gba") + " not found!\r\n",
@@ -287,6 +288,7 @@ TEST(CliJson, OddNamesGiveValidJsonThatNamesTheFiles) {
   }
 }
 
+// -q changes nothing of the document, nor of a standard output that cannot take it.
 TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   TempDir dir;
   fixtures::make_dir(dir.file("roms"));
@@ -307,6 +309,12 @@ TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   EXPECT_EQ(doc["games"][0]["title"], "a");
   EXPECT_EQ(doc["games"][0]["size"], game.size());
   EXPECT_EQ(doc["games"][0]["mapper"], 1);
+
+  std::string command = fixtures::shell_word(TOLVMM_CLI_PATH);
+  for (const std::string& a : args) command += " " + fixtures::shell_word(a);
+  std::string err;
+  EXPECT_EQ(fixtures::run_shell(command + " 2>&1 >/dev/full", &err), 1);
+  EXPECT_EQ(err, "tolvmm: cannot write to standard output: No space left on device\n");
 }
 
 }  // namespace
