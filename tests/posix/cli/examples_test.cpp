@@ -4,23 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "support/examples.h"
 #include "support/fixtures.h"
 
 namespace {
 
 using fixtures::Bytes;
+using fixtures::kExamples;
 using fixtures::TempDir;
 
-const std::string kExamples = std::string(TOLVMM_SOURCE_DIR) + "/examples";
-
 std::vector<std::string> example_args(const std::string& command) {
-  return {command,
-          "--ini", kExamples + "/tolvmmw.ini",
-          "--roms", kExamples + "/roms",
-          "--emulator", kExamples + "/tolvane.gba",
-          "--vars", kExamples + "/TolvaneVarsList.txt",
-          "--splash", kExamples + "/splash.raw",
-          "-q"};
+  std::vector<std::string> args = fixtures::examples_command(command);
+  args.push_back("-q");
+  return args;
 }
 
 TEST(CliExamplesTest, MenuPreviewsTheTitles) {

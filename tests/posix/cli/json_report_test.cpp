@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "support/examples.h"
 #include "support/fixtures.h"
 #include "version.h"
 
 namespace {
 
 using fixtures::Bytes;
+using fixtures::kExamples;
 using fixtures::TempDir;
 using nlohmann::json;
-
-const std::string kExamples = std::string(TOLVMM_SOURCE_DIR) + "/examples";
 
 // The document on stdout, parsed strictly (invalid UTF-8 fails the parse); null when it is not one JSON document.
 json parse_document(const std::string& out) {
@@ -41,14 +41,9 @@ std::string bytes_of(const json& object, const std::string& key) {
 }
 
 std::vector<std::string> example_args(const std::string& command, const std::string& log) {
-  return {command,
-          "--ini", kExamples + "/tolvmmw.ini",
-          "--roms", kExamples + "/roms",
-          "--emulator", kExamples + "/tolvane.gba",
-          "--vars", kExamples + "/TolvaneVarsList.txt",
-          "--splash", kExamples + "/splash.raw",
-          "--log", log,
-          "--json"};
+  std::vector<std::string> args = fixtures::examples_command(command);
+  args.insert(args.end(), {"--log", log, "--json"});
+  return args;
 }
 
 // What is known of each example game: its CRC and variables are those of the examples' variables list.
