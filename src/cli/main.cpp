@@ -78,7 +78,7 @@ bool run_action(Action action, Settings& settings) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
-  app.set_version_flag("--version", "tolvmm 1.0.0");
+  app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
       "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,14 @@ struct CliResult {
   std::string err;
 };
 CliResult run_cli(const std::vector<std::string>& args);
+
+#ifndef _WIN32
+// Variables to set in a child's environment over the test's own; a value of nullopt removes the variable.
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+// Runs any program the same way, with the environment changed.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const EnvironmentChanges& changes = {});
+#endif
 
 // Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated"); on Windows,
 // which has no Python, with a writer of the same layout.
