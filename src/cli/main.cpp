@@ -1,7 +1,9 @@
 // tolvmm: the command line front end, running one of the five actions on the settings of the window.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -56,6 +58,26 @@ bool save_log_file(const std::string& path) {
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+// A settings file named with --ini must be readable, or missing with --save to create it; a folder never is one.
+// Empty when it can be used, else the reason.
+std::string named_settings_problem(const std::string& path, bool save) {
+  errno = 0;
+  std::FILE* f = platform::open_file(path, "r");
+  int error = errno;
+  if (f != nullptr) {
+    // A folder opens for reading on POSIX systems; the first read says what it is.
+    char first;
+    errno = 0;
+    const bool unreadable = std::fread(&first, 1, 1, f) == 0 && std::ferror(f);
+    error = errno;
+    std::fclose(f);
+    if (!unreadable) return {};
+  } else if (error == ENOENT && save) {
+    return {};
+  }
+  return "cannot read settings file " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
 bool run_action(Action action, Settings& settings) {
@@ -139,6 +161,12 @@ int main(int argc, char** argv) {
   if (!quiet) set_log_view({print_message, nullptr});
 
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
+  if (!ini.empty()) {
+    if (const std::string problem = named_settings_problem(ini_path, save); !problem.empty()) {
+      std::fprintf(stderr, "tolvmm: %s\n", problem.c_str());
+      return kExitUsage;
+    }
+  }
   Settings settings;
   startup_settings(settings, ini_path);
 

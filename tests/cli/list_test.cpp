@@ -19,10 +19,7 @@ class CliListTest : public ::testing::Test {
       fixtures::write_text(roms + "/" + name, "x");
     fixtures::make_dir(roms + "/roms.zip");
     ini = dir.file("tolvmmw.ini");
-  }
-
-  std::string ini_missing_line() const {
-    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
+    fixtures::write_text(ini, "");
   }
 
   TempDir dir;
@@ -33,7 +30,7 @@ class CliListTest : public ::testing::Test {
 TEST_F(CliListTest, ListsTheGamesSortedWithTheExactLog) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
-  const std::string log = ini_missing_line() + "Listing roms in " + roms +
+  const std::string log = "Listing roms in " + roms +
                           "...........\r\n"
                           "A.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
@@ -60,13 +57,13 @@ TEST_F(CliListTest, EmptyFolderAndMissingFolder) {
   auto r = run_cli({"list", "--ini", ini, "--roms", dir.file("empty"), "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + dir.file("empty") +
+            "Listing roms in " + dir.file("empty") +
                 "...........\r\nNo roms found in dir\r\nDone!\r\n");
 
   r = run_cli({"list", "--ini", ini, "--roms", dir.file("missing"), "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + dir.file("missing") +
+            "Listing roms in " + dir.file("missing") +
                 "...........\r\nUnable to read files in dir!\r\n");
 }
 

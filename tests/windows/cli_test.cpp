@@ -22,10 +22,7 @@ class WindowsCli : public ::testing::Test {
       fixtures::write_text(roms + "\\" + name, "x");
     fixtures::make_dir(roms + "\\roms.zip");
     ini = dir.file("tolvmmw.ini");
-  }
-
-  std::string ini_missing_line() const {
-    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
+    fixtures::write_text(ini, "");
   }
 
   TempDir dir;
@@ -36,7 +33,7 @@ class WindowsCli : public ::testing::Test {
 TEST_F(WindowsCli, ListLogsEveryLineWithOneCrLf) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string log = ini_missing_line() + "Listing roms in " + roms +
+  const std::string log = "Listing roms in " + roms +
                           "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
   // The log file holds the log's bytes; a text-mode stream would have made every CR LF a CR CR LF.
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
@@ -74,21 +71,33 @@ TEST_F(WindowsCli, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
   EXPECT_EQ(fixtures::read_text(ini), saved);
 }
 
+TEST_F(WindowsCli, ANamedSettingsFileMustBeThereUnlessSaveCreatesIt) {
+  const std::string missing = dir.file("missing.ini");
+  auto r = run_cli({"list", "--ini", missing, "--roms", roms, "-q"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tolvmm: cannot read settings file " + missing + ": No such file or directory\r\n");
+  r = run_cli({"list", "--ini", roms, "--roms", roms, "-q", "--save"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("tolvmm: cannot read settings file " + roms + ": ", 0), 0u) << r.err;
+  r = run_cli({"list", "--ini", missing, "--roms", roms, "-q", "--save"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fixtures::file_exists(missing));
+}
+
 TEST_F(WindowsCli, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(65536, 1));
   auto r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("gone"), "-q", "--log",
                     dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
+            "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
 
   fixtures::make_dir(dir.file("empty"));
   r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("empty"), "--pad", "-q",
                "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() +
-                "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
+            "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
                 "Total Romsize after padding = 1.00 Mbit (131072 bytes)\r\n");
 }
 
@@ -108,15 +117,14 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   auto r = run_cli({"list", "--ini", ini, "--roms", folder, "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + folder + "...........\r\n" + b + "\r\n" + a + "\r\nDone!\r\n");
+            "Listing roms in " + folder + "...........\r\n" + b + "\r\n" + a + "\r\nDone!\r\n");
 
   r = run_cli({"make", "--ini", ini, "--roms", folder, "--emulator", emu, "--out", out, "--no-use-vars",
                "--no-lookup-names", "--number", "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string title_b = "1. B\xc3\xa4r", title_a = "2. \xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0";
-  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Adding Rom " + title_b +
-                                                          "\r\nAdding Rom " + title_a + "\r\nDone! " + out +
-                                                          " ready to flash.\r\n");
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            "Adding Rom " + title_b + "\r\nAdding Rom " + title_a + "\r\nDone! " + out + " ready to flash.\r\n");
   Bytes expected = emulator;
   for (const auto& [title, image] : {std::pair{title_b, image_b}, std::pair{title_a, image_a}}) {
     Bytes header(48, 0);
