@@ -11,6 +11,7 @@
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "cli/usage.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
@@ -101,9 +102,7 @@ bool run_action(Action action, Settings& settings) {
 int main(int argc, char** argv) {
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
   app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
-  app.footer(
-      "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
-      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
+  // --help prints usage_text(), which the README and the man page follow, rather than CLI11's own layout.
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -148,8 +147,9 @@ int main(int argc, char** argv) {
     std::vector<char*> arg_pointers;
     for (std::string& a : args) arg_pointers.push_back(a.data());
     app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(usage_text(), stdout);
+    return 0;
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
