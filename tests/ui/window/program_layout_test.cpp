@@ -120,7 +120,8 @@ TEST(ProgramLayout, CmakeInstallMakesTheInstalledLayout) {
   ASSERT_EQ(fixtures::run_shell(command), 0);
   for (const char* file : {"bin/tolvmm", "bin/tolvmmw", "share/tolvmm/readme.txt",
                            "share/applications/tolvmmw.desktop", "share/icons/hicolor/scalable/apps/tolvmmw.svg",
-                           "share/icons/hicolor/64x64/apps/tolvmmw.png"}) {
+                           "share/icons/hicolor/64x64/apps/tolvmmw.png", "share/man/man1/tolvmm.1.gz",
+                           "share/man/man1/tolvmmw.1.gz", "share/bash-completion/completions/tolvmm"}) {
     EXPECT_TRUE(fixtures::file_exists(prefix + "/" + file)) << file;
   }
   const std::string desktop = fixtures::read_text(prefix + "/share/applications/tolvmmw.desktop");
