@@ -33,5 +33,6 @@ const char* usage_text() {
          "  -h, --help                          print this help and exit\n"
          "  --version                           print the version and exit\n"
          "\n"
-         "Exit status: 0 the action succeeded; 1 it failed; 2 a usage error, or a --ini FILE that cannot be read.\n";
+         "Exit status: 0 the action succeeded; 1 it failed; 2 a usage error, or a --ini FILE that cannot be read;\n"
+         "128 + N when signal N ended it (Ctrl+C: 130).\n";
 }
