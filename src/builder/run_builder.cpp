@@ -57,7 +57,7 @@ bool uses_database(const RunState& run) {
 
 }  // namespace
 
-bool run_builder(Settings& settings, RunMode mode, const std::string& settings_file) {
+bool run_builder(Settings& settings, RunMode mode, const std::string& settings_file, RunSummary* summary) {
   RunState run(settings, mode);
   run.settings_file = settings_file;
   const ModeSteps steps = steps_of(mode);
@@ -97,5 +97,14 @@ bool run_builder(Settings& settings, RunMode mode, const std::string& settings_f
   }
 
   close_list(run.vars);
-  return steps.end ? steps.end(run) : true;
+  const bool ended = steps.end ? steps.end(run) : true;
+  if (ended && summary != nullptr) {
+    summary->alerts = run.alerts;
+    if (mode == RunMode::MakeRom) {
+      summary->games = static_cast<std::size_t>(run.counter - 1);
+      summary->rom_path = run.writer.output.path;
+      summary->rom_bytes = run.writer.length;
+    }
+  }
+  return ended;
 }

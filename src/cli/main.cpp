@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitAlerts = 3;  // check found games to look at
 
 enum class Action { List, Menu, Check, Make, Size };
 
@@ -83,20 +84,34 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return "cannot read settings file " + path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
-bool run_action(Action action, Settings& settings, const std::string& ini_path) {
+bool run_action(Action action, Settings& settings, const std::string& ini_path, RunSummary& summary) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms, ini_path);
+      return run_builder(settings, RunMode::ListRoms, ini_path, &summary);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, ini_path);
+      return run_builder(settings, RunMode::ListMenu, ini_path, &summary);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, ini_path);
+      return run_builder(settings, RunMode::CheckBad, ini_path, &summary);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, ini_path);
+      return run_builder(settings, RunMode::MakeRom, ini_path, &summary);
     case Action::Size:
       return estimate_size(settings);
   }
   return false;
+}
+
+// The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
+int run_status(Action action, bool ok, const RunSummary& summary) {
+  if (!ok) return 1;
+  return action == Action::Check && summary.alerts > 0 ? kExitAlerts : 0;
+}
+
+// After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
+void report_made_rom(const RunSummary& summary) {
+  const std::string line = "tolvmm: wrote " + from_current_dir(summary.rom_path) + ": " +
+                           std::to_string(summary.rom_bytes) + " bytes, " + std::to_string(summary.games) +
+                           (summary.games == 1 ? " game\n" : " games\n");
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
@@ -183,9 +198,12 @@ int main(int argc, char** argv) {
     if (s.value >= 0) settings.*s.field = s.value == 1;
   }
 
-  const bool ok = run_action(kActions.at(command), settings, ini_path);
+  const Action action = kActions.at(command);
+  RunSummary summary;
+  const bool ok = run_action(action, settings, ini_path, summary);
+  if (ok && action == Action::Make && !quiet) report_made_rom(summary);
 
-  int status = ok ? 0 : 1;
+  int status = run_status(action, ok, summary);
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);

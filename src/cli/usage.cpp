@@ -34,5 +34,5 @@ const char* usage_text() {
          "  --version                           print the version and exit\n"
          "\n"
          "Exit status: 0 the action succeeded; 1 it failed; 2 a usage error, or a --ini FILE that cannot be read;\n"
-         "128 + N when signal N ended it (Ctrl+C: 130).\n";
+         "3 check ran to its end and raised an alert; 128 + N when signal N ended it (Ctrl+C: 130).\n";
 }

@@ -136,6 +136,12 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
     expected.resize(expected.size() + (size - image.size()), 0);
   }
   EXPECT_EQ(fixtures::read_file(out), expected);
+
+  // Not quiet, the line after make names the ROM as it was written, on a text-mode console.
+  r = run_cli({"make", "--ini", ini, "--roms", folder, "--emulator", emu, "--out", out, "--no-use-vars",
+               "--no-lookup-names", "--number"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "tolvmm: wrote " + out + ": " + std::to_string(expected.size()) + " bytes, 2 games\r\n");
 }
 
 TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
