@@ -154,9 +154,10 @@ TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
                           "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Error creating " + out + " file, it is the emulator image\r\n");
+            "Error creating " + out + " file, it is the emulator image\r\n");
   EXPECT_EQ(fixtures::read_file(emu), emulator);
-  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms"}));
+  EXPECT_EQ(fixtures::list_names(dir.path()),
+            (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms", "tolvmmw.ini"}));
 }
 
 }  // namespace
