@@ -19,6 +19,7 @@
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "ui/log.h"
+#include "version.h"
 
 namespace {
 

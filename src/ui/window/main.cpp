@@ -9,6 +9,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
 #include "ui/window/main_window.h"
+#include "version.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   platform::install_interrupt_cleanup(platform::InterruptEnd::Signal);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));
-  QApplication::setApplicationVersion(QStringLiteral(TOLVMM_VERSION));
+  QApplication::setApplicationVersion(QStringLiteral(TOLVMM_VERSION_SHORT));
   // Lets the desktop match the window to its .desktop entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvmmw"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvmmw.png")));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "version.h"
 
 namespace {
 
