@@ -65,24 +65,23 @@ bool save_log_file(const std::string& path) {
   return ok;
 }
 
-// A settings file named with --ini must be readable, or missing with --save to create it; a folder never is one.
-// Empty when it can be used, else the reason.
+// A settings file named with --ini must be a readable file, or missing with --save to create it; a folder, a FIFO or
+// a device never is one. Empty when it can be used, else the reason.
 std::string named_settings_problem(const std::string& path, bool save) {
+  bool not_regular = false;
   errno = 0;
-  std::FILE* f = platform::open_file(path, "r");
-  int error = errno;
+  std::FILE* f = platform::open_regular_file(path, not_regular);
+  const int error = errno;
   if (f != nullptr) {
-    // A folder opens for reading on POSIX systems; the first read says what it is.
-    char first;
-    errno = 0;
-    const bool unreadable = std::fread(&first, 1, 1, f) == 0 && std::ferror(f);
-    error = errno;
     std::fclose(f);
-    if (!unreadable) return {};
-  } else if (error == ENOENT && save) {
     return {};
   }
-  return "cannot read settings file " + path + ": " + std::strerror(error != 0 ? error : EIO);
+  if (!not_regular && error == ENOENT && save) return {};
+  const std::string head = "cannot read settings file " + path + ": ";
+  if (!not_regular) return head + std::strerror(error != 0 ? error : EIO);
+  std::error_code ec;
+  const std::u8string name(path.begin(), path.end());
+  return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
 bool run_action(Action action, Settings& settings, const std::string& ini_path, RunSummary& summary) {

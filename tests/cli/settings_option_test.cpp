@@ -1,6 +1,8 @@
 // tolvmm --ini: a settings file the user names must be there (or be made by --save), and is never a folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ TEST(CliSettingsOption, ANamedFileMustBeReadableUnlessSaveCreatesIt) {
   fixtures::make_dir(dir.file("roms"));
   fixtures::make_dir(dir.file("folder.ini"));
   fixtures::write_text(dir.file("present.ini"), "number=1\n");
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
   const std::string missing = dir.file("missing.ini");
   const std::string folder = dir.file("folder.ini");
   struct Case {
@@ -30,6 +33,9 @@ TEST(CliSettingsOption, ANamedFileMustBeReadableUnlessSaveCreatesIt) {
        "tolvmm: cannot read settings file " + missing + ": No such file or directory\n"},
       {"folder", folder, false, 2, "tolvmm: cannot read settings file " + folder + ": Is a directory\n"},
       {"folder, with --save", folder, true, 2, "tolvmm: cannot read settings file " + folder + ": Is a directory\n"},
+      {"a FIFO, never waited on", dir.file("fifo.ini"), false, 2,
+       "tolvmm: cannot read settings file " + dir.file("fifo.ini") + ": not a regular file\n"},
+      {"a device", "/dev/zero", true, 2, "tolvmm: cannot read settings file /dev/zero: not a regular file\n"},
       {"present", dir.file("present.ini"), false, 0, ""},
   };
   for (const Case& c : cases) {
