@@ -1,6 +1,7 @@
 // tolvmm: the command line front end, running one of the five actions on the settings of the window.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "builder/reporter.h"
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
@@ -17,9 +19,11 @@
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
-#include "ui/log.h"
 #include "version.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -31,15 +35,6 @@ enum class Action { List, Menu, Check, Make, Size };
 const std::map<std::string, Action> kActions = {
     {"list", Action::List}, {"menu", Action::Menu}, {"check", Action::Check},
     {"make", Action::Make}, {"size", Action::Size},
-};
-
-// A switch given on the command line: -1 when absent, else 0 or 1.
-struct SwitchOption {
-  const char* on;
-  const char* off;
-  bool Settings::*field;
-  const char* help;
-  int value = -1;
 };
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
@@ -56,10 +51,50 @@ void print_message(std::string_view message) {
   std::fflush(stdout);
 }
 
-bool save_log_file(const std::string& path) {
+// The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
+// --save writes.
+class CliReporter : public Reporter {
+ public:
+  CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
+  void message(std::string_view text) override {
+    log_.message(text);
+    if (print_) print_message(text);
+  }
+  void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  void game_prepared(const GameFacts& /*game*/) override { ++games_; }
+  void alert(const std::string& /*file*/, AlertKind /*kind*/) override { ++alerts_; }
+  void rom_written(const std::string& path, std::uint64_t length) override {
+    rom_path_ = path;
+    rom_length_ = length;
+  }
+  const std::string& log_text() const { return log_.text(); }
+
+  // The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
+  int status(Action action, bool ok) const {
+    if (!ok) return 1;
+    return action == Action::Check && alerts_ > 0 ? kExitAlerts : 0;
+  }
+
+  // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
+  void report_made_rom() const {
+    const std::string line = "tolvmm: wrote " + from_current_dir(rom_path_) + ": " + std::to_string(rom_length_) +
+                             " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
+    std::fputs(line.c_str(), stderr);
+  }
+
+ private:
+  bool print_;
+  Settings& settings_;
+  LogText log_;
+  std::size_t games_ = 0;  // prepared by List Menu or Make Rom: in a made ROM, its entries
+  int alerts_ = 0;
+  std::string rom_path_;
+  std::uint64_t rom_length_ = 0;
+};
+
+bool save_log_file(const std::string& path, const std::string& text) {
   std::FILE* f = platform::open_file(path, "wb");
   if (f == nullptr) return false;
-  const std::string& text = log_text();
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
@@ -84,34 +119,20 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
-bool run_action(Action action, Settings& settings, const std::string& ini_path, RunSummary& summary) {
+bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms, ini_path, &summary);
+      return run_builder(settings, RunMode::ListRoms, reporter, ini_path);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, ini_path, &summary);
+      return run_builder(settings, RunMode::ListMenu, reporter, ini_path);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, ini_path, &summary);
+      return run_builder(settings, RunMode::CheckBad, reporter, ini_path);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, ini_path, &summary);
+      return run_builder(settings, RunMode::MakeRom, reporter, ini_path);
     case Action::Size:
-      return estimate_size(settings);
+      return estimate_size(settings, reporter);
   }
   return false;
-}
-
-// The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
-int run_status(Action action, bool ok, const RunSummary& summary) {
-  if (!ok) return 1;
-  return action == Action::Check && summary.alerts > 0 ? kExitAlerts : 0;
-}
-
-// After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
-void report_made_rom(const RunSummary& summary) {
-  const std::string line = "tolvmm: wrote " + from_current_dir(summary.rom_path) + ": " +
-                           std::to_string(summary.rom_bytes) + " bytes, " + std::to_string(summary.games) +
-                           (summary.games == 1 ? " game\n" : " games\n");
-  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
@@ -131,28 +152,24 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::IsMember({"list", "menu", "check", "make", "size"}));
 
-  std::string ini, roms, emulator, out, vars, splash, log_file;
+  std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
-  app.add_option("--roms", roms, "the ROM folder (rompath)")->option_text("DIR");
-  app.add_option("--emulator", emulator, "the emulator image (tolvane)")->option_text("FILE");
-  app.add_option("--out", out, "the menu ROM to write (romfile)")->option_text("FILE");
-  app.add_option("--vars", vars, "the variables list (varsfile)")->option_text("FILE");
-  app.add_option("--splash", splash, "the splash image (splashfile)")->option_text("FILE");
+  // One option per path field; empty when not given.
+  std::array<std::string, kPathFields.size()> paths;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    const PathField& p = kPathFields[i];
+    app.add_option(p.cli_option, paths[i], p.cli_help)->option_text(p.cli_value);
+  }
 
-  SwitchOption switches[] = {
-      {"--number", "--no-number", &Settings::number, "number the menu entries (number)"},
-      {"--small", "--no-small", &Settings::showsmall, "mark games small enough for multiboot (showsmall)"},
-      {"--lookup-names", "--no-lookup-names", &Settings::lookupname, "use the database's names (lookupname)"},
-      {"--clean", "--no-clean", &Settings::cleanlist, "strip ( ) and [ ] tags from names (cleanlist)"},
-      {"--use-vars", "--no-use-vars", &Settings::usevars, "use the variables list (usevars)"},
-      {"--pad", "--no-pad", &Settings::padsize, "pad the ROM to a power of two (padsize)"},
-      {"--use-splash", "--no-use-splash", &Settings::usesplash, "put the splash image in the ROM (usesplash)"},
-  };
-  // Two flags per switch, the one given last winning. (A flag pair with default values, "--x{1},--no-x{0}", would
-  // set the switch on every run, over what the settings file says.)
-  for (SwitchOption& s : switches) {
-    app.add_flag_callback(s.on, [&s] { s.value = 1; }, s.help)->trigger_on_parse();
-    app.add_flag_callback(s.off, [&s] { s.value = 0; }, std::string("turn off ") + s.on)->trigger_on_parse();
+  // Two flags per switch, the one given last winning: -1 when neither is given, else 0 or 1. (A flag pair with
+  // default values, "--x{1},--no-x{0}", would set the switch on every run, over what the settings file says.)
+  std::array<int, kSwitchFields.size()> switches;
+  switches.fill(-1);
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    const SwitchField& s = kSwitchFields[i];
+    int& value = switches[i];
+    app.add_flag_callback(s.cli_on, [&value] { value = 1; }, s.cli_help)->trigger_on_parse();
+    app.add_flag_callback(s.cli_off, [&value] { value = 0; }, std::string("turn off ") + s.cli_on)->trigger_on_parse();
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
@@ -177,8 +194,6 @@ int main(int argc, char** argv) {
   }
 
   platform::use_utf8_console();
-  if (!quiet) set_log_view({print_message, nullptr});
-
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
   if (!ini.empty()) {
     if (const std::string problem = named_settings_problem(ini_path, save); !problem.empty()) {
@@ -187,34 +202,37 @@ int main(int argc, char** argv) {
     }
   }
   Settings settings;
-  startup_settings(settings, ini_path);
+  CliReporter reporter(!quiet, settings);
+  startup_settings(settings, ini_path, reporter);
 
-  if (!roms.empty()) settings.rompath = from_current_dir(roms);
-  if (!emulator.empty()) settings.tolvane = from_current_dir(emulator);
-  if (!out.empty()) settings.romfile = from_current_dir(out);
-  if (!vars.empty()) settings.varsfile = from_current_dir(vars);
-  if (!splash.empty()) settings.splashfile = from_current_dir(splash);
-  for (const SwitchOption& s : switches) {
-    if (s.value >= 0) settings.*s.field = s.value == 1;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    if (!paths[i].empty()) settings.*kPathFields[i].member = from_current_dir(paths[i]);
+  }
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    if (switches[i] >= 0) settings.*kSwitchFields[i].member = switches[i] == 1;
   }
 
+  // The run reads a copy of the record; what it changes comes back through the reporter.
   const Action action = kActions.at(command);
-  RunSummary summary;
-  const bool ok = run_action(action, settings, ini_path, summary);
-  if (ok && action == Action::Make && !quiet) report_made_rom(summary);
+  const bool ok = run_action(action, settings, reporter, ini_path);
+  if (ok && action == Action::Make && !quiet) reporter.report_made_rom();
 
-  int status = run_status(action, ok, summary);
+
+  int status = reporter.status(action, ok);
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
     if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
       status = 1;
-    } else if (!save_log_file(log_path)) {
+    } else if (!save_log_file(log_path, reporter.log_text())) {
       std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
       status = 1;
     }
   }
-  if (save && !save_settings(settings, ini_path)) status = 1;
+  if (save && !save_settings(settings, ini_path)) {
+    std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    status = 1;
+  }
   return status;
 }

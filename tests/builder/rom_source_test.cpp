@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -42,13 +44,13 @@ Bytes drain(RomSource& source) {
 // open_source in a child process, which can be given limits of its own and is ended should it block.
 fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
   return fixtures::run_in_child(
-      [&] {
+      [&](fixtures::RecordingReporter& reporter) {
         if (address_space != 0) {
           const rlimit rl{address_space, address_space};
           ::setrlimit(RLIMIT_AS, &rl);
         }
         RomSource source;
-        const SourceResult result = open_source(rompath, name, source);
+        const SourceResult result = open_source(rompath, name, source, reporter);
         close_source(source);
         return static_cast<int>(result);
       },
@@ -61,11 +63,14 @@ int as_status(SourceResult result) { return static_cast<int>(result); }
 class RomSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_log();
     rompath = dir.path() + "/";
     fds_before = fixtures::open_descriptor_count();
   }
   void TearDown() override { EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open"; }
+
+  const std::string& log_text() const { return reporter.log; }
+  void clear_log() { reporter.clear(); }
+  fixtures::RecordingReporter reporter;
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
@@ -109,7 +114,7 @@ TEST_F(RomSourceTest, ChecksumAndSizeAgreeWithIndependentValuesLooseAndZipped) {
     for (const char* name : {"game.nes", "game.zip"}) {
       SCOPED_TRACE(name);
       RomSource source;
-      ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+      ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
       EXPECT_EQ(source.crc, c.crc);
       EXPECT_EQ(source.size, c.size);
       EXPECT_EQ(source.length, c.image.size());
@@ -135,7 +140,7 @@ TEST_F(RomSourceTest, KindFollowsTheLastExtensionWithoutRegardToCase) {
       fixtures::write_file(dir.file(c.name), image);
     }
     RomSource source;
-    ASSERT_EQ(open_source(rompath, c.name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.is_archive, c.archive);
     EXPECT_EQ(source.name, c.name);
     EXPECT_EQ(drain(source), image);
@@ -147,7 +152,7 @@ TEST_F(RomSourceTest, NameWithoutExtensionIsReadAsAnArchive) {
   // A loose image under such a name is no archive, so it is passed over.
   fixtures::write_file(dir.file("noext"), fixtures::make_ines(0, 1, 0, 1));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "noext", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "noext", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "");
 }
 
@@ -158,7 +163,7 @@ TEST_F(RomSourceTest, HeaderWindowAndFirstChunkAreTheImagesFirstBytes) {
   for (const char* name : {"big.nes", "big.zip"}) {
     SCOPED_TRACE(name);
     RomSource source;
-    ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderWindowSize));
     EXPECT_EQ(source.first_chunk, Bytes(image.begin(), image.begin() + kChunkSize));
     EXPECT_EQ(source.size, 16u + 32768u + 8192u + 4u);
@@ -214,7 +219,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
     EXPECT_EQ(listing.substr(first + 9, listing.find('\n', first) - first - 9), w.method);
 
     RomSource source;
-    ASSERT_EQ(open_source(rompath, "out.zip", source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, "out.zip", source, reporter), SourceResult::Opened);
     EXPECT_TRUE(source.is_archive);
     EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
     EXPECT_EQ(source.size, (image.size() + 3) / 4 * 4);
@@ -234,7 +239,7 @@ TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
                                             {"game.nes", fixtures::make_ines(0, 1, 0, 3)}});
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "docs.zip", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "docs.zip", source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.first_chunk, Bytes(text.begin(), text.end()));
   EXPECT_EQ(source.size, 16u);
   close_source(source);
@@ -266,7 +271,9 @@ TEST_F(RomSourceTest, ArchivesThatCannotBeOpenedOrListedAreSkippedSilently) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     RomSource source;
-    EXPECT_EQ(open_source(rompath, name, source), SourceResult::Skipped);
+    reporter.events.clear();
+    EXPECT_EQ(open_source(rompath, name, source, reporter), SourceResult::Skipped);
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{"game_skipped " + name + " archive_unlisted"}));
     EXPECT_EQ(source.file, nullptr);
     EXPECT_TRUE(source.member.empty());
     std::uint64_t size = 0;
@@ -324,8 +331,11 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
       ASSERT_NE(listing.find("Method = BZip2"), std::string::npos) << listing;
     }
     RomSource source;
-    EXPECT_EQ(open_source(rompath, c.name, source), SourceResult::Skipped);
+    EXPECT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Skipped);
     EXPECT_EQ(log_text(), c.message);
+    const bool too_large = std::string(c.message).find("too large") != std::string::npos;
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{std::string("game_skipped ") + c.name +
+                                                         (too_large ? " too_large" : " unreadable")}));
     EXPECT_TRUE(source.member.empty());
     EXPECT_TRUE(source.first_chunk.empty());
   }
@@ -379,7 +389,7 @@ TEST_F(RomSourceTest, GamesLongerThanACartridgeAreSkippedBeforeTheyAreRead) {
       fixtures::write_file(dir.file(c.name), c.zip);
     }
     RomSource source;
-    const SourceResult result = open_source(rompath, c.name, source);
+    const SourceResult result = open_source(rompath, c.name, source, reporter);
     EXPECT_EQ(log_text(), c.message);
     if (c.opened != 0) {
       ASSERT_EQ(result, SourceResult::Opened);
@@ -408,8 +418,8 @@ TEST_F(RomSourceTest, ArchiveTheSystemRefusesToOpenIsSkippedWithOneMessage) {
     std::string text;
     clear_log();
     RomSource source;
-    text += open_source(rompath, "locked.zip", source) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
-    text += open_source(rompath, "open.zip", source) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
+    text += open_source(rompath, "locked.zip", source, reporter) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
+    text += open_source(rompath, "open.zip", source, reporter) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
     close_source(source);
     std::uint64_t size = 0;
     text += archive_first_member_size(dir.file("locked.zip"), size) ? "locked listed\n" : "locked not listed\n";
@@ -442,7 +452,7 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
 
 TEST_F(RomSourceTest, LooseFileThatCannotBeOpenedIsFatal) {
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "Missing.nes", source), SourceResult::Fatal);
+  EXPECT_EQ(open_source(rompath, "Missing.nes", source, reporter), SourceResult::Fatal);
   EXPECT_EQ(log_text(), "Error opening Missing.nes file, exiting\r\n");
   EXPECT_EQ(source.file, nullptr);
 }
@@ -451,7 +461,7 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   // A folder opens for reading here, and every read of it fails.
   fixtures::make_dir(dir.file("folder.nes"));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "folder.nes", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
 }
@@ -487,7 +497,7 @@ TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {
   const Bytes image = fixtures::make_ines(0, 1, 0, 8, 1);
   fixtures::write_file(dir.file("grows.nes"), image);
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "grows.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "grows.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(dir.file("grows.nes"), concat(image, Bytes(9000, 0xEE)));
   EXPECT_EQ(drain(source), image);
   close_source(source);
@@ -497,8 +507,8 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   fixtures::write_file(dir.file("one.nes"), fixtures::make_ines(0, 1, 0, 1));
   fixtures::write_file(dir.file("two.nes"), fixtures::make_ines(0, 1, 0, 2));
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "one.nes", source), SourceResult::Opened);
-  ASSERT_EQ(open_source(rompath, "two.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "one.nes", source, reporter), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "two.nes", source, reporter), SourceResult::Opened);
   EXPECT_EQ(fixtures::open_descriptor_count(), fds_before + 1);
   close_source(source);
   close_source(source);

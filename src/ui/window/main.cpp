@@ -8,6 +8,7 @@
 
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
+#include "version.h"
 #include "ui/window/main_window.h"
 #include "version.h"
 
@@ -63,6 +64,8 @@ bool has_graphical_session(int argc, char** argv) {
 }
 
 }  // namespace
+
+using namespace tolvmm;
 
 int main(int argc, char** argv) {
   if (const int status = answer_early_options(argc, argv); status >= 0) return status;

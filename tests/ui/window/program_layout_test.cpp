@@ -8,9 +8,10 @@
 
 #include "platform/program_path.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -147,7 +148,7 @@ int report_layout_if_asked() {
   if (report == nullptr) return -1;
   window_test::StandInDialogs dialogs;
   auto* window = new MainWindow(default_ini_path());
-  dialogs.install();
+  dialogs.install(*window);
   window->findChild<QPushButton*>(QString::number(control_id::kHelp))->click();
   delete window;
   std::string text = "program_dir=" + program_dir() + "\ndata_dir=" + data_dir() + "\n";
