@@ -96,6 +96,10 @@ void RecordingReporter::size_reported(const SizeReport& size) {
   events.push_back(line);
 }
 
+void RecordingReporter::rom_written(const std::string& path, std::uint64_t length) {
+  events.push_back("rom_written " + path + " " + std::to_string(length));
+}
+
 void RecordingReporter::run_ended(bool succeeded) { events.push_back(succeeded ? "run_ended ok" : "run_ended failed"); }
 
 void RecordingReporter::clear() {
