@@ -135,6 +135,11 @@ void JsonReport::file_left_behind(const std::string& path) {
   next_.file_left_behind(path);
 }
 
+void JsonReport::rom_written(const std::string& path, std::uint64_t length) {
+  record([&] { rom_.emplace(path, length); });
+  next_.rom_written(path, length);
+}
+
 void JsonReport::run_ended(bool succeeded) {
   succeeded_ = succeeded;
   next_.run_ended(succeeded);
@@ -200,6 +205,12 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       if (size_->padded) size["padded_total"] = size_->padded_total;
       size["too_big"] = size_->too_big;
       doc["size"] = size;
+    }
+    if (rom_) {
+      json rom;
+      put_text(rom, "path", rom_->first);
+      rom["length"] = rom_->second;
+      doc["rom_written"] = rom;
     }
     json changes = json::array();
     for (const SettingChange& c : changes_) {

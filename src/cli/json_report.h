@@ -31,6 +31,7 @@ class JsonReport : public Reporter {
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
   void file_left_behind(const std::string& path) override;
+  void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.
@@ -58,6 +59,7 @@ class JsonReport : public Reporter {
   std::vector<SettingChange> changes_;
   std::optional<SizeReport> size_;
   std::vector<std::string> left_behind_;
+  std::optional<std::pair<std::string, std::uint64_t>> rom_;
   bool succeeded_ = false;
 };
 

@@ -96,35 +96,37 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
   for (const ExampleGame& g : kExampleGames) listing += g.file + "\r\n";
   struct Case {
     std::string command;
+    int status;  // as without --json: check raises alerts
     std::string log;
     json size;  // null: none
   } cases[] = {
-      {"list", listing + "Done!\r\n", nullptr},
-      {"menu",
+      {"list", 0, listing + "Done!\r\n", nullptr},
+      {"menu", 0,
        "Testing Menu Output...........\r\n* 1. Brick Wall\r\n* 2. Cave Runner\r\n* 3. Mapper Lab\r\n"
        "* 4. Rocket Loop\r\n  5. Star Garden\r\n* 6. Tile Puzzle\r\nDone!\r\n",
        nullptr},
-      {"check",
+      {"check", 3,
        "Checking For Bad Roms...........\r\n"
        "Brick Wall (PD) [b1].nes | Brick Wall (PD) [b1] | Alert - Bad Dump!\r\n"
        "Mapper Lab (PD).nes | Alert - Unknown ROM!\r\n"
        "Mapper Lab (PD).nes | Mapper Lab (PD).nes | Alert - May Use Unsupported Mapper - 69!\r\nDone!\r\n",
        nullptr},
-      {"make",
+      {"make", 0,
        "Adding Rom * 1. Brick Wall - Variables |3|3\r\nAdding Rom * 2. Cave Runner - Variables |1|4\r\n"
        "Adding Rom * 3. Mapper Lab - ROM UNKNOWN TO DATABASE\r\nAdding Rom * 4. Rocket Loop - Variables |2|0\r\n"
        "Adding Rom   5. Star Garden - Variables |0|32\r\nAdding Rom * 6. Tile Puzzle\r\nDone! " + out +
            " ready to flash.\r\n",
        nullptr},
-      {"size", "Total Romsize = 4.96 Mbit (650628 bytes)\r\n",
+      {"size", 0, "Total Romsize = 4.96 Mbit (650628 bytes)\r\n",
        {{"games", 6}, {"total", 650628}, {"too_big", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     auto args = example_args(c.command, dir.file("log.txt"));
     args.insert(args.end(), {"--out", out});
+    args.push_back("-q");
     const auto r = fixtures::run_cli(args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err, "");
     const json doc = parse_document(r.out);
     json expected = {{"program", "tolvmm"},      {"version", TOLVMM_VERSION}, {"command", c.command},
@@ -132,6 +134,7 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
                      {"games", json::array()}};
     for (const ExampleGame& g : kExampleGames) expected["games"].push_back(example_game(g, c.command));
     if (!c.size.is_null()) expected["size"] = c.size;
+    if (c.command == "make") expected["rom_written"] = {{"path", out}, {"length", 650628}};
     expected["settings_changed"] = {{{"key", "rompath"}, {"value", roms}}};
     expected["log"] = c.log;
     EXPECT_EQ(doc, expected) << doc.dump(2);
@@ -140,8 +143,7 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
   }
   // make --json writes the same menu ROM as make does.
   const Bytes with_json = fixtures::read_file(out);
-  auto args = example_args("make", dir.file("log.txt"));
-  args.pop_back();
+  auto args = fixtures::examples_command("make");
   args.insert(args.end(), {"--out", out, "-q"});
   ASSERT_EQ(fixtures::run_cli(args).status, 0);
   EXPECT_EQ(fixtures::read_file(out), with_json);
@@ -240,7 +242,8 @@ TEST(CliJson, OddNamesGiveValidJsonThatNamesTheFiles) {
     const auto r = fixtures::run_cli(with_json);
     // The same run: the same exit status and log, and the log kept out of stdout.
     EXPECT_EQ(r.status, p.status);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // Check Bad finds none of the games in the list, and says so in its exit status.
+    EXPECT_EQ(r.status, std::string(command) == "check" ? 3 : 0) << r.err;
     const std::string log = fixtures::read_text(dir.file("json.txt"));
     EXPECT_EQ(log, fixtures::read_text(dir.file("plain.txt")));
     const json doc = parse_document(r.out);
@@ -290,7 +293,8 @@ TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   const Bytes game = fixtures::make_ines(1, 1, 1, 5);
   fixtures::write_file(dir.file("roms/a.nes"), game);
   fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(1000, 1));
-  std::vector<std::string> args = {"make", "--ini", dir.file("none.ini"), "--roms", dir.file("roms"), "--emulator",
+  fixtures::write_text(dir.file("run.ini"), "");
+  std::vector<std::string> args = {"make", "--ini", dir.file("run.ini"), "--roms", dir.file("roms"), "--emulator",
                                    dir.file("emu.gba"), "--out", dir.file("menu.gba"), "--no-use-splash",
                                    "--no-use-vars", "--no-lookup-names", "--json"};
   const auto loud = fixtures::run_cli(args);
@@ -299,6 +303,7 @@ TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   EXPECT_EQ(loud.status, 0);
   EXPECT_EQ(loud.out, quiet.out);
   const json doc = parse_document(quiet.out);
+  ASSERT_TRUE(doc.is_object());
   ASSERT_EQ(doc["games"].size(), 1u);
   EXPECT_EQ(doc["games"][0]["crc"], fixtures::crc_hex_after_header(game));
   EXPECT_EQ(doc["games"][0]["title"], "a");
