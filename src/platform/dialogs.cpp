@@ -60,6 +60,10 @@ bool pick_file(const std::string& title, const FileFilter& filter, std::string& 
   return hooks().pick_file ? hooks().pick_file(title, filter, path) : false;
 }
 
+bool pick_save_file(const std::string& title, const FileFilter& filter, std::string& path) {
+  return hooks().pick_save_file ? hooks().pick_save_file(title, filter, path) : false;
+}
+
 void open_document(const std::string& path) {
   if (hooks().open_document) {
     hooks().open_document(path);

@@ -260,7 +260,7 @@ class SaveFailureTest : public SettingsFileTest {
     platform::set_dialog_hooks({[this](const std::string& text, const std::string& caption) {
                                   warnings += caption + ": " + text + "\n";
                                 },
-                                nullptr, nullptr, nullptr});
+                                nullptr, nullptr, nullptr, nullptr});
     fixtures::write_text(ini(), old_text);
   }
   std::string ini() const { return dir.file("tolvmmw.ini"); }
@@ -322,7 +322,7 @@ bool save_fails_under_file_size_limit(const Settings& settings, const std::strin
     platform::set_dialog_hooks({[&](const std::string& text, const std::string&) {
                                   warned = text == "Unable To Save INI File";
                                 },
-                                nullptr, nullptr, nullptr});
+                                nullptr, nullptr, nullptr, nullptr});
     const bool saved = save_settings(settings, path);
     ::_exit(!saved && warned ? 0 : 1);
   }

@@ -1,6 +1,7 @@
 // The folder and file choosers of the ".." buttons, over the platform's requests.
 #include "ui/window/choosers.h"
 
+#include "settings/program_dir.h"
 #include "settings/settings.h"
 
 namespace {
@@ -14,14 +15,16 @@ bool take(const std::string& chosen, std::string& field) {
 
 }  // namespace
 
+std::string chooser_start(const std::string& field) { return field.empty() ? field : resolve_path(field); }
+
 bool choose_folder(std::string& field) {
-  std::string chosen;  // empty when the chooser opens: no folder is proposed
+  std::string chosen = chooser_start(field);
   if (!platform::pick_folder(kRomPathPrompt, chosen)) return false;
   return take(chosen, field);
 }
 
 bool choose_file(const platform::FileFilter& filter, std::string& field) {
-  std::string chosen;
+  std::string chosen = chooser_start(field);
   if (!platform::pick_file("", filter, chosen)) return false;
   return take(chosen, field);
 }

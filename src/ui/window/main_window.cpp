@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -29,7 +30,10 @@
 #include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
+#include "ui/window/log_colours.h"
 #include "ui/window/save_log.h"
+#include "ui/window/window_layout.h"
+#include "ui/window/window_place.h"
 
 namespace {
 
@@ -66,6 +70,20 @@ QString log_display_text(std::string_view message) {
   return text;
 }
 
+// Each line of the message at the field's end, an alert or an error in its colour; the text itself is as it was.
+void insert_coloured_lines(QPlainTextEdit& field, std::string_view message) {
+  QTextCursor cursor = field.textCursor();
+  while (!message.empty()) {
+    const std::size_t end = message.find('\n');
+    const std::string_view line = message.substr(0, end == std::string_view::npos ? message.size() : end + 1);
+    message.remove_prefix(line.size());
+    QTextCharFormat format;
+    if (const QColor colour = line_colour(line_kind(line)); colour.isValid()) format.setForeground(colour);
+    cursor.insertText(log_display_text(line), format);
+  }
+  field.setTextCursor(cursor);
+}
+
 }  // namespace
 
 std::string dropped_folder(const QMimeData* data) {
@@ -83,7 +101,7 @@ std::string dropped_folder(const QMimeData* data) {
 MainWindow::MainWindow(std::string ini_path, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       ini_path_(std::move(ini_path)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kMainWindowTemplate.caption));
@@ -91,7 +109,9 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   setAcceptDrops(true);
 
   base_ = base_units_of(font());
-  setFixedSize(dialog_x_to_pixels(kMainWindowTemplate.w, base_), dialog_y_to_pixels(kMainWindowTemplate.h, base_));
+  // The design's size is the smallest; the log takes whatever room the user adds.
+  setMinimumSize(design_size(base_));
+  resize(minimumSize());
   build_controls();
   connect_controls();
 
@@ -106,13 +126,14 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   startup_settings(settings_, ini_path_);
   refresh_controls();
 
-  centre_on_screen();
+  if (!restore_window_place(*this)) centre_on_screen();
   findChild<QCheckBox*>(object_name_of(kNumber))->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {
   // The one place the settings are written: the window's end, whether by Exit or by the close box.
   save_settings(settings_, ini_path_);
+  store_window_place(*this);
   set_settings_observer(nullptr);
   set_log_view({});
   platform::set_dialog_hooks({});
@@ -165,8 +186,9 @@ void MainWindow::build_controls() {
       }
     }
     if (c.id != kNoId) widget->setObjectName(object_name_of(c.id));
-    widget->setGeometry(dialog_rect_to_pixels(c.x, c.y, c.w, c.h, base_));
+    placed_.push_back({&c, widget});
   }
+  place_controls();
   // Frames lie beneath the controls they surround, whatever their place in the template.
   for (QGroupBox* group : groups) group->lower();
 
@@ -188,6 +210,16 @@ void MainWindow::connect_controls() {
     auto* button = findChild<QPushButton*>(object_name_of(c.id));
     connect(button, &QPushButton::clicked, this, [this, id = c.id] { command(id); });
   }
+}
+
+void MainWindow::place_controls() {
+  const QSize extra = size() - minimumSize();
+  for (const PlacedControl& p : placed_) p.widget->setGeometry(control_rect(*p.control, base_, extra));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place_controls();
 }
 
 void MainWindow::centre_on_screen() {
@@ -221,7 +253,7 @@ void MainWindow::copy_field(int id) {
 
 void MainWindow::browse_file(int id, const platform::FileFilter& filter) {
   PathControl* p = path_control(id);
-  std::string chosen;
+  std::string chosen = settings_.*p->field;
   if (choose_file(filter, chosen)) p->edit->setText(path_to_qt(chosen));
   copy_field(id);
 }
@@ -241,7 +273,7 @@ void MainWindow::command(int id) {
   };
   switch (id) {
     case kRomPathBrowse: {
-      std::string chosen;
+      std::string chosen = settings_.rompath;
       if (choose_folder(chosen)) take_rom_folder(chosen);
       break;
     }
@@ -292,7 +324,7 @@ void MainWindow::command(int id) {
 void MainWindow::show_appended(std::string_view message) {
   if (message.empty()) return;
   log_->moveCursor(QTextCursor::End);
-  log_->insertPlainText(log_display_text(message));
+  insert_coloured_lines(*log_, message);
   log_->ensureCursorVisible();
   log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
   const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -8,6 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "settings/settings.h"
+#include "ui/window/control_template.h"
 #include "ui/window/dialog_units.h"
 
 class QCheckBox;
@@ -37,6 +38,7 @@ class MainWindow : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct SwitchControl {
@@ -50,7 +52,15 @@ class MainWindow : public QWidget {
     std::string Settings::*field;
   };
 
+  // A control of the template and the widget that realises it.
+  struct PlacedControl {
+    const ControlTemplate* control;
+    QWidget* widget;
+  };
+
   void build_controls();
+  // Every control where the layout puts it at the window's current size.
+  void place_controls();
   void connect_controls();
   void centre_on_screen();
   void refresh_controls();
@@ -67,6 +77,7 @@ class MainWindow : public QWidget {
   QPlainTextEdit* log_ = nullptr;
   std::vector<SwitchControl> switches_;
   std::vector<PathControl> paths_;
+  std::vector<PlacedControl> placed_;
   qint64 last_repaint_ms_ = 0;
 };
 

@@ -16,7 +16,7 @@ constexpr const char* kUnableToSaveFile = "Unable To Save File";
 
 bool save_log() {
   std::string path;
-  if (!platform::pick_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
+  if (!platform::pick_save_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
 
   // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF on Windows.
   std::FILE* out = platform::open_file(path, "wb");

@@ -1,9 +1,20 @@
-// Help: the readme opened with the desktop's program, or the warning box and the about text when it is missing.
+// Help: the readme opened with the desktop's program (or shown in a window of its own when the desktop has none), or
+// the warning box and the about text when it is missing.
 #include "ui/window/help.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <cstdio>
 
 #include "settings/program_dir.h"
 #include "ui/log.h"
 #include "ui/window/control_template.h"
+#include "ui/window/desktop_dialogs.h"
+#include "ui/window/readme_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -43,6 +54,84 @@ TEST(WindowBuild, PutsTheReadmeBesideTheProgram) {
   const std::string beside = program.substr(0, program.rfind('/') + 1) + "readme.txt";
   ASSERT_TRUE(fixtures::file_exists(beside));
   EXPECT_EQ(fixtures::read_text(beside), fixtures::read_text(TOLVMM_README_SOURCE));
+}
+
+}  // namespace
+
+namespace {
+
+// Processes events (deferred deletions too) until done() holds; false when it did not within a generous while.
+template <class Done>
+bool wait_until(Done done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 30000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+QPlainTextEdit* readme_window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QString::fromLatin1(kReadmeWindowName) && w->isVisible())
+      return qobject_cast<QPlainTextEdit*>(w);
+  return nullptr;
+}
+
+// The desktop's opener stood in by a script on PATH that exits with the status given; none at all for -1.
+class DesktopOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_path_ = qgetenv("PATH"); }
+  void TearDown() override {
+    qputenv("PATH", saved_path_);
+    if (QWidget* w = readme_window()) delete w;
+  }
+  void use_opener(int status) {
+    const std::string bin = dir.file("bin");
+    fixtures::make_dir(bin);
+    if (status >= 0) {
+      fixtures::write_text(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir.file("asked") + "'\nexit " +
+                                                  std::to_string(status) + "\n");
+      ::chmod((bin + "/xdg-open").c_str(), 0755);
+    }
+    qputenv("PATH", QByteArray::fromStdString(bin));
+  }
+  fixtures::TempDir dir;
+  QByteArray saved_path_;
+};
+
+TEST_F(DesktopOpenerTest, AReadmeTheDesktopCannotOpenIsShownInAWindowOfItsOwn) {
+  const std::string readme = dir.file("readme.txt");
+  fixtures::write_text(readme, "Tolvane Menu Maker\nhow to use it\n");
+  const struct {
+    const char* name;
+    int status;  // of the desktop's opener; -1: there is none
+    bool window;
+  } cases[] = {
+      {"the desktop opens it", 0, false},
+      {"no program for text files", 3, true},
+      {"no opener at all", -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_opener(c.status);
+    std::remove(dir.file("asked").c_str());
+    const QPointer<QObject> opener = open_with_desktop(QString::fromStdString(readme), nullptr);
+    ASSERT_TRUE(wait_until([&] { return opener.isNull(); })) << "the opener never answered";
+    if (c.status >= 0) {
+      EXPECT_EQ(fixtures::read_text(dir.file("asked")), readme + "\n");
+    }
+    QPlainTextEdit* shown = readme_window();
+    ASSERT_EQ(shown != nullptr, c.window);
+    if (shown != nullptr) {
+      EXPECT_EQ(shown->toPlainText(), QStringLiteral("Tolvane Menu Maker\nhow to use it\n"));
+      EXPECT_TRUE(shown->isReadOnly());
+      EXPECT_EQ(shown->windowTitle(), QStringLiteral("readme.txt"));
+      delete shown;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The layout: dialog units into pixels, every control where the template puts it, and no caption cut off.
 #include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include "ui/window/control_template.h"
 #include "ui/window/dialog_units.h"
+#include "ui/window/window_layout.h"
 #include "window_fixture.h"
 
 namespace {
@@ -106,6 +108,65 @@ TEST_F(WindowTest, NoCaptionIsCutOffAndTheFieldsFitTheirText) {
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     EXPECT_LE(QFontMetrics(edit->font()).height(), edit->height() - 2 * frame);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every control's rectangle, by its place in the template.
+std::vector<QRect> rects_at(QSize extra, DialogBaseUnits base) {
+  std::vector<QRect> rects;
+  for (const ControlTemplate& c : kMainWindowControls) rects.push_back(control_rect(c, base, extra));
+  return rects;
+}
+
+TEST(WindowLayout, AtTheDesignSizeEveryControlIsWhereTheTemplatePutsIt) {
+  const DialogBaseUnits base{6, 13};
+  EXPECT_EQ(design_size(base), QSize(609, 445));
+  for (const QSize none : {QSize(0, 0), QSize(-40, -10)}) {
+    for (const ControlTemplate& c : kMainWindowControls)
+      EXPECT_EQ(control_rect(c, base, none), dialog_rect_to_pixels(c.x, c.y, c.w, c.h, base)) << c.caption;
+  }
+}
+
+TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAndApart) {
+  MainWindow& w = open_window();
+  const DialogBaseUnits base = w.base_units();
+  const QSize extra(230, 170);
+  w.resize(w.minimumSize() + extra);
+  ASSERT_EQ(w.size(), w.minimumSize() + extra);
+  QCoreApplication::processEvents();
+
+  auto* log = control<QPlainTextEdit>(control_id::kLog);
+  EXPECT_EQ(log->size(), dialog_rect_to_pixels(12, 18, 276, 84, base).size() + extra);
+  // The switches stay beside the log, the action buttons below it, the path fields as wide as they were.
+  EXPECT_EQ(control<QCheckBox>(control_id::kNumber)->geometry(),
+            dialog_rect_to_pixels(300, 18, 96, 12, base).translated(extra.width(), 0));
+  EXPECT_EQ(control<QPushButton>(control_id::kCheckSize)->geometry(),
+            dialog_rect_to_pixels(12, 126, 54, 12, base).translated(0, extra.height()));
+  EXPECT_EQ(control<QPushButton>(control_id::kMakeRom)->geometry(),
+            dialog_rect_to_pixels(216, 246, 54, 12, base).translated(extra.width(), extra.height()));
+  EXPECT_EQ(control<QLineEdit>(control_id::kRomPath)->width(), dialog_x_to_pixels(168, base));
+
+  // What overlapped or held another at the design size still does, and nothing else; every control is whole.
+  const std::vector<QRect> small = rects_at({0, 0}, base);
+  const std::vector<QRect> large = rects_at(extra, base);
+  for (std::size_t i = 0; i < large.size(); ++i) {
+    SCOPED_TRACE(kMainWindowControls[i].caption);
+    EXPECT_TRUE(w.rect().contains(large[i]));
+    EXPECT_EQ(large[i].size() == small[i].size(), kMainWindowControls[i].id != control_id::kLog &&
+                                                      std::string(kMainWindowControls[i].caption) != "Output Log" &&
+                                                      std::string(kMainWindowControls[i].caption) != "Paths");
+    for (std::size_t j = 0; j < large.size(); ++j) {
+      if (i == j) continue;
+      EXPECT_EQ(large[i].intersects(large[j]), small[i].intersects(small[j])) << kMainWindowControls[j].caption;
+      EXPECT_EQ(large[i].contains(large[j]), small[i].contains(small[j])) << kMainWindowControls[j].caption;
+    }
+  }
+  // It cannot be made smaller than the design.
+  w.resize(w.minimumSize() - QSize(50, 50));
+  EXPECT_EQ(w.size(), w.minimumSize());
 }
 
 }  // namespace

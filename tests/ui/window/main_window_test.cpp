@@ -88,14 +88,17 @@ TEST_F(WindowTest, OpensOnTheSettingsFile) {
   }
 }
 
-TEST_F(WindowTest, IsAFixedCentredWindowWithTheCaptionIconAndNames) {
+TEST_F(WindowTest, OpensCentredAtTheDesignSizeWhichIsItsSmallestWithTheCaptionIconAndNames) {
   MainWindow& w = open_window();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v1.0 by Orvald"));
-  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  const DialogBaseUnits base = w.base_units();
+  EXPECT_EQ(w.minimumSize(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(274, base)));
   EXPECT_EQ(w.size(), w.minimumSize());
+  EXPECT_GT(w.maximumWidth(), w.minimumWidth());
+  EXPECT_GT(w.maximumHeight(), w.minimumHeight());
   const Qt::WindowFlags flags = w.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 
 #include "settings/program_dir.h"
@@ -17,16 +18,21 @@ void StandInDialogs::install() {
   hooks.warning = [this](const std::string& text, const std::string& caption) { warnings.push_back({text, caption}); };
   hooks.pick_folder = [this](const std::string& prompt, std::string& path) {
     folder_prompts.push_back(prompt);
+    folder_starts.push_back(path);
     if (!answer) return false;
     path = *answer;
     return true;
   };
-  hooks.pick_file = [this](const std::string& title, const platform::FileFilter& filter, std::string& path) {
-    file_requests.push_back({title, filter});
-    if (!answer) return false;
-    path = *answer;
-    return true;
+  const auto file_chooser = [this](bool save) {
+    return [this, save](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+      file_requests.push_back({title, filter, path, save});
+      if (!answer) return false;
+      path = *answer;
+      return true;
+    };
   };
+  hooks.pick_file = file_chooser(false);
+  hooks.pick_save_file = file_chooser(true);
   hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
   platform::set_dialog_hooks(std::move(hooks));
 }
@@ -67,6 +73,8 @@ GameFolder make_game_folder(const std::string& base) {
 
 void WindowTest::SetUp() {
   set_program_dir(program_folder());
+  // The window keeps its place in Qt's settings: each test in a configuration folder of its own.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.file("config")));
   clear_log();
 }
 

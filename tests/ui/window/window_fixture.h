@@ -15,8 +15,8 @@
 
 namespace window_test {
 
-// Stand-ins for the desktop: every request is recorded; the choosers answer with `answer` (nullopt: the user
-// cancels).
+// Stand-ins for the desktop: every request is recorded, with where its chooser starts; the choosers answer with
+// `answer` (nullopt: the user cancels).
 struct StandInDialogs {
   struct Warning {
     std::string text;
@@ -25,9 +25,12 @@ struct StandInDialogs {
   struct FileRequest {
     std::string title;
     platform::FileFilter filter;
+    std::string start;
+    bool save = false;  // the chooser for saving, which asks before replacing
   };
   std::vector<Warning> warnings;
   std::vector<std::string> folder_prompts;
+  std::vector<std::string> folder_starts;
   std::vector<FileRequest> file_requests;
   std::vector<std::string> opened;
   std::optional<std::string> answer;

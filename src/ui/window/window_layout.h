@@ -1,0 +1,16 @@
+// The window's layout at any size: the template's at its own size, and the log taking whatever room is added.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include "ui/window/control_template.h"
+#include "ui/window/dialog_units.h"
+
+// The window's smallest size: the template's, in pixels of the font's dialog units.
+QSize design_size(DialogBaseUnits base);
+
+// Where a control of the template stands when the window is larger than its design size by extra (pixels; negative
+// parts count as none). The log's frame and field grow by all of it; what lies right of the log's column moves right,
+// what lies below the log moves down, and the Paths frame, which spans the window, widens with it.
+QRect control_rect(const ControlTemplate& control, DialogBaseUnits base, QSize extra);
