@@ -7,6 +7,9 @@
 #include "settings/settings.h"
 
 // A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
+
+namespace tolvmm {
+
 struct RoleFile {
   const char* role;
   std::string path;
@@ -24,3 +27,5 @@ std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::str
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.
 const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files);
+
+}  // namespace tolvmm

@@ -6,7 +6,8 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
@@ -100,20 +101,17 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 }  // namespace
 
-bool open_list(Settings& settings, VarsList& list) {
+bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
   close_list(list);
-  list.file = platform::open_file(resolve_path(settings.varsfile), "rb");
+  // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
+  list.file = platform::open_regular_file(resolve_path(settings.varsfile));
   if (list.file != nullptr) {
-    // Some systems open a folder for reading and fail only at the first read (an empty varsfile names the program's
-    // folder): that is a list that cannot be read, not an empty one.
+    // A list whose first read fails cannot be read at all: that is no list, not an empty one.
     std::fgetc(list.file);
     if (std::ferror(list.file)) close_list(list);
   }
   if (list.file == nullptr) {
-    log_message(kNotFound);
-    settings.usevars = false;
-    settings.lookupname = false;
-    settings_changed(settings);
+    log_message(log, kNotFound);
     return false;
   }
   std::rewind(list.file);
@@ -169,3 +167,5 @@ void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
   const std::size_t length = name_end - kNameStart;
   entry.name.assign(line + kNameStart, length < kNameMax ? length : kNameMax);
 }
+
+}  // namespace tolvmm

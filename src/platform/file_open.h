@@ -4,11 +4,20 @@
 #include <cstdio>
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // std::fopen for a UTF-8 name, with fopen's modes; on Windows the name reaches the system as UTF-16, and "w" and "r"
 // are text mode there (CR LF line ends).
 std::FILE* open_file(const std::string& path, const char* mode);
+
+// Opens path for binary reading only when it is a regular file (a link to one is fine), never blocking: a FIFO, a
+// device, a socket or a folder gives nullptr, and so does a file that cannot be opened. not_regular tells the two
+// apart: true when something is at path but it is not a regular file; otherwise errno says why it did not open.
+std::FILE* open_regular_file(const std::string& path, bool& not_regular);
+inline std::FILE* open_regular_file(const std::string& path) {
+  bool not_regular = false;
+  return open_regular_file(path, not_regular);
+}
 
 // False when the file could not be removed.
 bool remove_file(const std::string& path);
@@ -52,4 +61,4 @@ void discard_replacement(Replacement& file);
 // tracks it. False when that fails, and on systems that make no unnamed files.
 bool name_replacement(Replacement& file);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -4,6 +4,9 @@
 #include <string>
 
 // The folder of the running program, with its final separator; every file the program keeps for itself lies there.
+
+namespace tolvmm {
+
 const std::string& program_dir();
 
 // Where the files installed with the program (its readme) lie: program_dir() for an unpacked build.
@@ -17,3 +20,5 @@ std::string resolve_path(const std::string& name);
 
 // The settings file beside the program.
 std::string default_ini_path();
+
+}  // namespace tolvmm

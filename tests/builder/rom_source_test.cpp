@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -14,7 +13,9 @@
 #include <vector>
 
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -40,14 +41,36 @@ Bytes drain(RomSource& source) {
   return all;
 }
 
+// open_source in a child process, which can be given limits of its own and is ended should it block.
+fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
+  return fixtures::run_in_child(
+      [&](fixtures::RecordingReporter& reporter) {
+        if (address_space != 0) {
+          const rlimit rl{address_space, address_space};
+          ::setrlimit(RLIMIT_AS, &rl);
+        }
+        RomSource source;
+        const SourceResult result = open_source(rompath, name, source, reporter);
+        close_source(source);
+        return static_cast<int>(result);
+      },
+      15);
+}
+
+// The result a child's exit status stands for.
+int as_status(SourceResult result) { return static_cast<int>(result); }
+
 class RomSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_log();
     rompath = dir.path() + "/";
     fds_before = fixtures::open_descriptor_count();
   }
   void TearDown() override { EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open"; }
+
+  const std::string& log_text() const { return reporter.log; }
+  void clear_log() { reporter.clear(); }
+  fixtures::RecordingReporter reporter;
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
@@ -91,7 +114,7 @@ TEST_F(RomSourceTest, ChecksumAndSizeAgreeWithIndependentValuesLooseAndZipped) {
     for (const char* name : {"game.nes", "game.zip"}) {
       SCOPED_TRACE(name);
       RomSource source;
-      ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+      ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
       EXPECT_EQ(source.crc, c.crc);
       EXPECT_EQ(source.size, c.size);
       EXPECT_EQ(source.length, c.image.size());
@@ -117,7 +140,7 @@ TEST_F(RomSourceTest, KindFollowsTheLastExtensionWithoutRegardToCase) {
       fixtures::write_file(dir.file(c.name), image);
     }
     RomSource source;
-    ASSERT_EQ(open_source(rompath, c.name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.is_archive, c.archive);
     EXPECT_EQ(source.name, c.name);
     EXPECT_EQ(drain(source), image);
@@ -129,7 +152,7 @@ TEST_F(RomSourceTest, NameWithoutExtensionIsReadAsAnArchive) {
   // A loose image under such a name is no archive, so it is passed over.
   fixtures::write_file(dir.file("noext"), fixtures::make_ines(0, 1, 0, 1));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "noext", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "noext", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "");
 }
 
@@ -140,7 +163,7 @@ TEST_F(RomSourceTest, HeaderWindowAndFirstChunkAreTheImagesFirstBytes) {
   for (const char* name : {"big.nes", "big.zip"}) {
     SCOPED_TRACE(name);
     RomSource source;
-    ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderWindowSize));
     EXPECT_EQ(source.first_chunk, Bytes(image.begin(), image.begin() + kChunkSize));
     EXPECT_EQ(source.size, 16u + 32768u + 8192u + 4u);
@@ -196,7 +219,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
     EXPECT_EQ(listing.substr(first + 9, listing.find('\n', first) - first - 9), w.method);
 
     RomSource source;
-    ASSERT_EQ(open_source(rompath, "out.zip", source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, "out.zip", source, reporter), SourceResult::Opened);
     EXPECT_TRUE(source.is_archive);
     EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
     EXPECT_EQ(source.size, (image.size() + 3) / 4 * 4);
@@ -216,7 +239,7 @@ TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
                                             {"game.nes", fixtures::make_ines(0, 1, 0, 3)}});
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "docs.zip", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "docs.zip", source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.first_chunk, Bytes(text.begin(), text.end()));
   EXPECT_EQ(source.size, 16u);
   close_source(source);
@@ -248,7 +271,9 @@ TEST_F(RomSourceTest, ArchivesThatCannotBeOpenedOrListedAreSkippedSilently) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     RomSource source;
-    EXPECT_EQ(open_source(rompath, name, source), SourceResult::Skipped);
+    reporter.events.clear();
+    EXPECT_EQ(open_source(rompath, name, source, reporter), SourceResult::Skipped);
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{"game_skipped " + name + " archive_unlisted"}));
     EXPECT_EQ(source.file, nullptr);
     EXPECT_TRUE(source.member.empty());
     std::uint64_t size = 0;
@@ -306,8 +331,11 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
       ASSERT_NE(listing.find("Method = BZip2"), std::string::npos) << listing;
     }
     RomSource source;
-    EXPECT_EQ(open_source(rompath, c.name, source), SourceResult::Skipped);
+    EXPECT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Skipped);
     EXPECT_EQ(log_text(), c.message);
+    const bool too_large = std::string(c.message).find("too large") != std::string::npos;
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{std::string("game_skipped ") + c.name +
+                                                         (too_large ? " too_large" : " unreadable")}));
     EXPECT_TRUE(source.member.empty());
     EXPECT_TRUE(source.first_chunk.empty());
   }
@@ -361,7 +389,7 @@ TEST_F(RomSourceTest, GamesLongerThanACartridgeAreSkippedBeforeTheyAreRead) {
       fixtures::write_file(dir.file(c.name), c.zip);
     }
     RomSource source;
-    const SourceResult result = open_source(rompath, c.name, source);
+    const SourceResult result = open_source(rompath, c.name, source, reporter);
     EXPECT_EQ(log_text(), c.message);
     if (c.opened != 0) {
       ASSERT_EQ(result, SourceResult::Opened);
@@ -390,8 +418,8 @@ TEST_F(RomSourceTest, ArchiveTheSystemRefusesToOpenIsSkippedWithOneMessage) {
     std::string text;
     clear_log();
     RomSource source;
-    text += open_source(rompath, "locked.zip", source) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
-    text += open_source(rompath, "open.zip", source) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
+    text += open_source(rompath, "locked.zip", source, reporter) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
+    text += open_source(rompath, "open.zip", source, reporter) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
     close_source(source);
     std::uint64_t size = 0;
     text += archive_first_member_size(dir.file("locked.zip"), size) ? "locked listed\n" : "locked not listed\n";
@@ -415,38 +443,16 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   const Bytes image = fixtures::make_ines(0, 2, 1, 21);
   fixtures::write_file(dir.file("claims4g.zip"), fixtures::zip_with_claim("a_game.nes", image, 0xFFFFFFF0u));
   // With 1 GiB of address space, reserving the claimed 4 GiB would fail and be told as lack of memory.
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    const rlim_t limit = rlim_t{1} << 30;
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
-    clear_log();
-    RomSource source;
-    const SourceResult result = open_source(rompath, "claims4g.zip", source);
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(result == SourceResult::Skipped ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string child_log;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child_log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(child_log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
+  const fixtures::ChildResult child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+  EXPECT_EQ(child.log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
 #endif
 }
 
 TEST_F(RomSourceTest, LooseFileThatCannotBeOpenedIsFatal) {
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "Missing.nes", source), SourceResult::Fatal);
+  EXPECT_EQ(open_source(rompath, "Missing.nes", source, reporter), SourceResult::Fatal);
   EXPECT_EQ(log_text(), "Error opening Missing.nes file, exiting\r\n");
   EXPECT_EQ(source.file, nullptr);
 }
@@ -455,16 +461,43 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   // A folder opens for reading here, and every read of it fails.
   fixtures::make_dir(dir.file("folder.nes"));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "folder.nes", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
+}
+
+TEST_F(RomSourceTest, NameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
+  // The folder scan passes over FIFOs and devices, but a name it took as a file can be one by the time it is opened.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.nes").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo.nes").c_str(), dir.file("fifolink.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null.nes").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"fifo.nes", "Unable to read fifo.nes, skipping\r\n"},
+      {"fifolink.nes", "Unable to read fifolink.nes, skipping\r\n"},
+      {"zero.nes", "Unable to read zero.nes, skipping\r\n"},
+      {"null.nes", "Unable to read null.nes, skipping\r\n"},
+      // As an archive the system refuses to open.
+      {"fifo.zip", "Unable to read fifo.zip, skipping\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixtures::ChildResult child = open_in_child(rompath, c.name);
+    EXPECT_FALSE(child.hung) << "opening blocked";
+    EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+    EXPECT_EQ(child.log, c.log);
+  }
 }
 
 TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {
   const Bytes image = fixtures::make_ines(0, 1, 0, 8, 1);
   fixtures::write_file(dir.file("grows.nes"), image);
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "grows.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "grows.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(dir.file("grows.nes"), concat(image, Bytes(9000, 0xEE)));
   EXPECT_EQ(drain(source), image);
   close_source(source);
@@ -474,8 +507,8 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   fixtures::write_file(dir.file("one.nes"), fixtures::make_ines(0, 1, 0, 1));
   fixtures::write_file(dir.file("two.nes"), fixtures::make_ines(0, 1, 0, 2));
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "one.nes", source), SourceResult::Opened);
-  ASSERT_EQ(open_source(rompath, "two.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "one.nes", source, reporter), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "two.nes", source, reporter), SourceResult::Opened);
   EXPECT_EQ(fixtures::open_descriptor_count(), fds_before + 1);
   close_source(source);
   close_source(source);

@@ -14,6 +14,9 @@
 #include "platform/utf16.h"
 #include "platform/whole_file.h"
 #include "support/fixtures.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -98,6 +101,30 @@ TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
     length = 7;
     EXPECT_FALSE(platform::regular_file_length(path, length)) << path;
     EXPECT_EQ(length, 7u) << path;
+  }
+}
+
+TEST(WindowsFiles, OpenRegularFileOnlyForFilesOnDisk) {
+  TempDir dir;
+  const Bytes content = fixtures::make_bytes(5000, 3);
+  fixtures::write_file(dir.file(kJapanese), content);
+  fixtures::make_dir(dir.file("folder.nes"));
+  bool not_regular = true;
+  std::FILE* file = platform::open_regular_file(dir.file(kJapanese), not_regular);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(not_regular);
+  Bytes read(content.size() + 1);
+  read.resize(std::fread(read.data(), 1, read.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(read, content);
+  struct Case {
+    std::string path;
+    bool not_regular;
+  } cases[] = {{dir.file("folder.nes"), true}, {"NUL", true}, {dir.file("missing.nes"), false}};
+  for (const Case& c : cases) {
+    not_regular = !c.not_regular;
+    EXPECT_EQ(platform::open_regular_file(c.path, not_regular), nullptr) << c.path;
+    EXPECT_EQ(not_regular, c.not_regular) << c.path;
   }
 }
 
@@ -196,7 +223,8 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   EXPECT_EQ(size, image.size());
 
   RomSource source;
-  ASSERT_EQ(open_source(dir.path() + "\\", kCyrillic, source), SourceResult::Opened);
+  fixtures::RecordingReporter reporter;
+  ASSERT_EQ(open_source(dir.path() + "\\", kCyrillic, source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.length, image.size());
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(source.crc));
@@ -204,7 +232,7 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   close_source(source);
 
   fixtures::write_file(dir.file(kFrench), image);
-  ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source), SourceResult::Opened);
+  ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.length, image.size());
   close_source(source);
 }

@@ -1,8 +1,10 @@
-// The folder and file choosers of the ".." buttons, over the platform's requests.
+// The folder and file choosers of the ".." buttons, over the desktop's requests.
 #include "ui/window/choosers.h"
 
 #include "settings/program_dir.h"
 #include "settings/settings.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -17,14 +19,14 @@ bool take(const std::string& chosen, std::string& field) {
 
 std::string chooser_start(const std::string& field) { return field.empty() ? field : resolve_path(field); }
 
-bool choose_folder(std::string& field) {
+bool choose_folder(Desktop& desktop, std::string& field) {
   std::string chosen = chooser_start(field);
-  if (!platform::pick_folder(kRomPathPrompt, chosen)) return false;
+  if (!desktop.pick_folder || !desktop.pick_folder(kRomPathPrompt, chosen)) return false;
   return take(chosen, field);
 }
 
-bool choose_file(const platform::FileFilter& filter, std::string& field) {
+bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field) {
   std::string chosen = chooser_start(field);
-  if (!platform::pick_file("", filter, chosen)) return false;
+  if (!desktop.pick_file || !desktop.pick_file("", filter, chosen)) return false;
   return take(chosen, field);
 }

@@ -1,4 +1,4 @@
-// Qt message boxes, choosers and the desktop's opener behind the platform requests of the core and the window.
+// Qt message boxes, choosers and the desktop's opener behind the window's requests.
 #include "ui/window/desktop_dialogs.h"
 
 #include <QDesktopServices>
@@ -19,14 +19,14 @@ QString path_to_qt(const std::string& path) { return QFile::decodeName(QByteArra
 
 std::string path_from_qt(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString qt_name_filter(const platform::FileFilter& filter) {
+QString qt_name_filter(const FileFilter& filter) {
   const QString description = QString::fromStdString(filter.description);
   const QString pattern = QString::fromStdString(filter.pattern);
   if (description.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) return description;
   return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
-void configure_file_chooser(QFileDialog& dialog, const std::string& title, const platform::FileFilter& filter,
+void configure_file_chooser(QFileDialog& dialog, const std::string& title, const FileFilter& filter,
                             FileChooserKind kind) {
   const bool save = kind == FileChooserKind::Save;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -71,6 +71,7 @@ QWidget* visible_owner(const QPointer<QWidget>& owner) {
 }
 
 }  // namespace
+
 // The desktop's program for the document, or the readme window when the desktop has none: on Linux xdg-open is asked and
 // its answer waited for without blocking the window (it fails when no program takes the document); elsewhere the
 // system's opener answers at once.
@@ -100,9 +101,9 @@ QObject* open_with_desktop(const QString& path, QWidget* window) {
 #endif
 }
 
-void install_desktop_dialogs(QWidget* owner) {
+Desktop desktop_dialogs(QWidget* owner) {
   const QPointer<QWidget> parent(owner);
-  platform::DialogHooks hooks;
+  Desktop hooks;
   hooks.warning = [parent](const std::string& text, const std::string& caption) {
     QMessageBox::warning(visible_owner(parent), QString::fromStdString(caption), QString::fromStdString(text));
   };
@@ -114,7 +115,7 @@ void install_desktop_dialogs(QWidget* owner) {
     return true;
   };
   const auto file_chooser = [parent](FileChooserKind kind) {
-    return [parent, kind](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+    return [parent, kind](const std::string& title, const FileFilter& filter, std::string& path) {
       QFileDialog dialog(visible_owner(parent));
       configure_file_chooser(dialog, title, filter, kind);
       start_file_chooser_at(dialog, path);
@@ -128,5 +129,5 @@ void install_desktop_dialogs(QWidget* owner) {
   hooks.pick_file = file_chooser(FileChooserKind::Open);
   hooks.pick_save_file = file_chooser(FileChooserKind::Save);
   hooks.open_document = [parent](const std::string& path) { open_with_desktop(path_to_qt(path), parent.data()); };
-  platform::set_dialog_hooks(std::move(hooks));
+  return hooks;
 }

@@ -1,17 +1,38 @@
-// The desktop's realisation of the platform requests: Qt message boxes, file and folder choosers, the opener.
+// What the window asks of the desktop (message boxes, choosers, opening a document), and its Qt realisation.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
-
-#include "platform/dialogs.h"
 
 class QFileDialog;
 class QObject;
 class QWidget;
 
-// Installs the Qt realisation of every platform request; owner parents the boxes and choosers.
-void install_desktop_dialogs(QWidget* owner);
+// The caption of every warning box the window shows.
+inline constexpr const char* kErrorCaption = "Error";
+
+struct FileFilter {
+  std::string description;  // "Splash File (*.raw)"
+  std::string pattern;      // "*.raw"
+};
+
+// The requests the window makes of the desktop. Each window holds its own (tests hand it stand-ins).
+struct Desktop {
+  std::function<void(const std::string& text, const std::string& caption)> warning;
+  // On entry path names where the chooser starts (empty: where the desktop likes). True with the chosen folder in
+  // path; false when cancelled.
+  std::function<bool(const std::string& prompt, std::string& path)> pick_folder;
+  // On entry path names the file the chooser starts at (empty: where the desktop likes). True with the chosen file's
+  // full path; false when cancelled. The title may be empty.
+  std::function<bool(const std::string& title, const FileFilter& filter, std::string& path)> pick_file;
+  // As pick_file, but a chooser for saving: it asks before a chosen file that exists is replaced.
+  std::function<bool(const std::string& title, const FileFilter& filter, std::string& path)> pick_save_file;
+  std::function<void(const std::string& path)> open_document;
+};
+
+// The Qt realisation of every request; owner parents the boxes and choosers (none while it is hidden or gone).
+Desktop desktop_dialogs(QWidget* owner);
 
 // Opens the document with the desktop's program for it; when the desktop has none, the document is shown in a readme
 // window (owned by owner while it is visible). Returns the opener process, which deletes itself once the desktop has
@@ -23,14 +44,14 @@ QString path_to_qt(const std::string& path);
 std::string path_from_qt(const QString& path);
 
 // The filter as Qt names it: the description, followed by the pattern in brackets unless it already ends so.
-QString qt_name_filter(const platform::FileFilter& filter);
+QString qt_name_filter(const FileFilter& filter);
 
 enum class FileChooserKind { Open, Save };
 
 // The file chooser: the filter, the title (none when empty), and a name that does not exist yet is accepted as it is
 // typed, without an extension added. The open chooser asks nothing; the save chooser's button is "Save" and it asks
 // before a file that exists is replaced.
-void configure_file_chooser(QFileDialog& dialog, const std::string& title, const platform::FileFilter& filter,
+void configure_file_chooser(QFileDialog& dialog, const std::string& title, const FileFilter& filter,
                             FileChooserKind kind);
 
 // The folder to start a chooser in for a path: the path's nearest folder that exists; empty when path is empty.

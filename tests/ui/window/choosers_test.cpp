@@ -9,10 +9,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -67,11 +68,16 @@ TEST_F(WindowTest, EachFileButtonAsksWithItsFilterAndTakesTheChoice) {
 TEST_F(WindowTest, EveryChooserStartsAtItsFieldsValue) {
   MainWindow& w = open_window();
   const std::string games = dir.file("games");
-  w.settings().rompath = games + "/";
-  w.settings().splashfile = "pictures/title.raw";  // beside the program, as a run reads it
-  w.settings().tolvane = "/elsewhere/tolvane.gba";
-  w.settings().romfile = "";
-  settings_changed(w.settings());
+  const auto set_path = [&](std::string Settings::*field, const std::string& value) {
+    SettingChange change;
+    change.path_field = field;
+    change.value = value;
+    w.take_change(change);
+  };
+  set_path(&Settings::rompath, games + "/");
+  set_path(&Settings::splashfile, "pictures/title.raw");  // beside the program, as a run reads it
+  set_path(&Settings::tolvane, "/elsewhere/tolvane.gba");
+  set_path(&Settings::romfile, "");
   dialogs.answer.reset();
 
   click(kRomPathBrowse);
@@ -135,8 +141,7 @@ void when_shown(std::function<void(QWidget*)> act) {
 
 class DesktopDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override { install_desktop_dialogs(nullptr); }
-  void TearDown() override { platform::set_dialog_hooks({}); }
+  Desktop desktop = desktop_dialogs(nullptr);
   fixtures::TempDir dir;
 };
 
@@ -162,7 +167,7 @@ TEST_F(DesktopDialogsTest, TheFileChooserTakesANewNameAsTypedWithoutQuestion) {
       static_cast<QDialog*>(chooser)->accept();
     });
     std::string path;
-    ASSERT_TRUE(platform::pick_file(c.title, {"LogFile (*.txt)", "*.txt"}, path));
+    ASSERT_TRUE(desktop.pick_file(c.title, {"LogFile (*.txt)", "*.txt"}, path));
     EXPECT_EQ(path, c.answer);
     EXPECT_EQ(title.toStdString(), c.title);
     EXPECT_EQ(filter, QStringLiteral("LogFile (*.txt)"));
@@ -220,7 +225,7 @@ TEST_F(DesktopDialogsTest, TheSaveChooserSaysSaveAndAsksBeforeReplacingAFile) {
       if (still_open) chooser->reject();
     });
     std::string path;
-    EXPECT_EQ(platform::pick_save_file("Save As", {"LogFile (*.txt)", "*.txt"}, path), c.chosen);
+    EXPECT_EQ(desktop.pick_save_file("Save As", {"LogFile (*.txt)", "*.txt"}, path), c.chosen);
     EXPECT_TRUE(save_mode);
     EXPECT_EQ(button, QStringLiteral("Save"));
     EXPECT_EQ(asked, c.exists);
@@ -261,9 +266,9 @@ TEST_F(DesktopDialogsTest, ChoosersStartAtTheirFieldOrItsNearestFolderThatExists
     });
     std::string path = c.start;
     if (c.folder) {
-      EXPECT_FALSE(platform::pick_folder("Choose Rom Path", path));
+      EXPECT_FALSE(desktop.pick_folder("Choose Rom Path", path));
     } else {
-      EXPECT_FALSE(platform::pick_file("", {"Tolvane Menu Rom (*.gba)", "*.gba"}, path));
+      EXPECT_FALSE(desktop.pick_file("", {"Tolvane Menu Rom (*.gba)", "*.gba"}, path));
     }
     EXPECT_EQ(directory.toStdString(), c.directory);
     if (!c.selected.empty()) {
@@ -275,9 +280,9 @@ TEST_F(DesktopDialogsTest, ChoosersStartAtTheirFieldOrItsNearestFolderThatExists
 TEST_F(DesktopDialogsTest, CancellingAChooserGivesNothing) {
   std::string path = "unchanged";
   when_shown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_FALSE(platform::pick_file("", {"Splash File (*.raw)", "*.raw"}, path));
+  EXPECT_FALSE(desktop.pick_file("", {"Splash File (*.raw)", "*.raw"}, path));
   when_shown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_FALSE(platform::pick_folder("Choose Rom Path", path));
+  EXPECT_FALSE(desktop.pick_folder("Choose Rom Path", path));
   EXPECT_EQ(path, "unchanged");
 }
 
@@ -294,7 +299,7 @@ TEST_F(DesktopDialogsTest, TheFolderChooserShowsThePromptAndGivesTheFolderWithou
     static_cast<QDialog*>(chooser)->accept();
   });
   std::string path;
-  ASSERT_TRUE(platform::pick_folder("Choose Rom Path", path));
+  ASSERT_TRUE(desktop.pick_folder("Choose Rom Path", path));
   EXPECT_EQ(title, QStringLiteral("Choose Rom Path"));
   EXPECT_EQ(path, games);
 }
@@ -310,7 +315,7 @@ TEST_F(DesktopDialogsTest, WarningsAreWarningBoxesWithTheCaption) {
     icon = box->icon();
     box->accept();
   });
-  platform::show_warning("Unable To Save File", "Error");
+  desktop.warning("Unable To Save File", "Error");
   EXPECT_EQ(text, QStringLiteral("Unable To Save File"));
   EXPECT_EQ(caption, QStringLiteral("Error"));
   EXPECT_EQ(icon, QMessageBox::Warning);

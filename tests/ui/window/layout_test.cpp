@@ -14,6 +14,8 @@
 #include "ui/window/window_layout.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using window_test::WindowTest;

@@ -6,15 +6,19 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "settings/program_dir.h"
-#include "ui/log.h"
 #include "ui/window/desktop_dialogs.h"
+
+using namespace tolvmm;
 
 namespace window_test {
 
-void StandInDialogs::install() {
-  platform::DialogHooks hooks;
+Desktop StandInDialogs::desktop() {
+  Desktop hooks;
   hooks.warning = [this](const std::string& text, const std::string& caption) { warnings.push_back({text, caption}); };
   hooks.pick_folder = [this](const std::string& prompt, std::string& path) {
     folder_prompts.push_back(prompt);
@@ -24,7 +28,7 @@ void StandInDialogs::install() {
     return true;
   };
   const auto file_chooser = [this](bool save) {
-    return [this, save](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+    return [this, save](const std::string& title, const FileFilter& filter, std::string& path) {
       file_requests.push_back({title, filter, path, save});
       if (!answer) return false;
       path = *answer;
@@ -34,7 +38,7 @@ void StandInDialogs::install() {
   hooks.pick_file = file_chooser(false);
   hooks.pick_save_file = file_chooser(true);
   hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
-  platform::set_dialog_hooks(std::move(hooks));
+  return hooks;
 }
 
 QString as_displayed(const std::string& log) {
@@ -75,18 +79,38 @@ void WindowTest::SetUp() {
   set_program_dir(program_folder());
   // The window keeps its place in Qt's settings: each test in a configuration folder of its own.
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.file("config")));
-  clear_log();
 }
 
 void WindowTest::TearDown() {
   delete window.data();
   process_deletions();
-  clear_log();
+}
+
+const std::string& WindowTest::log_text() const {
+  static const std::string none;
+  return window ? window->log_text() : none;
+}
+
+void WindowTest::clear_log() {
+  if (window) window->clear_log();
+}
+
+void WindowTest::log_message(const char* format, ...) {
+  char buffer[kLogMessageMax + 1];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n >= 0) log_append(std::string_view(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kLogMessageMax)));
+}
+
+void WindowTest::log_append(std::string_view text) {
+  if (window) window->log().message(text);
 }
 
 MainWindow& WindowTest::open_window() {
   window = new MainWindow(ini());
-  dialogs.install();
+  dialogs.install(*window);
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
   return *window;
