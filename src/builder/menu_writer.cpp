@@ -113,6 +113,10 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
               writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
     if (!write_bytes(writer, writer.buffer.data(), aligned, log)) return false;
     copied += count;
+    if (writer.cancelled && writer.cancelled()) {
+      discard(writer);
+      return false;
+    }
     count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
   }
   return true;
@@ -122,6 +126,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer);
   writer.romfile = settings.romfile;
   writer.length = 0;
+  writer.cancelled = [&reporter] { return reporter.cancelled(); };
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // the messages come in the same order as ever.
   std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));

@@ -36,6 +36,8 @@ struct MenuWriter {
   platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
   std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
+  // Asked between two chunks of a copy: true stops it, the output discarded and nothing logged (the run says why).
+  std::function<bool()> cancelled;
 };
 
 // Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing
@@ -58,7 +60,7 @@ using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t
 // The copy loop of the emulator image, the splash and the games: the first count bytes of writer.buffer are the chunk
 // in hand; each chunk is written rounded up to a multiple of four with zero filler bytes, then next() fills the buffer
 // again, until it gives nothing. copied receives the bytes taken from the file (without filler). False when a write
-// failed (logged, output discarded).
+// failed (logged, output discarded) or writer.cancelled asked to stop (output discarded).
 bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
                          LogSink& log);
 

@@ -79,8 +79,13 @@ class Reporter : public LogSink {
   // The run changed a value for itself; the front end applies it to its own record (apply_change).
   virtual void setting_changed(const SettingChange& change) { (void)change; }
   virtual void size_reported(const SizeReport& size) { (void)size; }
-  // Always the last event: true when the run reached its end, false when it stopped on a failure it logged.
+  // Always the last event: true when the run reached its end, false when it stopped on a failure it logged or was
+  // cancelled.
   virtual void run_ended(bool succeeded) { (void)succeeded; }
+  // Asked between two games and between the chunks of a game being copied (from the run's thread, so an
+  // implementation answers from an atomic flag): true stops the run there, as a failure would, with "Cancelled" as its
+  // last log line; Make Rom then removes its temporary file and leaves an earlier ROM as it was.
+  virtual bool cancelled() { return false; }
 };
 
 // The run's own copy of a switch set to on, and the change reported; nothing when it was so already.
