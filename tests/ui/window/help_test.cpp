@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <cstdio>
@@ -62,19 +61,6 @@ TEST(WindowBuild, PutsTheReadmeBesideTheProgram) {
 
 namespace {
 
-// Processes events (deferred deletions too) until done() holds; false when it did not within a generous while.
-template <class Done>
-bool wait_until(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
-
 QPlainTextEdit* readme_window() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == QString::fromLatin1(kReadmeWindowName) && w->isVisible())
@@ -121,7 +107,7 @@ TEST_F(DesktopOpenerTest, AReadmeTheDesktopCannotOpenIsShownInAWindowOfItsOwn) {
     use_opener(c.status);
     std::remove(dir.file("asked").c_str());
     const QPointer<QObject> opener = open_with_desktop(QString::fromStdString(readme), nullptr);
-    ASSERT_TRUE(wait_until([&] { return opener.isNull(); })) << "the opener never answered";
+    ASSERT_TRUE(window_test::wait_until([&] { return opener.isNull(); })) << "the opener never answered";
     if (c.status >= 0) {
       EXPECT_EQ(fixtures::read_text(dir.file("asked")), readme + "\n");
     }

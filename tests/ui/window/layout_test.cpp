@@ -1,5 +1,6 @@
 // The layout: dialog units into pixels, every control where the template puts it, and no caption cut off.
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QGroupBox>
@@ -54,7 +55,8 @@ TEST_F(WindowTest, EveryControlStandsWhereTheTemplatePutsIt) {
   MainWindow& w = open_window();
   const DialogBaseUnits base = w.base_units();
   EXPECT_EQ(base.y, QFontMetrics(w.font()).height());
-  EXPECT_EQ(w.size(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(274, base)));
+  // The template's 406 x 274, with the run strip below it: 20 units more.
+  EXPECT_EQ(w.size(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(294, base)));
   std::vector<QGroupBox*> frames = [&] {
     auto list = w.findChildren<QGroupBox*>();
     return std::vector<QGroupBox*>(list.begin(), list.end());
@@ -152,21 +154,38 @@ TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAn
   EXPECT_EQ(control<QLineEdit>(control_id::kRomPath)->width(), dialog_x_to_pixels(168, base));
 
   // What overlapped or held another at the design size still does, and nothing else; every control is whole.
-  const std::vector<QRect> small = rects_at({0, 0}, base);
-  const std::vector<QRect> large = rects_at(extra, base);
+  std::vector<QRect> small = rects_at({0, 0}, base);
+  std::vector<QRect> large = rects_at(extra, base);
+  EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(kCancelButtonName))->geometry(), cancel_button_rect(base, extra));
+  EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(kProgressBarName))->geometry(), progress_bar_rect(base, extra));
+  for (const QSize e : {QSize(0, 0), extra}) {
+    std::vector<QRect>& rects = e.isNull() ? small : large;
+    rects.push_back(progress_bar_rect(base, e));
+    rects.push_back(cancel_button_rect(base, e));
+  }
+  const auto name_of = [](std::size_t i) -> std::string {
+    if (i >= kMainWindowControls.size()) return i == kMainWindowControls.size() ? "progress bar" : "Cancel";
+    return kMainWindowControls[i].caption[0] != '\0' ? kMainWindowControls[i].caption
+                                                      : std::to_string(kMainWindowControls[i].id);
+  };
+  // What grows: the log, its frame, the Paths frame that spans the window, and the progress bar.
+  const std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "progress bar"};
   for (std::size_t i = 0; i < large.size(); ++i) {
-    SCOPED_TRACE(kMainWindowControls[i].caption);
+    SCOPED_TRACE(name_of(i));
     EXPECT_TRUE(w.rect().contains(large[i]));
-    EXPECT_EQ(large[i].size() == small[i].size(), kMainWindowControls[i].id != control_id::kLog &&
-                                                      std::string(kMainWindowControls[i].caption) != "Output Log" &&
-                                                      std::string(kMainWindowControls[i].caption) != "Paths");
+    EXPECT_EQ(large[i].size() != small[i].size(),
+              std::find(growing.begin(), growing.end(), name_of(i)) != growing.end());
     for (std::size_t j = 0; j < large.size(); ++j) {
       if (i == j) continue;
-      EXPECT_EQ(large[i].intersects(large[j]), small[i].intersects(small[j])) << kMainWindowControls[j].caption;
-      EXPECT_EQ(large[i].contains(large[j]), small[i].contains(small[j])) << kMainWindowControls[j].caption;
+      EXPECT_EQ(large[i].intersects(large[j]), small[i].intersects(small[j])) << name_of(j);
+      EXPECT_EQ(large[i].contains(large[j]), small[i].contains(small[j])) << name_of(j);
     }
   }
-  // It cannot be made smaller than the design.
+  // At the smallest size the run strip lies below every control of the template.
+  for (std::size_t i = 0; i < kMainWindowControls.size(); ++i) {
+    EXPECT_GT(progress_bar_rect(base, {0, 0}).top(), small[i].bottom()) << name_of(i);
+  }
+  // It cannot be made smaller than that.
   w.resize(w.minimumSize() - QSize(50, 50));
   EXPECT_EQ(w.size(), w.minimumSize());
 }

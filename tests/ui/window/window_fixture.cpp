@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdarg>
@@ -118,10 +119,31 @@ MainWindow& WindowTest::open_window() {
 
 void WindowTest::process_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-void WindowTest::click(int id) {
+void WindowTest::press(int id) {
   auto* button = control<QAbstractButton>(id);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowTest::click(int id) {
+  press(id);
+  wait_for_run();
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > kWaitLimitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+void WindowTest::wait_for_run() {
+  if (window.isNull()) return;
+  EXPECT_TRUE(wait_until([this] { return window.isNull() || !window->run_going(); })) << "the run never ended";
 }
 
 std::string WindowTest::field(int id) { return path_from_qt(control<QLineEdit>(id)->text()); }
