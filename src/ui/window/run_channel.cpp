@@ -3,8 +3,6 @@
 
 namespace {
 
-// Events a run may report ahead of the window before it waits: a few hundred games' worth.
-constexpr std::size_t kMaxPending = 1024;
 // How often the window takes the queue over while a run goes on: often enough for a smooth log and progress bar.
 constexpr int kDeliveryIntervalMs = 10;
 

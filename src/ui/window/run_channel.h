@@ -33,6 +33,9 @@ struct RunEvents {
 // handover goes through a standard mutex and the thread is joined, so a thread checker sees every hand-over.
 class RunChannel {
  public:
+  // Events a run may report ahead of the window before it waits: a few hundred games' worth.
+  static constexpr std::size_t kMaxPending = 1024;
+
   explicit RunChannel(RunEvents events);
   ~RunChannel();  // as finish()
   RunChannel(const RunChannel&) = delete;
