@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
+#include "cli/progress_line.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
@@ -49,21 +51,44 @@ void print_message(std::string_view message) {
 }
 
 // The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
-// --save writes.
+// --save writes; and, when asked, the progress line on standard error.
 class CliReporter : public Reporter {
  public:
   CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
   void message(std::string_view text) override {
     log_.message(text);
-    if (print_) print_message(text);
+    if (!print_) return;
+    // A log line printed on the terminal that shows the progress line goes above it.
+    if (progress_ && progress_shares_terminal_) progress_->clear();
+    print_message(text);
+    if (progress_ && progress_shares_terminal_) progress_->redraw();
   }
   void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  void run_started(std::size_t games, std::size_t) override {
+    games_ = games;
+    place_ = 0;
+  }
+  void game_found(const std::string& file) override {
+    if (progress_) progress_->show(++place_, games_, file);
+  }
+  void run_ended(bool) override {
+    if (progress_) progress_->clear();
+  }
   const std::string& log_text() const { return log_.text(); }
+
+  void show_progress() {
+    progress_.emplace(stderr, platform::terminal_columns(stderr));
+    progress_shares_terminal_ = platform::is_terminal(stdout) && platform::is_terminal(stderr);
+  }
 
  private:
   bool print_;
   Settings& settings_;
   LogText log_;
+  std::optional<ProgressLine> progress_;
+  bool progress_shares_terminal_ = false;
+  std::size_t games_ = 0;
+  std::size_t place_ = 0;
 };
 
 bool save_log_file(const std::string& path, const std::string& text) {
@@ -134,6 +159,13 @@ int main(int argc, char** argv) {
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
+  // -1: on when standard error is a terminal and the log is printed; the flag given last wins.
+  int progress = -1;
+  app.add_flag_callback("--progress", [&progress] { progress = 1; },
+                        "show the game being worked on, on standard error, even when it is no terminal or with -q")
+      ->trigger_on_parse();
+  app.add_flag_callback("--no-progress", [&progress] { progress = 0; }, "never show the progress line")
+      ->trigger_on_parse();
 
   try {
     // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
@@ -155,6 +187,7 @@ int main(int argc, char** argv) {
   Settings settings;
   CliReporter reporter(!quiet, settings);
   startup_settings(settings, ini_path, reporter);
+  if (progress == 1 || (progress == -1 && !quiet && platform::is_terminal(stderr))) reporter.show_progress();
 
   for (std::size_t i = 0; i < kPathFields.size(); ++i) {
     if (!paths[i].empty()) settings.*kPathFields[i].member = from_current_dir(paths[i]);
