@@ -5,10 +5,9 @@
 
 #include "builder/run_pass.h"
 
-// Each game looked up by name (Check Bad turns lookupname on for the run) and tested; needs the variables list.
-
 namespace tolvmm {
 
+// Each game looked up by name (Check Bad turns lookupname on for the run) and tested; needs the variables list.
 class CheckPass : public RunPass {
  public:
   bool start(Run& run) override;

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-// A full 256 Mbit cartridge.
-
 namespace tolvmm {
 
+// A full 256 Mbit cartridge.
 inline constexpr std::uint64_t kCartridgeBytes = 33554432;
 
 // Check Size gives it for an estimate above kCartridgeBytes, Make Rom for a finished ROM above it.

@@ -9,10 +9,9 @@
 #include "builder/run_pass.h"
 #include "database/vars_list.h"
 
-// What the preparation of one game leaves for the pass.
-
 namespace tolvmm {
 
+// What the preparation of one game leaves for the pass.
 struct PreparedGame {
   std::string display_name;  // the file name, or the database name when lookupname found one
   RomSource source;

@@ -8,10 +8,9 @@
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
-// Why a game found in the ROM folder got no entry.
-
 namespace tolvmm {
 
+// Why a game found in the ROM folder got no entry.
 enum class SkipReason {
   Unreadable,       // "Unable to read ..., skipping"
   TooLarge,         // "... is too large for a menu ROM, skipping"
@@ -54,34 +53,21 @@ class Reporter : public LogSink {
  public:
   // The folder was scanned: this many games will be walked (or counted), and this many more were left out because a
   // menu holds no more.
-  virtual void run_started(std::size_t games, std::size_t left_out) {
-    (void)games;
-    (void)left_out;
-  }
-  // The next name of the folder that the run takes up, in order (every action but List Roms then reports it as
-  // prepared or skipped).
-  virtual void game_found(const std::string& file) { (void)file; }
-  virtual void game_prepared(const GameFacts& game) { (void)game; }
-  virtual void game_skipped(const std::string& file, SkipReason why) {
-    (void)file;
-    (void)why;
-  }
-  virtual void alert(const std::string& file, AlertKind kind) {
-    (void)file;
-    (void)kind;
-  }
+  virtual void run_started(std::size_t /*games*/, std::size_t /*left_out*/) {}
+  // The next name of the folder that the run takes up, in order; every action but List Roms then reports it as
+  // prepared or skipped (Check Size: skipped, or counted).
+  virtual void game_found(const std::string& /*file*/) {}
+  virtual void game_prepared(const GameFacts& /*game*/) {}
+  virtual void game_skipped(const std::string& /*file*/, SkipReason /*why*/) {}
+  virtual void alert(const std::string& /*file*/, AlertKind /*kind*/) {}
   // After each game of the walk: done of total games, and the bytes of the menu ROM written so far (Make Rom).
-  virtual void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
-    (void)done;
-    (void)total;
-    (void)bytes_written;
-  }
+  virtual void progress(std::size_t /*done*/, std::size_t /*total*/, std::uint64_t /*bytes_written*/) {}
   // The run changed a value for itself; the front end applies it to its own record (apply_change).
-  virtual void setting_changed(const SettingChange& change) { (void)change; }
-  virtual void size_reported(const SizeReport& size) { (void)size; }
+  virtual void setting_changed(const SettingChange& /*change*/) {}
+  virtual void size_reported(const SizeReport& /*size*/) {}
   // Always the last event: true when the run reached its end, false when it stopped on a failure it logged or was
   // cancelled.
-  virtual void run_ended(bool succeeded) { (void)succeeded; }
+  virtual void run_ended(bool /*succeeded*/) {}
   // Asked between two games and between the chunks of a game being copied (from the run's thread, so an
   // implementation answers from an atomic flag): true stops the run there, as a failure would, with "Cancelled" as its
   // last log line; Make Rom then removes its temporary file and leaves an earlier ROM as it was.

@@ -10,10 +10,9 @@
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
-// A menu holds at most this many games; of a folder with more, the first this many by name are taken.
-
 namespace tolvmm {
 
+// A menu holds at most this many games; of a folder with more, the first this many by name are taken.
 inline constexpr std::size_t kMaxNames = 4096;
 
 // The folder gets its final separator when it lacks one (an empty one becomes the separator alone); true when it

@@ -9,11 +9,10 @@
 #include "database/vars_list.h"
 #include "settings/settings.h"
 
-// One run of the builder. settings starts as the caller's record; the run changes its own copy only (a switch turned
-// off, rompath normalised), reporting each change so that the front end can take it over.
-
 namespace tolvmm {
 
+// One run of the builder. settings starts as the caller's record; the run changes its own copy only (a switch turned
+// off, rompath normalised), reporting each change so that the front end can take it over.
 struct Run {
   Settings settings;
   Reporter& reporter;

@@ -6,10 +6,9 @@
 
 #include "settings/settings.h"
 
-// A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
-
 namespace tolvmm {
 
+// A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
 struct RoleFile {
   const char* role;
   std::string path;

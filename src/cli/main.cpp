@@ -35,7 +35,6 @@ const std::map<std::string, Action> kActions = {
     {"make", Action::Make}, {"size", Action::Size},
 };
 
-
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
 

@@ -8,10 +8,9 @@
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
-// The results of the two lookups for one game.
-
 namespace tolvmm {
 
+// The results of the two lookups for one game.
 struct DatabaseEntry {
   bool in_database = false;  // variables pass: a line with the CRC was found
   bool has_vars = false;     // variables pass: its first variable field is not empty

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-// One message holds at most this many characters; a longer one is cut.
-
 namespace tolvmm {
 
+// One message holds at most this many characters; a longer one is cut.
 inline constexpr std::size_t kLogMessageMax = 511;
 
 // Receives each message the moment it is logged, in order; the messages put together are the log text, byte for byte

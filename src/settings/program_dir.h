@@ -3,10 +3,9 @@
 
 #include <string>
 
-// The folder of the running program, with its final separator; every file the program keeps for itself lies there.
-
 namespace tolvmm {
 
+// The folder of the running program, with its final separator; every file the program keeps for itself lies there.
 const std::string& program_dir();
 
 // Where the files installed with the program (its readme) lie: program_dir() for an unpacked build.

@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <string>
 
-// A path field holds at most this many characters.
-
 namespace tolvmm {
 
+// A path field holds at most this many characters.
 inline constexpr std::size_t kPathFieldMax = 259;
 
 struct Settings {

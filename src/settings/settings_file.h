@@ -7,10 +7,9 @@
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
-// What a front end shows (in its own way) when save_settings fails.
-
 namespace tolvmm {
 
+// What a front end shows (in its own way) when save_settings fails.
 inline constexpr const char* kUnableToSaveIni = "Unable To Save INI File";
 
 // Defaults, then the settings file at ini_path, then rompath made absolute.

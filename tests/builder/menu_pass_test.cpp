@@ -25,9 +25,7 @@ class MenuPassTest : public RunFolderTest {
  protected:
   void SetUp() override {
     RunFolderTest::SetUp();
-    settings.tolvane = dir.file("tolvane.gba");
-    settings.romfile = dir.file("menu.gba");
-    settings.varsfile = dir.file("vars.txt");
+    name_files_in_dir();
     emulator = fixtures::make_bytes(1001, 77);
     fixtures::write_file(settings.tolvane, emulator);
   }

@@ -24,10 +24,7 @@ class RunReportTest : public RunFolderTest {
  protected:
   void SetUp() override {
     RunFolderTest::SetUp();
-    settings.tolvane = dir.file("tolvane.gba");
-    settings.romfile = dir.file("menu.gba");
-    settings.varsfile = dir.file("vars.txt");
-    settings.splashfile = dir.file("splash.raw");
+    name_files_in_dir();
     settings.number = true;
     fixtures::write_file(settings.tolvane, fixtures::make_bytes(1001, 9));
     fixtures::write_file(roms + "/Alpha (U).nes", alpha);

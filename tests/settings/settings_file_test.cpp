@@ -13,6 +13,7 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/recording_reporter.h"
 
 using namespace tolvmm;
 
@@ -144,6 +145,25 @@ TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
     const Settings s = start_with(c.text);
     EXPECT_EQ(s.*c.field, c.expected) << c.key;
     EXPECT_EQ(log_text(), "The ini file value of " + c.key + " is too long, ignored\r\n") << c.key;
+  }
+}
+
+// A settings file that is no file (a FIFO would block the start for ever, a device would be read without end) is
+// passed over as a missing one.
+TEST_F(SettingsFileTest, ASettingsFileThatIsNotARegularFileIsNotFound) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0700), 0);
+  for (const std::string& path : {dir.file("fifo.ini"), dir.file("folder.ini"), std::string("/dev/zero")}) {
+    const fixtures::ChildResult r = fixtures::run_in_child(
+        [&](fixtures::RecordingReporter& reporter) {
+          Settings s;
+          startup_settings(s, path, reporter);
+          return s.romfile == "TolvaneMenu.gba" ? 0 : 1;
+        },
+        20);
+    EXPECT_FALSE(r.hung) << path;
+    EXPECT_TRUE(r.exited && r.status == 0) << path;
+    EXPECT_EQ(r.log, "\r\nThe ini file " + path + " not found, using default settings\r\n") << path;
   }
 }
 

@@ -19,6 +19,14 @@ class RunFolderTest : public ::testing::Test {
     settings.rompath = roms;
   }
 
+  // The emulator image, menu ROM, variables list and splash named as files of the test's folder (none is written).
+  void name_files_in_dir() {
+    settings.tolvane = dir.file("tolvane.gba");
+    settings.romfile = dir.file("menu.gba");
+    settings.varsfile = dir.file("vars.txt");
+    settings.splashfile = dir.file("splash.raw");
+  }
+
   // What the runs of this test logged.
   const std::string& log_text() const { return reporter.log; }
   void clear_log() { reporter.clear(); }
