@@ -297,8 +297,9 @@ void MainWindow::set_run_going(bool going) {
   cancel_->setEnabled(going);
   escape_->setEnabled(going);
   if (going) {
-    // The focus leaves the disabled button for Cancel, so that Enter or Space cancels as Escape does.
-    cancel_->setFocus(Qt::OtherFocusReason);
+    // The focus leaves the disabled button for the log, where a second Enter or Space does nothing: neither another run
+    // nor a Cancel that was not meant. Escape cancels.
+    log_field_->setFocus(Qt::OtherFocusReason);
   } else if (focus_before_run_ != nullptr && focus_before_run_->isEnabled()) {
     focus_before_run_->setFocus(Qt::OtherFocusReason);
   }

@@ -1,5 +1,6 @@
 // Runs on their thread, seen from the window: it stays alive and shows the progress, its actions wait for the run,
 // Cancel and closing stop it cleanly, and what the run changes reaches the controls.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -188,9 +189,16 @@ TEST_F(RunTest, TwoQuickClicksOnMakeRomStartOneRun) {
     QTest::mouseClick(make, Qt::LeftButton);
     if (how.events_between) QCoreApplication::processEvents();
     QTest::mouseClick(make, Qt::LeftButton);
+    // And the keys a user presses on it again: they reach what has the focus now, which starts nothing and stops
+    // nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     wait_for_run();
     EXPECT_EQ(count_of(log_text(), "Adding Rom "), kGames);
     EXPECT_EQ(count_of(log_text(), "Done! "), 1);
+    EXPECT_EQ(log_text().find("Cancelled"), std::string::npos);
+    // The focus is back on Make Rom.
+    EXPECT_EQ(QApplication::focusWidget(), make);
     delete window.data();
   }
 }
