@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -72,32 +73,27 @@ QWidget* visible_owner(const QPointer<QWidget>& owner) {
 
 }  // namespace
 
-// The desktop's program for the document, or the readme window when the desktop has none: on Linux xdg-open is asked and
-// its answer waited for without blocking the window (it fails when no program takes the document); elsewhere the
-// system's opener answers at once.
-QObject* open_with_desktop(const QString& path, QWidget* window) {
+bool open_with_desktop(const QString& path, QWidget* window, QPointer<QObject>* opener) {
   const QPointer<QWidget> owner(window);
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  auto* opener = new QProcess();
-  const auto fall_back = [opener, path, owner] {
-    opener->deleteLater();
-    show_readme_window(path, visible_owner(owner));
-  };
-  QObject::connect(opener, &QProcess::finished, opener, [opener, fall_back](int code, QProcess::ExitStatus status) {
-    if (status != QProcess::NormalExit || code != 0) {
-      fall_back();
-    } else {
-      opener->deleteLater();
-    }
-  });
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [fall_back](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) fall_back();
-  });
-  opener->start(QStringLiteral("xdg-open"), {path});
-  return opener;
+#ifdef _WIN32
+  if (opener != nullptr) *opener = nullptr;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #else
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) show_readme_window(path, visible_owner(owner));
-  return nullptr;
+  // The desktop's opener, started directly: whatever Qt platform the window runs on, an opener that cannot be started
+  // is known. The path is one argument of its own; no shell reads it.
+  auto* process = new QProcess();
+  process->start(QStringLiteral("xdg-open"), {path});
+  if (!process->waitForStarted()) {
+    delete process;
+    return false;
+  }
+  // xdg-open fails when no program takes the document: its answer is waited for without blocking the window.
+  QObject::connect(process, &QProcess::finished, process, [process, path, owner](int code, QProcess::ExitStatus status) {
+    process->deleteLater();
+    if (status != QProcess::NormalExit || code != 0) show_readme_window(path, visible_owner(owner));
+  });
+  if (opener != nullptr) *opener = process;
+  return true;
 #endif
 }
 
@@ -128,6 +124,8 @@ Desktop desktop_dialogs(QWidget* owner) {
   };
   hooks.pick_file = file_chooser(FileChooserKind::Open);
   hooks.pick_save_file = file_chooser(FileChooserKind::Save);
-  hooks.open_document = [parent](const std::string& path) { open_with_desktop(path_to_qt(path), parent.data()); };
+  hooks.open_document = [parent](const std::string& path) {
+    return open_with_desktop(path_to_qt(path), parent.data(), nullptr);
+  };
   return hooks;
 }

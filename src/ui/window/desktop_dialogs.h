@@ -1,6 +1,7 @@
 // What the window asks of the desktop (message boxes, choosers, opening a document), and its Qt realisation.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <string>
@@ -28,16 +29,18 @@ struct Desktop {
   std::function<bool(const std::string& title, const FileFilter& filter, std::string& path)> pick_file;
   // As pick_file, but a chooser for saving: it asks before a chosen file that exists is replaced.
   std::function<bool(const std::string& title, const FileFilter& filter, std::string& path)> pick_save_file;
-  std::function<void(const std::string& path)> open_document;
+  // True when the desktop took the document to open; false when its opener could not be started.
+  std::function<bool(const std::string& path)> open_document;
 };
 
 // The Qt realisation of every request; owner parents the boxes and choosers (none while it is hidden or gone).
 Desktop desktop_dialogs(QWidget* owner);
 
-// Opens the document with the desktop's program for it; when the desktop has none, the document is shown in a readme
-// window (owned by owner while it is visible). Returns the opener process, which deletes itself once the desktop has
+// Opens the document with the desktop's program for it: true when the desktop's opener took it, false when no opener
+// could be started. An opener that then finds no program for the document has it shown in a readme window (owned by
+// owner while that is visible). opener, when given, receives the opener process, which deletes itself once it has
 // answered (null where the system answers at once).
-QObject* open_with_desktop(const QString& path, QWidget* owner);
+bool open_with_desktop(const QString& path, QWidget* owner, QPointer<QObject>* opener);
 
 // File names are bytes of the system's encoding; Qt holds them as text.
 QString path_to_qt(const std::string& path);

@@ -14,6 +14,12 @@ std::string about_text();
 // The readme's full path: data_dir() + "readme.txt".
 std::string readme_path();
 
+enum class HelpShown {
+  Opened,         // the desktop's program for text files has the readme
+  ReadmeMissing,  // warned of, and the about text logged
+  NotOpened,      // the readme is there but the desktop could not start its opener: nothing shown yet
+};
+
 // Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the
 // about text in the log.
-void show_help(Desktop& desktop, tolvmm::LogSink& log);
+HelpShown show_help(Desktop& desktop, tolvmm::LogSink& log);

@@ -12,7 +12,7 @@ using namespace tolvmm;
 
 int main(int argc, char** argv) {
   // A signal does not wait for a run to end: the ROM being written is removed and the program ends as the signal would
-  // have ended it, as it did before (the settings are not written). Closing the window is the way that waits.
+  // have ended it (the settings are not written). Closing the window is the way that waits.
   platform::install_interrupt_cleanup(platform::InterruptEnd::Signal);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));

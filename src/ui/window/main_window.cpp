@@ -23,10 +23,12 @@
 #include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/window/choosers.h"
@@ -34,6 +36,7 @@
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
 #include "ui/window/log_colours.h"
+#include "ui/window/readme_window.h"
 #include "ui/window/save_log.h"
 #include "ui/window/window_layout.h"
 #include "ui/window/window_place.h"
@@ -114,6 +117,12 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   desktop_ = desktop_dialogs(this);
   startup_settings(settings_, ini_path_, reporter_);
   refresh_controls();
+  // The settings cannot be saved where they belong: told once the window is up, so that the box stands over it.
+  if (const std::string& problem = program_dir_problem(); !problem.empty()) {
+    QTimer::singleShot(0, this, [this, problem] {
+      if (desktop_.warning) desktop_.warning(problem, kErrorCaption);
+    });
+  }
 
   if (!restore_window_place(*this)) centre_on_screen();
   findChild<QCheckBox*>(object_name_of(kNumber))->setFocus(Qt::OtherFocusReason);
@@ -399,7 +408,8 @@ void MainWindow::command(int id) {
       save_log(desktop_, log_.text());
       break;
     case kHelp:
-      show_help(desktop_, reporter_);
+      // A desktop that has no opener to start: the readme is shown in a window of the program's own instead.
+      if (show_help(desktop_, reporter_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
       break;
     case kExit:
       close();

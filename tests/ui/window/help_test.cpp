@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "settings/program_dir.h"
 #include "version.h"
@@ -21,6 +22,36 @@ using namespace tolvmm;
 namespace {
 
 using window_test::WindowTest;
+
+QPlainTextEdit* readme_window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QString::fromLatin1(kReadmeWindowName) && w->isVisible())
+      return qobject_cast<QPlainTextEdit*>(w);
+  return nullptr;
+}
+
+// The desktop's opener stood in by a script on PATH that exits with the status given; none at all for -1.
+class DesktopOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_path_ = qgetenv("PATH"); }
+  void TearDown() override {
+    qputenv("PATH", saved_path_);
+    if (QWidget* w = readme_window()) delete w;
+  }
+  void use_opener(int status) {
+    // A folder of its own for each: none holds an opener left by another.
+    const std::string bin = dir.file("bin " + std::to_string(status));
+    fixtures::make_dir(bin);
+    if (status >= 0) {
+      fixtures::write_text(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir.file("asked") + "'\nexit " +
+                                                  std::to_string(status) + "\n");
+      ::chmod((bin + "/xdg-open").c_str(), 0755);
+    }
+    qputenv("PATH", QByteArray::fromStdString(bin));
+  }
+  fixtures::TempDir dir;
+  QByteArray saved_path_;
+};
 
 const std::string kAboutText =
     "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
@@ -50,47 +81,22 @@ TEST_F(WindowTest, HelpWithoutReadmeWarnsAndAppendsTheAboutText) {
   EXPECT_EQ(about_text(), kAboutText);
 }
 
-TEST(WindowBuild, PutsTheReadmeBesideTheProgram) {
-  const std::string program = TOLVMMW_PATH;
-  const std::string beside = program.substr(0, program.rfind('/') + 1) + "readme.txt";
-  ASSERT_TRUE(fixtures::file_exists(beside));
-  EXPECT_EQ(fixtures::read_text(beside), fixtures::read_text(TOLVMM_README_SOURCE));
+TEST_F(WindowTest, HelpWhoseReadmeTheDesktopCannotOpenShowsItInAWindowOfItsOwn) {
+  fixtures::write_text(dir.file("readme.txt"), "help text\n");
+  open_window();
+  dialogs.opens = false;
+  const std::string before = log_text();
+  click(control_id::kHelp);
+  ASSERT_EQ(dialogs.opened.size(), 1u);
+  EXPECT_TRUE(dialogs.warnings.empty());
+  QPlainTextEdit* shown = readme_window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->toPlainText(), QStringLiteral("help text\n"));
+  EXPECT_EQ(shown->parentWidget(), window.data());
+  EXPECT_EQ(log_text(), before);
 }
 
-}  // namespace
-
-namespace {
-
-QPlainTextEdit* readme_window() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == QString::fromLatin1(kReadmeWindowName) && w->isVisible())
-      return qobject_cast<QPlainTextEdit*>(w);
-  return nullptr;
-}
-
-// The desktop's opener stood in by a script on PATH that exits with the status given; none at all for -1.
-class DesktopOpenerTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_path_ = qgetenv("PATH"); }
-  void TearDown() override {
-    qputenv("PATH", saved_path_);
-    if (QWidget* w = readme_window()) delete w;
-  }
-  void use_opener(int status) {
-    const std::string bin = dir.file("bin");
-    fixtures::make_dir(bin);
-    if (status >= 0) {
-      fixtures::write_text(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir.file("asked") + "'\nexit " +
-                                                  std::to_string(status) + "\n");
-      ::chmod((bin + "/xdg-open").c_str(), 0755);
-    }
-    qputenv("PATH", QByteArray::fromStdString(bin));
-  }
-  fixtures::TempDir dir;
-  QByteArray saved_path_;
-};
-
-TEST_F(DesktopOpenerTest, AReadmeTheDesktopCannotOpenIsShownInAWindowOfItsOwn) {
+TEST_F(DesktopOpenerTest, TheOpenerIsStartedAndAReadmeItFindsNoProgramForIsShownInAWindowOfItsOwn) {
   const std::string readme = dir.file("readme.txt");
   fixtures::write_text(readme, "Tolvane Menu Maker\nhow to use it\n");
   const struct {
@@ -100,13 +106,15 @@ TEST_F(DesktopOpenerTest, AReadmeTheDesktopCannotOpenIsShownInAWindowOfItsOwn) {
   } cases[] = {
       {"the desktop opens it", 0, false},
       {"no program for text files", 3, true},
-      {"no opener at all", -1, true},
+      // The caller then shows the readme itself (the window does, above).
+      {"no opener at all", -1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     use_opener(c.status);
     std::remove(dir.file("asked").c_str());
-    const QPointer<QObject> opener = open_with_desktop(QString::fromStdString(readme), nullptr);
+    QPointer<QObject> opener;
+    EXPECT_EQ(open_with_desktop(QString::fromStdString(readme), nullptr, &opener), c.status >= 0);
     ASSERT_TRUE(window_test::wait_until([&] { return opener.isNull(); })) << "the opener never answered";
     if (c.status >= 0) {
       EXPECT_EQ(fixtures::read_text(dir.file("asked")), readme + "\n");
@@ -120,6 +128,13 @@ TEST_F(DesktopOpenerTest, AReadmeTheDesktopCannotOpenIsShownInAWindowOfItsOwn) {
       delete shown;
     }
   }
+}
+
+TEST(WindowBuildTest, PutsTheReadmeBesideTheProgram) {
+  const std::string program = TOLVMMW_PATH;
+  const std::string beside = program.substr(0, program.rfind('/') + 1) + "readme.txt";
+  ASSERT_TRUE(fixtures::file_exists(beside));
+  EXPECT_EQ(fixtures::read_text(beside), fixtures::read_text(TOLVMM_README_SOURCE));
 }
 
 }  // namespace

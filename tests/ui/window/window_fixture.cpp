@@ -38,7 +38,10 @@ Desktop StandInDialogs::desktop() {
   };
   hooks.pick_file = file_chooser(false);
   hooks.pick_save_file = file_chooser(true);
-  hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
+  hooks.open_document = [this](const std::string& path) {
+    opened.push_back(path);
+    return opens;
+  };
   return hooks;
 }
 
