@@ -103,9 +103,11 @@ class ProgressTest : public ::testing::Test {
     fixtures::make_dir(roms);
     for (const char* name : {"Alpha Long.nes", "Bravo.nes", "Charlie.nes"})
       fixtures::write_file(roms + "/" + name, fixtures::make_ines(0, 1, 0, 7));
+    // The defaults, and no line about a missing settings file.
+    fixtures::write_text(dir.file("empty.ini"), "");
   }
   std::vector<std::string> args(std::vector<std::string> extra) const {
-    std::vector<std::string> a = {"list", "--ini", dir.file("none.ini"), "--roms", roms};
+    std::vector<std::string> a = {"list", "--ini", dir.file("empty.ini"), "--roms", roms};
     a.insert(a.end(), extra.begin(), extra.end());
     return a;
   }
@@ -150,9 +152,7 @@ TEST_F(ProgressTest, OnATerminalThatShowsTheLogTooTheLogReadsAsWithoutTheLine) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("[2/3] Bravo.nes"), std::string::npos) << "no progress line was drawn";
   const std::vector<std::string> screen = rendered(r.err);
-  const std::vector<std::string> log = {"",
-                                        "The ini file " + dir.file("none.ini") + " not found, using default settings",
-                                        "Listing roms in " + roms + "...........",
+  const std::vector<std::string> log = {"Listing roms in " + roms + "...........",
                                         "Alpha Long.nes",
                                         "Bravo.nes",
                                         "Charlie.nes",
