@@ -33,6 +33,7 @@ class JsonReport : public Reporter {
   void file_left_behind(const std::string& path) override;
   void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
+  bool cancelled() override { return next_.cancelled(); }
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.
   bool document(std::string& out, std::string& error) const;

@@ -286,7 +286,7 @@ TEST(CliJson, OddNamesGiveValidJsonThatNamesTheFiles) {
   }
 }
 
-// -q changes nothing of the document, nor of a standard output that cannot take it.
+// -q and --progress change nothing of the document, nor of a standard output that cannot take it.
 TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   TempDir dir;
   fixtures::make_dir(dir.file("roms"));
@@ -302,6 +302,12 @@ TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
   const auto quiet = fixtures::run_cli(args);
   EXPECT_EQ(loud.status, 0);
   EXPECT_EQ(loud.out, quiet.out);
+  // The progress line goes to standard error, never into the document.
+  args.push_back("--progress");
+  const auto with_progress = fixtures::run_cli(args);
+  EXPECT_EQ(with_progress.out, quiet.out);
+  EXPECT_NE(with_progress.err.find("a.nes"), std::string::npos) << with_progress.err;
+  args.pop_back();
   const json doc = parse_document(quiet.out);
   ASSERT_TRUE(doc.is_object());
   ASSERT_EQ(doc["games"].size(), 1u);
