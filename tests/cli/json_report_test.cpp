@@ -1,0 +1,136 @@
+// The JSON report in this process: every event reaches the front end's own reporter, and each becomes its field.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "cli/json_report.h"
+#include "support/recording_reporter.h"
+#include "version.h"
+
+namespace {
+
+using namespace tolvmm;
+using nlohmann::json;
+
+// A Make Rom run with one event of each kind, names that are not UTF-8 among them.
+void make_run(Reporter& r) {
+  r.message("Adding Rom a\r\n");
+  SettingChange folder;
+  folder.path_field = &Settings::rompath;
+  folder.value = "/roms\xff/";
+  r.setting_changed(folder);
+  r.run_started(3, 1);
+  r.game_found("a.nes");
+  GameFacts a;
+  a.file = "a.nes";
+  a.display_name = "a";
+  a.title = "1. a";
+  a.size = 16400;
+  a.crc = 0x0badf00d;
+  a.in_database = true;
+  a.has_vars = true;
+  a.var1 = -1;
+  a.var2 = 7;
+  a.name_found = true;
+  a.database_name = "Alpha";
+  a.mapper = 4;
+  r.game_prepared(a);
+  r.progress(1, 3, 16448);
+  r.game_found("b\xc3.zip");
+  r.game_skipped("b\xc3.zip", SkipReason::TooLarge);
+  r.progress(2, 3, 16448);
+  SettingChange splash;
+  splash.switch_field = &Settings::usesplash;
+  splash.on = false;
+  r.setting_changed(splash);
+  r.game_found("c.nes");
+  r.file_left_behind("/out/.tolvmm-\xfe");
+  r.rom_written("/out/menu.gba", 65536);
+  r.run_ended(false);
+}
+
+TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
+  fixtures::RecordingReporter direct, behind;
+  make_run(direct);
+  JsonReport report("make", behind);
+  make_run(report);
+  EXPECT_EQ(behind.events, direct.events);
+  EXPECT_EQ(behind.log, direct.log);
+  EXPECT_FALSE(report.cancelled());
+
+  std::string text, error;
+  ASSERT_TRUE(report.document(text, error)) << error;
+  ASSERT_EQ(text.back(), '\n');
+  const json doc = json::parse(text);  // strict: throws on anything that is not UTF-8
+  const json expected = json::parse(R"({
+    "program": "tolvmm", "version": ")" TOLVMM_VERSION R"(", "command": "make", "succeeded": false,
+    "games_found": 3, "left_out": 1,
+    "games": [
+      {"file": "a.nes", "status": "prepared", "display_name": "a", "title": "1. a", "size": 16400,
+       "crc": "0badf00d", "in_database": true, "database_name": "Alpha", "variables": [-1, 7], "mapper": 4},
+      {"file": "b\ufffd.zip", "file_bytes": "62c32e7a6970", "status": "skipped", "skipped": "too_large"},
+      {"file": "c.nes", "status": "stopped"}
+    ],
+    "rom_written": {"path": "/out/menu.gba", "length": 65536},
+    "settings_changed": [
+      {"key": "rompath", "value": "/roms\ufffd/", "value_bytes": "2f726f6d73ff2f"},
+      {"key": "usesplash", "value": false}
+    ],
+    "files_left_behind": [{"path": "/out/.tolvmm-\ufffd", "path_bytes": "2f6f75742f2e746f6c766d6d2dfe"}],
+    "log": "Adding Rom a\r\n"
+  })");
+  EXPECT_EQ(doc, expected) << doc.dump(2);
+  // Keys in the order the README gives.
+  const nlohmann::ordered_json in_order = nlohmann::ordered_json::parse(text);
+  std::string keys;
+  for (const auto& item : in_order.items()) keys += item.key() + " ";
+  EXPECT_EQ(keys, "program version command succeeded games_found left_out games rom_written settings_changed "
+                  "files_left_behind log ");
+}
+
+TEST(JsonReportTest, CheckSizeAndListingHaveTheirOwnFields) {
+  fixtures::RecordingReporter behind;
+  JsonReport check("check", behind);
+  check.run_started(1, 0);
+  check.game_found("x.nes");
+  GameFacts x;
+  x.file = "x.nes";
+  x.display_name = "x.nes";
+  check.game_prepared(x);
+  check.alert("x.nes", AlertKind::UnknownRom);
+  check.alert("x.nes", AlertKind::OverDump);
+  check.run_ended(true);
+  JsonReport size("size", behind);
+  size.run_started(2, 0);
+  size.game_found("x.nes");
+  size.game_found("y.zip");
+  size.game_skipped("y.zip", SkipReason::ArchiveUnlisted);
+  SizeReport totals;
+  totals.games = 1;
+  totals.total = 5000;
+  totals.padded = true;
+  totals.padded_total = 8192;
+  size.size_reported(totals);
+  size.run_ended(true);
+  JsonReport list("list", behind);
+  list.run_started(1, 0);
+  list.game_found("x.nes");
+  list.run_ended(true);
+
+  const auto games_of = [](const JsonReport& r, const char* field) {
+    std::string text, error;
+    EXPECT_TRUE(r.document(text, error)) << error;
+    return json::parse(text)[field];
+  };
+  EXPECT_EQ(games_of(check, "games"), json::parse(R"([{"file": "x.nes", "status": "prepared",
+      "display_name": "x.nes", "size": 0, "crc": "00000000", "mapper": 0, "alerts": ["unknown_rom", "over_dump"]}])"));
+  EXPECT_EQ(games_of(size, "games"), json::parse(R"([{"file": "x.nes", "status": "counted"},
+      {"file": "y.zip", "status": "skipped", "skipped": "archive_unlisted"}])"));
+  EXPECT_EQ(games_of(size, "size"),
+            json::parse(R"({"games": 1, "total": 5000, "padded_total": 8192, "too_big": false})"));
+  EXPECT_EQ(games_of(list, "games"), json::parse(R"([{"file": "x.nes", "status": "listed"}])"));
+}
+
+}  // namespace
