@@ -61,8 +61,19 @@ constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 bool open_output(MenuWriter& writer) {
   writer.out = platform::open_replacement(writer.final_path, writer.temp_path);
   if (writer.out == nullptr) return false;
-  // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
-  if (!writer.temp_path.empty()) std::setvbuf(writer.out, nullptr, _IOFBF, kOutputStreamBuffer);
+  // The copies still go through the one 4096-byte buffer; the stream gathers them into large writes.
+  if (!writer.temp_path.empty()) {
+    writer.stream_buffer.resize(kOutputStreamBuffer);
+    std::setvbuf(writer.out, writer.stream_buffer.data(), _IOFBF, writer.stream_buffer.size());
+  }
+  return true;
+}
+
+// Hands what the stream holds to the system, so that a write it refuses is told at the image whose bytes did not
+// fit, before that image is reported as added.
+bool flush_output(MenuWriter& writer) {
+  if (writer.out == nullptr) return false;
+  if (std::fflush(writer.out) != 0) return fail_write(writer);
   return true;
 }
 
@@ -148,7 +159,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
       return false;
     }
   }
-  return true;
+  return flush_output(writer);
 }
 
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source) {
@@ -169,7 +180,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
     discard(writer);
     return false;
   }
-  return true;
+  return flush_output(writer);
 }
 
 bool writer_finish(Settings& settings, MenuWriter& writer) {

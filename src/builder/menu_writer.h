@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "builder/rom_source.h"
 #include "settings/settings.h"
@@ -34,6 +35,9 @@ struct MenuWriter {
   std::string temp_path;   // empty when writing directly
   std::uint64_t length = 0;
   std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
+  // The output stream's own buffer (a stream given none keeps a small one of its own, whatever size it is told).
+  // It must outlive the stream: out is closed on every path before the writer goes away.
+  std::vector<char> stream_buffer;
 };
 
 bool writer_start(Settings& settings, MenuWriter& writer);

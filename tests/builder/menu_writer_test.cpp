@@ -399,6 +399,30 @@ TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
   }
 }
 
+// The stream gathers writes into large blocks, yet a game whose bytes the disk refuses fails its own entry: the
+// menu pass reports a game as added only after that, so the log never claims a game that is not in the file.
+TEST_F(MenuWriterTest, WriteFailureIsToldAtTheGameThatDidNotFit) {
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(8 * 1024, 1));
+  fixtures::write_file(settings.rompath + "fits.nes", fixtures::make_ines(0, 2, 0, 2));  // about 32 KiB
+  fixtures::write_file(settings.rompath + "big.nes", fixtures::make_ines(0, 6, 0, 3));   // about 96 KiB
+  std::string calls;
+  const ChildRun child = run_with_file_size_limit(60 * 1024, [&] {
+    bool ok = writer_start(settings, writer);
+    calls += ok ? "start " : "start-failed ";
+    for (const char* name : {"fits.nes", "big.nes"}) {
+      if (!ok) break;
+      ok = add_game(writer, name, name);
+      calls += std::string(name) + (ok ? " " : "-failed ");
+    }
+    if (!ok) writer_abort(settings, writer);
+    log_message("%s", calls.c_str());
+    return ok;
+  });
+  EXPECT_FALSE(child.finished);
+  EXPECT_EQ(child.log, "Error writing menu.gba file\r\nstart fits.nes big.nes-failed ");
+  expect_only({"tolvane.gba"});
+}
+
 TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
   struct stat st {};
   if (::stat("/dev/full", &st) != 0 || ::stat("/dev/null", &st) != 0) GTEST_SKIP() << "no /dev/full or /dev/null";
