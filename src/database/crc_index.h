@@ -1,0 +1,24 @@
+// The index of a variables list: each CRC-32 to the first line kept for it, compact enough for millions of lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CrcIndex {
+  struct Slot {
+    std::uint32_t crc = 0;
+    std::uint32_t text_at = 0;  // where the line starts in text, plus one; 0 for a free slot
+  };
+  std::vector<Slot> table;  // open addressing, a power of two in size, at most three quarters of it in use
+  std::size_t used = 0;
+  std::string text;  // the lines kept, each ended by a zero byte
+  std::size_t text_max = 0xFFFFFFFEu;  // what the 32-bit positions reach
+};
+
+// Keeps line (up to its zero byte) for crc, unless crc has a line already: the first one stays. False when the
+// index is full (its text would pass text_max): the line is not kept.
+bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line);
+// The line kept for crc, or nullptr.
+const char* crc_index_find(const CrcIndex& index, std::uint32_t crc);
