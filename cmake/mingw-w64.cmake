@@ -23,4 +23,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # ctest runs the Windows programs through Wine, in a prefix of the build folder's own.
 set(TOLVMM_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "The Wine prefix the tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  env WINEPREFIX=${TOLVMM_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+  env WINEPREFIX=${TOLVMM_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= wine)

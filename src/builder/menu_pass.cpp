@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "builder/menu_writer.h"
+#include "builder/same_file.h"
 #include "builder/title.h"
+#include "settings/program_dir.h"
 #include "ui/log.h"
 
 namespace {
@@ -14,6 +16,8 @@ constexpr const char* kDone = "Done!\r\n";
 constexpr const char* kAddingWithVars = "Adding Rom %s - Variables |%i|%i\r\n";
 constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
+// romfile as configured, then the role of the input it is ("the emulator image").
+constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
 
 // The display name holds at most this many characters; only the first 29 after the extension cuts reach a title.
 constexpr std::size_t kDisplayNameMax = 199;
@@ -51,7 +55,16 @@ SourceResult prepare_game(RunState& run, const std::string& name, bool use_vars,
 }
 
 bool menu_start(RunState& run) {
-  if (run.mode == RunMode::MakeRom) return writer_start(run.settings, run.writer);
+  if (run.mode == RunMode::MakeRom) {
+    // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
+    const std::string output = resolve_path(run.settings.romfile);
+    const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+    if (const char* role = same_file_role(output, inputs)) {
+      log_message(kOutputIsInput, run.settings.romfile.c_str(), role);
+      return false;
+    }
+    return writer_start(run.settings, run.writer);
+  }
   log_message(kTestingMenu);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "builder/cartridge.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
@@ -17,6 +18,8 @@ constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
 constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 constexpr const char* kPadding = "Padding ROM...\r\n";
 constexpr const char* kDone = "Done! %s ready to flash.\r\n";
+// The last line of a ROM written whole but larger than any cartridge, after Check Size's warning.
+constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
 // A ROM that lost bytes on the way must never be announced as ready to flash.
 constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
@@ -35,12 +38,7 @@ void put_u32(unsigned char* at, std::uint32_t value) {
 void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<std::uint32_t>(value)); }
 
 // Closes the output and removes the temporary file; what romfile named before the run is left alone.
-void discard(MenuWriter& writer) {
-  if (writer.out != nullptr) std::fclose(writer.out);
-  writer.out = nullptr;
-  if (!writer.temp_path.empty()) platform::remove_file(writer.temp_path);
-  writer.temp_path.clear();
-}
+void discard(MenuWriter& writer) { platform::discard_replacement(writer.output); }
 
 bool fail_write(MenuWriter& writer) {
   log_message(kErrorWriting, writer.romfile.c_str());
@@ -49,22 +47,21 @@ bool fail_write(MenuWriter& writer) {
 }
 
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size) {
-  if (writer.out == nullptr) return false;
-  if (size > 0 && std::fwrite(data, 1, size, writer.out) != size) return fail_write(writer);
+  if (writer.output.out == nullptr) return false;
+  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer);
   writer.length += size;
   return true;
 }
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 
-// A link at romfile is followed, and a device is written as it is (temp_path stays empty): see open_replacement.
-bool open_output(MenuWriter& writer) {
-  writer.out = platform::open_replacement(writer.final_path, writer.temp_path);
-  if (writer.out == nullptr) return false;
+// A link at romfile is followed, and a device is written as it is: see open_replacement.
+bool open_output(MenuWriter& writer, const std::string& path) {
+  if (!platform::open_replacement(path, writer.output)) return false;
   // The copies still go through the one 4096-byte buffer; the stream gathers them into large writes.
-  if (!writer.temp_path.empty()) {
+  if (!writer.output.direct) {
     writer.stream_buffer.resize(kOutputStreamBuffer);
-    std::setvbuf(writer.out, writer.stream_buffer.data(), _IOFBF, writer.stream_buffer.size());
+    std::setvbuf(writer.output.out, writer.stream_buffer.data(), _IOFBF, writer.stream_buffer.size());
   }
   return true;
 }
@@ -72,8 +69,8 @@ bool open_output(MenuWriter& writer) {
 // Hands what the stream holds to the system, so that a write it refuses is told at the image whose bytes did not
 // fit, before that image is reported as added.
 bool flush_output(MenuWriter& writer) {
-  if (writer.out == nullptr) return false;
-  if (std::fflush(writer.out) != 0) return fail_write(writer);
+  if (writer.output.out == nullptr) return false;
+  if (std::fflush(writer.output.out) != 0) return fail_write(writer);
   return true;
 }
 
@@ -134,9 +131,8 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
 bool writer_start(Settings& settings, MenuWriter& writer) {
   discard(writer);
   writer.romfile = settings.romfile;
-  writer.final_path = resolve_path(settings.romfile);
   writer.length = 0;
-  if (!open_output(writer)) {
+  if (!open_output(writer, resolve_path(settings.romfile))) {
     log_message(kErrorCreating, settings.romfile.c_str());
     return false;
   }
@@ -163,7 +159,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
 }
 
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source) {
-  if (writer.out == nullptr) return false;
+  if (writer.output.out == nullptr) return false;
   const auto bytes = encode_header(header);
   if (!write_bytes(writer, bytes.data(), bytes.size())) return false;
 
@@ -184,7 +180,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
 }
 
 bool writer_finish(Settings& settings, MenuWriter& writer) {
-  if (writer.out == nullptr) return false;
+  if (writer.output.out == nullptr) return false;
   if (settings.padsize) {
     log_message(kPadding);
     const std::uint64_t target = padded_length(writer.length);
@@ -195,17 +191,14 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
     }
   }
 
-  // The file must be on disk before it replaces the earlier ROM, or a crash could leave neither.
-  if (std::fflush(writer.out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty() && !platform::sync_file(writer.out)) return fail_write(writer);
-  std::FILE* out = writer.out;
-  writer.out = nullptr;
-  if (std::fclose(out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty()) {
-    if (!platform::replace_file(writer.temp_path, writer.final_path)) return fail_write(writer);
-    writer.temp_path.clear();
-  }
+  // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
+  if (!platform::commit_replacement(writer.output)) return fail_write(writer);
 
+  if (writer.length > kCartridgeBytes) {
+    log_message(kTooBig);
+    log_message(kDoneTooLarge, settings.romfile.c_str());
+    return false;
+  }
   log_message(kDone, settings.romfile.c_str());
   return true;
 }

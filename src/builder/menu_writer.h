@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builder/rom_source.h"
+#include "platform/file_open.h"
 #include "settings/settings.h"
 
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
@@ -29,21 +30,20 @@ std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHea
 // that fails leaves the menu ROM of an earlier run as it was. When romfile names something that is not a regular
 // file (a device such as /dev/null), it is written directly and never removed or replaced.
 struct MenuWriter {
-  std::FILE* out = nullptr;
-  std::string romfile;     // as configured, for messages
-  std::string final_path;  // resolve_path(romfile), or the file a link there leads to
-  std::string temp_path;   // empty when writing directly
+  std::string romfile;           // as configured, for messages
+  platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
   std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
   // The output stream's own buffer (a stream given none keeps a small one of its own, whatever size it is told).
-  // It must outlive the stream: out is closed on every path before the writer goes away.
+  // It must outlive the stream: output is closed on every path before the writer goes away.
   std::vector<char> stream_buffer;
 };
 
 bool writer_start(Settings& settings, MenuWriter& writer);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source);
-// Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails.
+// Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,
+// with the file in place, when it is larger than a cartridge (kCartridgeBytes): it is then not ready to flash.
 bool writer_finish(Settings& settings, MenuWriter& writer);
 // Closes and removes what this run wrote; safe to call at any point, and more than once.
 void writer_abort(Settings& settings, MenuWriter& writer);

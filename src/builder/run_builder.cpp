@@ -57,8 +57,9 @@ bool uses_database(const RunState& run) {
 
 }  // namespace
 
-bool run_builder(Settings& settings, RunMode mode) {
+bool run_builder(Settings& settings, RunMode mode, const std::string& settings_file) {
   RunState run(settings, mode);
+  run.settings_file = settings_file;
   const ModeSteps steps = steps_of(mode);
   auto abort_run = [&] {
     close_list(run.vars);
@@ -66,15 +67,24 @@ bool run_builder(Settings& settings, RunMode mode) {
     return false;
   };
 
+  // Make Rom must know its games before it opens its output, which may be none of them: its folder is scanned before
+  // the start step, but what the scan has to say is still logged after the start step's lines, as in every mode.
+  const bool scan_first = mode == RunMode::MakeRom;
+  bool listed = false;
+  const auto scan = [&] {
+    normalise_rompath(settings);
+    listed = collect_names(settings.rompath, run.names);
+    sort_names(run.names);
+  };
+  if (scan_first) scan();
   if (steps.start && !steps.start(run)) return false;
+  if (!scan_first) scan();
 
-  normalise_rompath(settings);
-  if (!collect_names(settings.rompath, run.names)) {
+  if (!listed) {
     log_message(kUnableToRead);
     return abort_run();
   }
   if (run.names.empty()) log_message(kNoRoms);
-  sort_names(run.names);
 
   if (uses_database(run)) open_list(settings, run.vars);
   if (steps.before_walk && !steps.before_walk(run)) {

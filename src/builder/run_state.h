@@ -25,4 +25,5 @@ struct RunState {
   int alerts = 0;   // bad-ROM alerts
   VarsList vars;
   MenuWriter writer;
+  std::string settings_file;  // the settings file the front end read, empty when none; Make Rom never overwrites it
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
@@ -23,10 +24,6 @@ constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\
 constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
-constexpr const char* kTooBig = "File to big please reduce the number of roms\r\n";
-
-// A full 256 Mbit cartridge.
-constexpr std::uint64_t kCartridgeBytes = 33554432;
 
 std::uint64_t round_up4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 

@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "builder/run_builder.h"
+#include "builder/same_file.h"
 #include "builder/size_estimate.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
+#include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "ui/log.h"
@@ -58,16 +60,16 @@ bool save_log_file(const std::string& path) {
   return ok;
 }
 
-bool run_action(Action action, Settings& settings) {
+bool run_action(Action action, Settings& settings, const std::string& ini_path) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms);
+      return run_builder(settings, RunMode::ListRoms, ini_path);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu);
+      return run_builder(settings, RunMode::ListMenu, ini_path);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad);
+      return run_builder(settings, RunMode::CheckBad, ini_path);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom);
+      return run_builder(settings, RunMode::MakeRom, ini_path);
     case Action::Size:
       return estimate_size(settings);
   }
@@ -77,11 +79,14 @@ bool run_action(Action action, Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
+  platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
   app.set_version_flag("--version", "tolvmm 1.0.0");
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
-      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
+      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error, 128 + the signal's number\n"
+      "when interrupted.");
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -151,12 +156,19 @@ int main(int argc, char** argv) {
     if (s.value >= 0) settings.*s.field = s.value == 1;
   }
 
-  const bool ok = run_action(kActions.at(command), settings);
+  const bool ok = run_action(kActions.at(command), settings, ini_path);
 
   int status = ok ? 0 : 1;
-  if (!log_file.empty() && !save_log_file(from_current_dir(log_file))) {
-    std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
-    status = 1;
+  if (!log_file.empty()) {
+    // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
+    const std::string log_path = from_current_dir(log_file);
+    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
+      std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
+      status = 1;
+    } else if (!save_log_file(log_path)) {
+      std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
+      status = 1;
+    }
   }
   if (save && !save_settings(settings, ini_path)) status = 1;
   return status;

@@ -142,6 +142,48 @@ TEST_F(MenuPassTest, EmptyFolderStillMakesARomOfTheEmulatorAlone) {
   EXPECT_EQ(fixtures::read_file(settings.romfile), expected);
 }
 
+TEST_F(MenuPassTest, MakeRomLogsItsStartBeforeWhatTheFolderScanFound) {
+  // Make Rom scans its folder before it opens the output (none of its games may be the output), but its lines
+  // keep the order of every run: the start's (output, emulator, splash), then the scan's.
+  const struct {
+    const char* label;
+    bool folder;         // the ROM folder exists
+    bool emulator;       // the emulator image exists
+    bool splash;         // usesplash, without a splash file
+    bool output_folder;  // romfile names a folder
+    bool ok;
+    std::string log;
+  } cases[] = {
+      {"no splash, no games", true, true, true, false, true,
+       "Splash file not found!\r\nNo roms found in dir\r\nDone! " + dir.file("menu.gba") + " ready to flash.\r\n"},
+      {"no folder", false, true, false, false, false, "Unable to read files in dir!\r\n"},
+      {"no splash, no folder", false, true, true, false, false,
+       "Splash file not found!\r\nUnable to read files in dir!\r\n"},
+      {"no emulator, no folder", false, false, false, false, false,
+       "Tolvane file " + dir.file("tolvane.gba") + " not found!\r\n"},
+      {"no output, no folder", false, true, false, true, false, "Error creating " + dir.file("out") + " file\r\n"},
+  };
+  fixtures::make_dir(dir.file("out"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    clear_log();
+    std::remove(dir.file("menu.gba").c_str());
+    settings.rompath = c.folder ? roms : dir.file("missing");
+    if (!c.emulator) std::rename(dir.file("tolvane.gba").c_str(), dir.file("tolvane.gba.gone").c_str());
+    settings.usesplash = c.splash;
+    settings.splashfile = dir.file("splash.raw");
+    settings.romfile = c.output_folder ? dir.file("out") : dir.file("menu.gba");
+    settings.usevars = settings.lookupname = false;
+    EXPECT_EQ(run_builder(settings, RunMode::MakeRom), c.ok);
+    EXPECT_EQ(log_text(), c.log);
+    if (!c.emulator) std::rename(dir.file("tolvane.gba.gone").c_str(), dir.file("tolvane.gba").c_str());
+    const auto names = fixtures::list_names(dir.path());
+    const std::vector<std::string> expected = c.ok ? std::vector<std::string>{"menu.gba", "out", "roms", "tolvane.gba"}
+                                                   : std::vector<std::string>{"out", "roms", "tolvane.gba"};
+    EXPECT_EQ(names, expected) << "a temporary file was left, or the ROM is missing";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 
@@ -79,6 +80,27 @@ TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   EXPECT_NE(saved.find("\nusevars=0\n"), std::string::npos);
   EXPECT_NE(saved.find("\npadsize=1\n"), std::string::npos);
   EXPECT_NE(saved.find("\nrompath=" + roms + "/\n"), std::string::npos);
+}
+
+TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
+  const std::string old_text = "number=1\nrompath=" + roms + "/\n";
+  fixtures::make_dir(dir.file("new\nromfile=tolvane.gba"));
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"a line feed in the folder", {"--roms", dir.file("new\nromfile=tolvane.gba")}},
+      {"an output name too long for its field", {"--out", dir.file(std::string(260, 'o') + ".gba")}},
+  };
+  for (const Case& c : cases) {
+    fixtures::write_text(ini, old_text);
+    std::vector<std::string> args = {"list", "--ini", ini, "-q", "--save"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = run_cli(args);
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_EQ(r.err, "Error: Unable To Save INI File\n") << c.label;
+    EXPECT_EQ(fixtures::read_text(ini), old_text) << c.label;
+  }
 }
 
 TEST(CliSwitches, TheSettingsFileHoldsUnlessAnOptionChangesASwitchAndTheLastOptionWins) {

@@ -130,4 +130,19 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 
+TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
+  const std::string emu = dir.file("Tolvane.gba");
+  const Bytes emulator = fixtures::make_bytes(300, 7);
+  fixtures::write_file(emu, emulator);
+  // Only the case differs (the command line makes a path absolute, which on Windows would also fold a "..").
+  const std::string out = dir.file("TOLVANE.GBA");
+  const auto r = run_cli({"make", "--ini", ini, "--roms", roms, "--emulator", emu, "--out", out, "--no-use-vars",
+                          "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Error creating " + out + " file, it is the emulator image\r\n");
+  EXPECT_EQ(fixtures::read_file(emu), emulator);
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms"}));
+}
+
 }  // namespace

@@ -261,16 +261,16 @@ void MainWindow::command(int id) {
       run([this] { estimate_size(settings_); });
       break;
     case kListRoms:
-      run([this] { run_builder(settings_, RunMode::ListRoms); });
+      run([this] { run_builder(settings_, RunMode::ListRoms, ini_path_); });
       break;
     case kListMenu:
-      run([this] { run_builder(settings_, RunMode::ListMenu); });
+      run([this] { run_builder(settings_, RunMode::ListMenu, ini_path_); });
       break;
     case kCheckBad:
-      run([this] { run_builder(settings_, RunMode::CheckBad); });
+      run([this] { run_builder(settings_, RunMode::CheckBad, ini_path_); });
       break;
     case kMakeRom:
-      run([this] { run_builder(settings_, RunMode::MakeRom); });
+      run([this] { run_builder(settings_, RunMode::MakeRom, ini_path_); });
       break;
     case kClearLog:
       clear_log();

@@ -1,6 +1,7 @@
 // The action buttons against the command line: the same settings give the same log and the same menu ROM; and
 // what the operations change shows in the window and reaches the settings file.
 #include <QCheckBox>
+#include <algorithm>
 
 #include "settings/settings_file.h"
 #include "ui/log.h"
@@ -80,6 +81,26 @@ TEST_F(ActionsTest, MakeRomWithoutTheSplashClearsUseSplashAndClosingStoresIt) {
   process_deletions();
   ASSERT_TRUE(window.isNull());
   EXPECT_NE(fixtures::read_text(ini()).find("\nusesplash=0\n"), std::string::npos);
+}
+
+TEST_F(ActionsTest, MakeRomRefusesToWriteOverTheSettingsFileItRead) {
+  // The window's own settings file, reached through another spelling: only the window knows it is an input.
+  fixtures::write_text(ini(), settings_file(""));
+  fixtures::make_dir(dir.file("sub"));
+  const std::string spelled = dir.file("sub/../tolvmmw.ini");
+  std::string text = fixtures::read_text(ini());
+  text.replace(text.find("romfile=" + out), ("romfile=" + out).size(), "romfile=" + spelled);
+  fixtures::write_text(ini(), text);
+  open_window();
+  clear_log();
+  click(kMakeRom);
+  EXPECT_EQ(log_text(), "Error creating " + spelled + " file, it is the settings file\r\n");
+  EXPECT_TRUE(fixtures::read_text(ini()) == text) << "the settings file changed";
+  const auto names = fixtures::list_names(dir.path());
+  // No temporary file beside it.
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind("tolvmmw.ini", 0) == 0; }),
+            1);
 }
 
 TEST_F(ActionsTest, DatabaseSwitchesTheRunsTurnOnAndOffShowAtOnce) {

@@ -1,0 +1,61 @@
+// The inputs of a run by role, and the identity test that keeps an output from overwriting one of them.
+#include "builder/same_file.h"
+
+#include "builder/rom_folder.h"
+#include "platform/dir_list.h"
+#include "platform/file_identity.h"
+#include "settings/program_dir.h"
+
+namespace {
+
+constexpr const char* kMenuRom = "the menu ROM";
+constexpr const char* kEmulator = "the emulator image";
+constexpr const char* kSplash = "the splash picture";
+constexpr const char* kVarsList = "the variables list";
+constexpr const char* kSettingsFile = "the settings file";
+constexpr const char* kGame = "a game in the ROM folder";
+
+void add_games(std::vector<RoleFile>& files, const std::string& rompath, const std::vector<std::string>& games) {
+  for (const std::string& name : games) files.push_back({kGame, rompath + name});
+}
+
+}  // namespace
+
+std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
+                                      const std::vector<std::string>& games) {
+  std::vector<RoleFile> files = {{kEmulator, resolve_path(settings.tolvane)}};
+  if (settings.usesplash) files.push_back({kSplash, resolve_path(settings.splashfile)});
+  if (settings.lookupname || settings.usevars) files.push_back({kVarsList, resolve_path(settings.varsfile)});
+  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
+  add_games(files, settings.rompath, games);
+  return files;
+}
+
+std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file) {
+  std::vector<RoleFile> files = {{kMenuRom, resolve_path(settings.romfile)},
+                                 {kEmulator, resolve_path(settings.tolvane)},
+                                 {kSplash, resolve_path(settings.splashfile)},
+                                 {kVarsList, resolve_path(settings.varsfile)}};
+  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
+  // Every game, past the cap of a run too; the folder as a run normalises it.
+  Settings folder = settings;
+  normalise_rompath(folder);
+  std::vector<std::string> games;
+  platform::list_dir(folder.rompath, [&](const platform::DirEntry& e) {
+    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
+      games.push_back(e.name);
+    return true;
+  });
+  add_games(files, folder.rompath, games);
+  return files;
+}
+
+const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files) {
+  platform::FileIdentity target;
+  if (!platform::file_identity(path, target)) return nullptr;
+  for (const RoleFile& f : files) {
+    platform::FileIdentity other;
+    if (platform::file_identity(f.path, other) && other == target) return f.role;
+  }
+  return nullptr;
+}

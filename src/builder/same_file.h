@@ -1,0 +1,26 @@
+// The files a run reads, each by its role, and whether a file about to be written is one of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+// A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
+struct RoleFile {
+  const char* role;
+  std::string path;
+};
+
+// What Make Rom reads with settings as they stand: the emulator image, the splash when used, the variables list when
+// used, the settings file (when settings_file is not empty) and each of games (names in settings.rompath).
+std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
+                                      const std::vector<std::string>& games);
+
+// What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
+// splash, the variables list, the settings file (when not empty) and every game in the ROM folder.
+std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
+
+// The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
+// past); nullptr when none is, or when nothing exists at path.
+const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files);

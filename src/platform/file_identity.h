@@ -1,0 +1,21 @@
+// Whether two names lead to the same file: the one test that a link or another spelling cannot get past.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// What tells one file system object from every other while it exists: device and inode number on POSIX systems,
+// the volume serial number and file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what path leads to (a link is followed); false when nothing is there or it cannot be looked at.
+// Never opens the file for reading or writing, so a FIFO or device does not block.
+bool file_identity(const std::string& path, FileIdentity& identity);
+
+}  // namespace platform
