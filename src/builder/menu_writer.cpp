@@ -8,6 +8,7 @@
 
 #include "builder/cartridge.h"
 #include "platform/file_open.h"
+#include "platform/writeback.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
 
@@ -46,11 +47,23 @@ bool fail_write(MenuWriter& writer) {
   return false;
 }
 
+constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+// Every few megabytes, the system is asked to start writing what it has of the file, so that the sync before the
+// file replaces the earlier ROM finds most of it on the disk already.
+bool write_back_early(MenuWriter& writer) {
+  if (writer.output.direct || writer.length - writer.written_back < kWritebackStep) return true;
+  if (!platform::start_writeback(writer.output.out, writer.written_back, writer.length - writer.written_back))
+    return fail_write(writer);
+  writer.written_back = writer.length;
+  return true;
+}
+
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size) {
   if (writer.output.out == nullptr) return false;
   if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer);
   writer.length += size;
-  return true;
+  return write_back_early(writer);
 }
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
@@ -132,6 +145,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   discard(writer);
   writer.romfile = settings.romfile;
   writer.length = 0;
+  writer.written_back = 0;
   if (!open_output(writer, resolve_path(settings.romfile))) {
     log_message(kErrorCreating, settings.romfile.c_str());
     return false;

@@ -33,6 +33,7 @@ struct MenuWriter {
   std::string romfile;           // as configured, for messages
   platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
+  std::uint64_t written_back = 0;  // how much of the file the system was asked to start writing to the disk
   std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
   // The output stream's own buffer (a stream given none keeps a small one of its own, whatever size it is told).
   // It must outlive the stream: output is closed on every path before the writer goes away.

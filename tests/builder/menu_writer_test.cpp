@@ -143,6 +143,9 @@ std::vector<LayoutCase> layout_cases() {
        32768},  // 8 + 4100 + 48 + 16404 + 48 + 8212 = 28820 before padding
       {"3 MiB pads to 4 MiB", 3 * kMiB, std::nullopt, {}, true, 4 * kMiB},
       {"exactly 4 MiB pads to 8 MiB", 4 * kMiB, std::nullopt, {}, true, 8 * kMiB},
+      // The writer asks for early writeback every 8 MiB: twice within the emulator image, twice while padding.
+      {"17 MiB and a game pad to 32 MiB across writeback steps", 17 * kMiB + 1, std::nullopt,
+       {{"a.nes", larger, false, "Larger Game", 1, 2}}, true, 32 * kMiB},
       {"empty emulator image pads to one byte", 0, std::nullopt, {}, true, 1},
       {"empty emulator image unpadded stays empty", 0, std::nullopt, {}, false, 0},
   };
