@@ -71,6 +71,19 @@ TEST_F(CliListTest, EmptyFolderAndMissingFolder) {
                 "...........\r\nUnable to read files in dir!\r\n");
 }
 
+TEST_F(CliListTest, MoreThan4096GamesKeepTheFirstByNameAndSaySoOnce) {
+  const std::string many = dir.file("many");
+  fixtures::make_dir(many);
+  // Made from the last name to the first, so that no listing order passes for the sorted one by chance.
+  for (int i = 4099; i >= 0; --i) fixtures::write_text(many + "/g" + std::to_string(10000 + i) + ".nes", "");
+  const auto r = run_cli({"list", "--ini", ini, "--roms", many, "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  std::string log = ini_missing_line() + "Listing roms in " + many + "...........\r\n" +
+                    "4 roms left out, a menu holds at most 4096\r\n";
+  for (int i = 0; i < 4096; ++i) log += "g" + std::to_string(10000 + i) + ".nes\r\n";
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log + "Done!\r\n");
+}
+
 TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   fixtures::write_text(ini, "number=1\nusevars=0\n");
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--no-number", "--pad", "-q", "--save"});

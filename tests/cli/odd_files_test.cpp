@@ -263,7 +263,7 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   fixtures::append_entry(rom, "b", game_b);
   expect_rom(rom);
 
-  // Check Size lists the folder by its own rules, and passes over the same entries.
+  // Check Size scans the folder as the runs do, and passes over the same entries.
   EXPECT_EQ(run_tolvmm({"size", "--ini", dir.file("run.ini"), "--roms", roms, "--emulator", dir.file("emu.gba"), "-q",
                         "--log", dir.file("log.txt")}),
             0);
@@ -298,6 +298,11 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
   const Bytes truncated(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(deflated.size() / 2));
 
   const std::string unreadable = "Unable to read x.zip, skipping\r\n";
+  const std::string too_large = "x.zip is too large for a menu ROM, skipping\r\n";
+  // An iNES header and 33 MiB of zero bytes: more than a cartridge holds, in a few kilobytes.
+  Bytes past_cartridge = image;
+  past_cartridge.resize(16);
+  past_cartridge.resize(33u << 20, 0);
   const std::string staged = shell_word(dir.file("x.nes"));
   // A zip64 member, stored, with bytes changed: only a check of the whole member's CRC can notice.
   ASSERT_EQ(fixtures::run_shell("zip -q -j -0 -fz " + shell_word(dir.file("z64.zip")) + " " + staged), 0);
@@ -311,7 +316,11 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
     int method;           // the compression method it must have used, or -1
     std::string message;  // what the log says between the two games
   } cases[] = {
-      {"claims 4 GiB", claims, "", -1, unreadable},
+      {"claims 4 GiB", claims, "", -1, too_large},
+      {"inflates past 32 MiB, claims 4 GiB", fixtures::zip_with_claim("x.nes", past_cartridge, 0xFFFFFFF0u, true), "",
+       -1, too_large},
+      {"inflates past 32 MiB, claims 4 KiB", fixtures::zip_with_claim("x.nes", past_cartridge, 4096, true), "", -1,
+       unreadable},
       {"damaged data", damaged, "", -1, unreadable},
       {"zip64, damaged", z64, "", -1, unreadable},
       {"truncated", truncated, "", -1, ""},
