@@ -317,9 +317,9 @@ TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
   EXPECT_EQ(names_set(dir.file("real")), std::set<std::string>{"menu.gba"});
 }
 
-TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
-  const Bytes earlier = fixtures::make_bytes(1000, 99);
-  fixtures::write_file(dir.file("menu.gba"), earlier);
+// A game is read whole when it is opened: a file that shrinks afterwards cannot reach the menu ROM, whose entry holds
+// the image as it was read.
+TEST_F(MenuWriterTest, GameIsCopiedAsItWasReadWhenOpened) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(settings.rompath + "Game.nes", image);
@@ -328,13 +328,40 @@ TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
   RomSource source;
   ASSERT_EQ(open_source(settings.rompath, "Game.nes", source), SourceResult::Opened);
   fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
+  EXPECT_TRUE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source));
+  close_source(source);
+  ASSERT_TRUE(writer_finish(settings, writer));
+
+  Bytes expected;
+  fixtures::append_aligned(expected, fixtures::make_bytes(12, 1));
+  fixtures::append_entry_header(expected, "Game", static_cast<std::uint32_t>(image.size()), 0, 0);
+  fixtures::append_aligned(expected, image);
+  EXPECT_TRUE(fixtures::read_file(dir.file("menu.gba")) == expected);
+  EXPECT_EQ(log_text(), "Done! menu.gba ready to flash.\r\n");
+}
+
+// A source whose stream does come up short before its length would throw every later entry off: the run fails.
+TEST_F(MenuWriterTest, SourceThatComesUpShortFailsTheRun) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(dir.file("menu.gba"), earlier);
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
+  const Bytes image = fixtures::make_ines(0, 2, 0, 2);
+  fixtures::write_file(dir.file("short.bin"), Bytes(image.begin(), image.begin() + 10000));
+
+  ASSERT_TRUE(writer_start(settings, writer));
+  RomSource source;
+  source.name = "Game.nes";
+  source.length = image.size();
+  source.size = static_cast<std::uint32_t>(image.size());
+  source.file = std::fopen(dir.file("short.bin").c_str(), "rb");
+  ASSERT_NE(source.file, nullptr);
   EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source));
   close_source(source);
   writer_abort(settings, writer);
 
   EXPECT_EQ(log_text(), "Error reading Game.nes file\r\n");
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
-  expect_only({"menu.gba", "tolvane.gba"});
+  expect_only({"menu.gba", "tolvane.gba", "short.bin"});
 }
 
 // Runs the writer in a child whose files may not grow past limit bytes, as on a full disk.

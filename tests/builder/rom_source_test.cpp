@@ -476,7 +476,8 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   RomSource source;
   ASSERT_EQ(open_source(rompath, "one.nes", source), SourceResult::Opened);
   ASSERT_EQ(open_source(rompath, "two.nes", source), SourceResult::Opened);
-  EXPECT_EQ(fixtures::open_descriptor_count(), fds_before + 1);
+  // A loose game is read whole when it is opened: it holds no file open.
+  EXPECT_EQ(fixtures::open_descriptor_count(), fds_before);
   close_source(source);
   close_source(source);
 }
