@@ -237,7 +237,7 @@ enum class ZipOpen { Opened, Refused, NotAnArchive };
 // or a link that leads nowhere, has nothing to read and counts as no archive.
 ZipOpen open_zip(const std::string& path, unzFile& zip) {
   int open_error = 0;
-  zlib_filefunc64_def io = platform::zip_io(&open_error);
+  zlib_filefunc64_def io = platform::zip_tail_io(&open_error);
   zip = unzOpen2_64(path.c_str(), &io);
   if (zip != nullptr) return ZipOpen::Opened;
   return open_error != 0 && open_error != ENOENT ? ZipOpen::Refused : ZipOpen::NotAnArchive;

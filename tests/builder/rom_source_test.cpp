@@ -211,6 +211,36 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
   EXPECT_EQ(log_text(), "");
 }
 
+// An archive's directory is read from one read of its last 72 KiB: archives smaller than that, and those whose data,
+// directory or first directory entry lie before it, or whose comment nearly fills the end record's reach, read alike.
+TEST_F(RomSourceTest, ArchivesReadTheSameWhereverTheirDirectoryLies) {
+  const Bytes image = fixtures::make_ines(0, 1, 0, 31);
+  fixtures::write_file(dir.file("a_game.nes"), image);
+  fixtures::write_file(dir.file("big.bin"), fixtures::make_bytes(300 * 1024, 5));
+  // Python's zipfile, given the members (the game first) and a comment of so many bytes.
+  auto zip = [&](const char* name, const char* members, int comment) {
+    sh("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + std::string(name) +
+       "', 'w', zipfile.ZIP_DEFLATED) as z:\n z.write('a_game.nes')\n for n, d in " + members +
+       ":\n  z.writestr(n, d, zipfile.ZIP_STORED)\n z.comment = b'c' * " + std::to_string(comment) + "\"");
+  };
+  zip("small.zip", "[]", 0);
+  zip("data_before.zip", "[('big.bin', open('big.bin', 'rb').read())]", 0);
+  zip("directory_before.zip", "[('%0120d' % i, b'') for i in range(1000)]", 0);  // 1000 entries of 166 bytes
+  zip("long_comment.zip", "[('big.bin', open('big.bin', 'rb').read())]", 65000);  // near minizip's reach of 64 KiB
+  for (const char* name : {"small.zip", "data_before.zip", "directory_before.zip", "long_comment.zip"}) {
+    SCOPED_TRACE(name);
+    RomSource source;
+    ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+    EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
+    EXPECT_EQ(drain(source), image);
+    close_source(source);
+    std::uint64_t length = 0;
+    EXPECT_TRUE(game_length(rompath, name, length));
+    EXPECT_EQ(length, image.size());
+  }
+  EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   const std::string text = "Read me first.\r\n";
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
