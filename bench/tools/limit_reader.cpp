@@ -282,14 +282,22 @@ bool copy_file(const std::string& path, Output& out, Bytes& buffer) {
   return ok && out.pad();
 }
 
-bool process(const std::string& dir, const Game& g, bool size_only, Output& out, Bytes& buffer, Bytes& member,
-             Totals& t) {
+// Opens a game of the folder and takes its length; -1 when it cannot be opened, ok false when it has no length.
+int open_game(const std::string& dir, const Game& g, bool& ok, std::uint64_t& length) {
   const std::string path = dir + "/" + g.name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
+  ok = fd >= 0 && ::fstat(fd, &st) == 0;
+  length = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
+bool process(const std::string& dir, const Game& g, bool size_only, Output& out, Bytes& buffer, Bytes& member,
+             Totals& t) {
+  bool ok = false;
+  std::uint64_t length = 0;
+  const int fd = open_game(dir, g, ok, length);
+  if (fd < 0) return false;
   std::uint32_t crc = 0;
   std::uint64_t image = 0;
   if (!ok) {
@@ -336,12 +344,10 @@ struct Prepared {
 };
 
 bool prepare(const std::string& dir, const Game& g, bool size_only, Bytes& buffer, Prepared& p) {
-  const std::string path = dir + "/" + g.name;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = false;
+  std::uint64_t length = 0;
+  const int fd = open_game(dir, g, ok, length);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
   if (!ok) {
   } else if (size_only) {
     Member m;

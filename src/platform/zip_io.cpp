@@ -80,16 +80,7 @@ int ZCALLBACK error_stream(voidpf, voidpf stream) { return std::ferror(stream_of
 }  // namespace
 
 zlib_filefunc64_def zip_io(int* open_error) {
-  zlib_filefunc64_def io{};
-  io.zopen64_file = open_stream;
-  io.zread_file = read_stream;
-  io.zwrite_file = write_stream;
-  io.ztell64_file = tell_stream;
-  io.zseek64_file = seek_stream;
-  io.zclose_file = close_stream;
-  io.zerror_file = error_stream;
-  io.opaque = open_error;
-  return io;
+  return {open_stream, read_stream, write_stream, tell_stream, seek_stream, close_stream, error_stream, open_error};
 }
 
 namespace {
@@ -110,9 +101,10 @@ struct TailStream {
 
 TailStream* tail_of(voidpf stream) { return static_cast<TailStream*>(stream); }
 
-void close_tail(TailStream* tail) {
-  std::fclose(tail->file);
+int close_tail(TailStream* tail) {
+  const int closed = std::fclose(tail->file);
   delete tail;
+  return closed;
 }
 
 voidpf ZCALLBACK open_tail(voidpf opaque, const void* filename, int mode) {
@@ -195,28 +187,14 @@ long ZCALLBACK seek_tail(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   }
 }
 
-int ZCALLBACK close_tail_stream(voidpf, voidpf stream) {
-  TailStream* tail = tail_of(stream);
-  const int closed = std::fclose(tail->file);
-  delete tail;
-  return closed;
-}
+int ZCALLBACK close_tail_stream(voidpf, voidpf stream) { return close_tail(tail_of(stream)); }
 
 int ZCALLBACK error_tail(voidpf, voidpf stream) { return tail_of(stream)->failed ? 1 : 0; }
 
 }  // namespace
 
 zlib_filefunc64_def zip_tail_io(int* open_error) {
-  zlib_filefunc64_def io{};
-  io.zopen64_file = open_tail;
-  io.zread_file = read_tail;
-  io.zwrite_file = write_tail;
-  io.ztell64_file = tell_tail;
-  io.zseek64_file = seek_tail;
-  io.zclose_file = close_tail_stream;
-  io.zerror_file = error_tail;
-  io.opaque = open_error;
-  return io;
+  return {open_tail, read_tail, write_tail, tell_tail, seek_tail, close_tail_stream, error_tail, open_error};
 }
 
 }  // namespace platform
