@@ -146,12 +146,14 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   writer.romfile = settings.romfile;
   writer.length = 0;
   writer.written_back = 0;
+  // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
+  // the messages come in the same order as ever.
+  std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
   if (!open_output(writer, resolve_path(settings.romfile))) {
+    if (emulator != nullptr) std::fclose(emulator);
     log_message(kErrorCreating, settings.romfile.c_str());
     return false;
   }
-
-  std::FILE* emulator = platform::open_file(resolve_path(settings.tolvane), "rb");
   if (emulator == nullptr) {
     log_message(kTolvaneNotFound, settings.tolvane.c_str());
     discard(writer);
@@ -160,7 +162,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   if (!append_stream(writer, emulator, settings.tolvane)) return false;
 
   if (settings.usesplash) {
-    std::FILE* splash = platform::open_file(resolve_path(settings.splashfile), "rb");
+    std::FILE* splash = platform::open_regular_file(resolve_path(settings.splashfile));
     if (splash == nullptr) {
       log_message(kSplashNotFound);
       settings.usesplash = false;

@@ -89,8 +89,11 @@ SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source)
 
 // A loose game is read once, whole: the checksum and the copy into the menu ROM both take it from memory.
 SourceResult open_loose(const std::string& path, RomSource& source) {
-  std::FILE* file = platform::open_file(path, "rb");
+  // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
+  bool not_regular = false;
+  std::FILE* file = platform::open_regular_file(path, not_regular);
   if (file == nullptr) {
+    if (not_regular) return skip_unreadable(source);
     log_message(kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }

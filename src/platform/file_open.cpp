@@ -90,6 +90,29 @@ bool link_unnamed(int fd, const std::string& folder, std::string& name) {
 
 std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
+  not_regular = false;
+  // Without O_NONBLOCK, opening a FIFO that has no writer would wait for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    // A socket cannot be opened at all.
+    not_regular = errno == ENXIO;
+    return nullptr;
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    not_regular = known;
+    ::close(fd);
+    return nullptr;
+  }
+  // Reads then wait for the disk as any others do.
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool replace_file(const std::string& from, const std::string& to) {

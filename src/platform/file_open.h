@@ -10,6 +10,15 @@ namespace platform {
 // are text mode there (CR LF line ends).
 std::FILE* open_file(const std::string& path, const char* mode);
 
+// Opens path for binary reading only when it is a regular file (a link to one is fine), never blocking: a FIFO, a
+// device, a socket or a folder gives nullptr, and so does a file that cannot be opened. not_regular tells the two
+// apart: true when something is at path but it is not a regular file; otherwise errno says why it did not open.
+std::FILE* open_regular_file(const std::string& path, bool& not_regular);
+inline std::FILE* open_regular_file(const std::string& path) {
+  bool not_regular = false;
+  return open_regular_file(path, not_regular);
+}
+
 // False when the file could not be removed.
 bool remove_file(const std::string& path);
 

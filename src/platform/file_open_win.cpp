@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/interrupt_cleanup.h"
@@ -55,6 +56,39 @@ std::string unique_suffix(unsigned attempt) {
 
 std::FILE* open_file(const std::string& path, const char* mode) {
   return ::_wfopen(to_utf16(path).c_str(), to_utf16(mode).c_str());
+}
+
+std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
+  not_regular = false;
+  const std::wstring wide = to_utf16(path);
+  // The sharing _wfopen allows. A folder does not open this way (it would need FILE_FLAG_BACKUP_SEMANTICS), and a
+  // pipe opens at once or not at all.
+  HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // errno as _wfopen leaves it, so that a missing file can be told from one the system refuses.
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    not_regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return nullptr;
+  }
+  // NUL, CON, COM1 and pipes open, but are no files on a disk.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    not_regular = true;
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd == -1) {
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* file = ::_fdopen(fd, "rb");
+  if (file == nullptr) ::_close(fd);
+  return file;
 }
 
 bool remove_file(const std::string& path) { return ::DeleteFileW(to_utf16(path).c_str()) != 0; }

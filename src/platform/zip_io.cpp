@@ -1,4 +1,4 @@
-// minizip's file callbacks over the C streams that open_file gives.
+// minizip's file callbacks over the C streams that open_regular_file and open_file give.
 #include "platform/zip_io.h"
 
 #include <algorithm>
@@ -17,17 +17,21 @@ namespace {
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
 
 voidpf ZCALLBACK open_stream(voidpf opaque, const void* filename, int mode) {
-  const char* how = nullptr;
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
-    how = "rb";
-  } else if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
-    how = "r+b";
-  } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
-    how = "wb";
-  }
-  if (filename == nullptr || how == nullptr) return nullptr;
+  if (filename == nullptr) return nullptr;
+  const char* name = static_cast<const char*>(filename);
   errno = 0;
-  std::FILE* file = open_file(static_cast<const char*>(filename), how);
+  std::FILE* file = nullptr;
+  // An archive is read only from a regular file: a FIFO or a device in its place must not block the run, and is
+  // refused as a file the system will not open is.
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+    file = open_regular_file(name);
+  } else if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
+    file = open_file(name, "r+b");
+  } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
+    file = open_file(name, "wb");
+  } else {
+    return nullptr;
+  }
   if (int* open_error = static_cast<int*>(opaque); open_error != nullptr) {
     *open_error = file != nullptr ? 0 : (errno != 0 ? errno : EIO);
   }

@@ -1,4 +1,4 @@
-// minizip's file access routed through open_file, so an archive opens by its UTF-8 name on every system.
+// minizip's file access through our own file opening, so an archive opens by its UTF-8 name on every system.
 #pragma once
 
 #include <ioapi.h>

@@ -146,7 +146,9 @@ const char* unstorable_key(const Settings& settings) {
 
 bool load_settings(Settings& settings, const std::string& path) {
   settings.rompath.clear();
-  std::FILE* in = platform::open_file(path, "r");
+  // Only a regular file is read: a FIFO would hold the start for ever, a device would never end. Line ends are
+  // taken whichever system wrote them, so the binary stream serves on every system.
+  std::FILE* in = platform::open_regular_file(path);
   if (in == nullptr) {
     log_message(kIniNotFound, path.c_str());
     return false;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -39,6 +38,25 @@ Bytes drain(RomSource& source) {
   while ((n = read_source(source, buffer, sizeof buffer)) > 0) all.insert(all.end(), buffer, buffer + n);
   return all;
 }
+
+// open_source in a child process, which can be given limits of its own and is ended should it block.
+fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
+  return fixtures::run_in_child(
+      [&] {
+        if (address_space != 0) {
+          const rlimit rl{address_space, address_space};
+          ::setrlimit(RLIMIT_AS, &rl);
+        }
+        RomSource source;
+        const SourceResult result = open_source(rompath, name, source);
+        close_source(source);
+        return static_cast<int>(result);
+      },
+      15);
+}
+
+// The result a child's exit status stands for.
+int as_status(SourceResult result) { return static_cast<int>(result); }
 
 class RomSourceTest : public ::testing::Test {
  protected:
@@ -445,32 +463,10 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   const Bytes image = fixtures::make_ines(0, 2, 1, 21);
   fixtures::write_file(dir.file("claims4g.zip"), fixtures::zip_with_claim("a_game.nes", image, 0xFFFFFFF0u));
   // With 1 GiB of address space, reserving the claimed 4 GiB would fail and be told as lack of memory.
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    const rlim_t limit = rlim_t{1} << 30;
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
-    clear_log();
-    RomSource source;
-    const SourceResult result = open_source(rompath, "claims4g.zip", source);
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(result == SourceResult::Skipped ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string child_log;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child_log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(child_log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
+  const fixtures::ChildResult child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+  EXPECT_EQ(child.log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
 #endif
 }
 
@@ -488,6 +484,33 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
+}
+
+TEST_F(RomSourceTest, NameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
+  // The folder scan passes over FIFOs and devices, but a name it took as a file can be one by the time it is opened.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.nes").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo.nes").c_str(), dir.file("fifolink.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null.nes").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"fifo.nes", "Unable to read fifo.nes, skipping\r\n"},
+      {"fifolink.nes", "Unable to read fifolink.nes, skipping\r\n"},
+      {"zero.nes", "Unable to read zero.nes, skipping\r\n"},
+      {"null.nes", "Unable to read null.nes, skipping\r\n"},
+      // As an archive the system refuses to open.
+      {"fifo.zip", "Unable to read fifo.zip, skipping\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixtures::ChildResult child = open_in_child(rompath, c.name);
+    EXPECT_FALSE(child.hung) << "opening blocked";
+    EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+    EXPECT_EQ(child.log, c.log);
+  }
 }
 
 TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {

@@ -148,6 +148,25 @@ TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
   }
 }
 
+// A settings file that is no file (a FIFO would block the start for ever, a device would be read without end) is
+// passed over as a missing one.
+TEST_F(SettingsFileTest, ASettingsFileThatIsNotARegularFileIsNotFound) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0700), 0);
+  for (const std::string& path : {dir.file("fifo.ini"), dir.file("folder.ini"), std::string("/dev/zero")}) {
+    const fixtures::ChildResult r = fixtures::run_in_child(
+        [&] {
+          Settings s;
+          startup_settings(s, path);
+          return s.romfile == "TolvaneMenu.gba" ? 0 : 1;
+        },
+        20);
+    EXPECT_FALSE(r.hung) << path;
+    EXPECT_TRUE(r.exited && r.status == 0) << path;
+    EXPECT_EQ(r.log, "\r\nThe ini file " + path + " not found, using default settings\r\n") << path;
+  }
+}
+
 TEST_F(SettingsFileTest, ANulByteEndsItsLine) {
   const Settings s = start_with("romfile=menu.gba\0junk\nnumber=1\n# x\0\nvarsfile="s + std::string(kPathFieldMax, 'v') +
                                 "\0"s + std::string(500, 'z') + "\n");

@@ -12,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "ui/log.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -447,30 +450,67 @@ CliResult run_cli(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string run_unprivileged(const std::function<std::string()>& task) {
+namespace {
+
+// Runs child in a process of its own; the text it fills in comes back through a pipe, and wait_status is what
+// waitpid gave. False when no process could be started.
+bool run_forked(const std::function<int(std::string&)>& child, std::string& text, int& wait_status) {
   int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe(pipe_fds) != 0) return false;
   const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::close(pipe_fds[0]);
-    std::string text;
-    int status = 0;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      text = "cannot become user 65534";
-      status = 1;
-    } else {
-      text = task();
-    }
-    (void)!::write(pipe_fds[1], text.data(), text.size());
+    std::string out;
+    const int status = child(out);
+    (void)!::write(pipe_fds[1], out.data(), out.size());
     ::_exit(status);
   }
   ::close(pipe_fds[1]);
-  std::string text;
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    return false;
+  }
   drain(pipe_fds[0], text);
   ::close(pipe_fds[0]);
+  ::waitpid(pid, &wait_status, 0);
+  return true;
+}
+
+}  // namespace
+
+ChildResult run_in_child(const std::function<int()>& body, unsigned seconds) {
+  ChildResult result;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const bool ran = run_forked(
+      [&](std::string& out) {
+        ::alarm(seconds);
+        clear_log();
+        const int code = body();
+        out = log_text();
+        return code;
+      },
+      result.log, status);
+  if (!ran) return result;
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.status = WEXITSTATUS(status);
+  result.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  return result;
+}
+
+std::string run_unprivileged(const std::function<std::string()>& task) {
+  std::string text;
+  int status = 0;
+  const bool ran = run_forked(
+      [&](std::string& out) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+          out = "cannot become user 65534";
+          return 1;
+        }
+        out = task();
+        return 0;
+      },
+      text, status);
+  if (!ran) throw std::runtime_error("cannot start a child process");
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child failed: " + text);
   return text;
 }

@@ -101,6 +101,30 @@ TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
   }
 }
 
+TEST(WindowsFiles, OpenRegularFileOnlyForFilesOnDisk) {
+  TempDir dir;
+  const Bytes content = fixtures::make_bytes(5000, 3);
+  fixtures::write_file(dir.file(kJapanese), content);
+  fixtures::make_dir(dir.file("folder.nes"));
+  bool not_regular = true;
+  std::FILE* file = platform::open_regular_file(dir.file(kJapanese), not_regular);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(not_regular);
+  Bytes read(content.size() + 1);
+  read.resize(std::fread(read.data(), 1, read.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(read, content);
+  struct Case {
+    std::string path;
+    bool not_regular;
+  } cases[] = {{dir.file("folder.nes"), true}, {"NUL", true}, {dir.file("missing.nes"), false}};
+  for (const Case& c : cases) {
+    not_regular = !c.not_regular;
+    EXPECT_EQ(platform::open_regular_file(c.path, not_regular), nullptr) << c.path;
+    EXPECT_EQ(not_regular, c.not_regular) << c.path;
+  }
+}
+
 TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
   TempDir dir;
   const std::string path = dir.file(kPair + ".txt");
