@@ -35,10 +35,15 @@ bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line) {
   CrcIndex::Slot& slot = index.table[slot_of(index.table, crc)];
   if (slot.text_at != 0) return true;
   const std::size_t length = std::strlen(line);
-  if (index.text.size() + length + 1 > std::min(index.text_max, kTextMax)) return false;
+  // A line never straddles two blocks: one it does not fit in is left with some bytes unused.
+  const bool fits = !index.blocks.empty() && index.blocks.back().size() + length + 1 <= CrcIndex::kBlockSize;
+  const std::size_t at = fits ? (index.blocks.size() - 1) * CrcIndex::kBlockSize + index.blocks.back().size()
+                              : index.blocks.size() * CrcIndex::kBlockSize;
+  if (at + length + 1 > std::min(index.text_max, kTextMax)) return false;
+  if (!fits) index.blocks.emplace_back().reserve(CrcIndex::kBlockSize);
   slot.crc = crc;
-  slot.text_at = static_cast<std::uint32_t>(index.text.size() + 1);
-  index.text.append(line, length).push_back('\0');
+  slot.text_at = static_cast<std::uint32_t>(at + 1);
+  index.blocks.back().append(line, length).push_back('\0');
   ++index.used;
   return true;
 }
@@ -46,5 +51,7 @@ bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line) {
 const char* crc_index_find(const CrcIndex& index, std::uint32_t crc) {
   if (index.table.empty()) return nullptr;
   const CrcIndex::Slot& slot = index.table[slot_of(index.table, crc)];
-  return slot.text_at == 0 ? nullptr : index.text.data() + (slot.text_at - 1);
+  if (slot.text_at == 0) return nullptr;
+  const std::size_t at = slot.text_at - 1;
+  return index.blocks[at / CrcIndex::kBlockSize].data() + at % CrcIndex::kBlockSize;
 }

@@ -9,12 +9,15 @@
 struct CrcIndex {
   struct Slot {
     std::uint32_t crc = 0;
-    std::uint32_t text_at = 0;  // where the line starts in text, plus one; 0 for a free slot
+    std::uint32_t text_at = 0;  // where the line starts (block * kBlockSize + offset), plus one; 0 for a free slot
   };
   std::vector<Slot> table;  // open addressing, a power of two in size, at most three quarters of it in use
   std::size_t used = 0;
-  std::string text;  // the lines kept, each ended by a zero byte
-  std::size_t text_max = 0xFFFFFFFEu;  // what the 32-bit positions reach
+  // The lines kept, each ended by a zero byte, in blocks of kBlockSize that are never moved once filled: a list of
+  // millions of lines costs no copying of what is kept, nor twice its size while it grows.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  std::vector<std::string> blocks;
+  std::size_t text_max = 0xFFFFFFFEu;  // the positions the lines may reach: what 32 bits hold
 };
 
 // Keeps line (up to its zero byte) for crc, unless crc has a line already: the first one stays. False when the
