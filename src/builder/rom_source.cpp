@@ -11,8 +11,8 @@
 
 #include "builder/cartridge.h"
 #include "builder/rom_folder.h"
-#include "platform/file_info.h"
 #include "platform/deflate.h"
+#include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
 #include "ui/log.h"
@@ -28,6 +28,7 @@ constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n"
 
 constexpr std::size_t kInesHeaderSize = 16;
 constexpr unsigned kMemberReadStep = 1u << 20;
+constexpr std::uint64_t kMostInflation = 1032;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
 constexpr ZPOS64_T kZip64Marker = 0xFFFFFFFFu;
@@ -52,7 +53,7 @@ SourceResult skip_too_large(RomSource& source) {
 
 // The image is in memory: the header window, the first chunk and the rest are served from it.
 void serve_member(RomSource& source) {
-  const std::vector<unsigned char>& m = source.member;
+  const ImageBytes& m = source.member;
   source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
   source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
   source.length = m.size();
@@ -152,7 +153,7 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 
 // Reads up to want bytes of the current member, as minizip hands them out, onto the end of into; false when minizip
 // reports a failure. Memory grows with the bytes that really arrive, never with a claim.
-bool read_current(unzFile zip, std::uint64_t want, std::vector<unsigned char>& into) {
+bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
   const std::size_t start = into.size();
   std::uint64_t total = 0;
   while (total < want) {
@@ -177,8 +178,11 @@ bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source
     source.member.reserve(static_cast<std::size_t>(claimed));
     return read_current(zip, claimed, source.member) && source.member.size() == claimed;
   }
-  std::vector<unsigned char> packed;
+  ImageBytes packed;
   if (!read_current(zip, info.compressed_size, packed)) return false;
+  // No deflate stream grows more than 1032 times (258 bytes from two bits): a claim beyond that of the data that
+  // arrived cannot be met, and gets no memory.
+  if (claimed > packed.size() * kMostInflation + kMostInflation) return false;
   source.member.resize(static_cast<std::size_t>(claimed));
   std::size_t produced = 0;
   const platform::InflateResult inflated =
@@ -220,7 +224,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   const int closed = unzCloseCurrentFile(zip);
   // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
   // combined from it and the header's few bytes. Read raw, the member is checked here and only here.
-  const std::vector<unsigned char>& m = source.member;
+  const ImageBytes& m = source.member;
   const std::size_t head = std::min(m.size(), kInesHeaderSize);
   source.crc = crc32_after_header(m.data(), m.size());
   const uLong head_crc = platform::crc32_update(0, m.data(), head);

@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -468,6 +470,38 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
   EXPECT_EQ(child.log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
 #endif
+}
+
+// Kilobytes of this process's memory, from /proc/self/status: "VmRSS" now, "VmHWM" at its highest.
+long status_kib(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') kib = std::atol(line + length + 1);
+  std::fclose(f);
+  return kib;
+}
+
+// A deflated member whose claim (the whole cartridge) its data cannot back: the buffer made for the claim is never
+// cleared, so only the bytes that inflate really writes take memory.
+TEST_F(RomSourceTest, ClaimWithinTheCartridgeTakesOnlyTheMemoryItsDataFills) {
+  if (status_kib("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status";
+  fixtures::write_file(dir.file("claims32m.zip"),
+                       fixtures::zip_with_claim("a_game.nes", fixtures::make_bytes(40000, 3), kCartridge, true));
+  const fixtures::ChildResult child = fixtures::run_in_child([&] {
+    const long before = status_kib("VmRSS");
+    RomSource source;
+    const SourceResult result = open_source(rompath, "claims32m.zip", source);
+    close_source(source);
+    const long grown = status_kib("VmHWM") - before;
+    return result == SourceResult::Skipped && grown < 8 * 1024 ? 0 : 1;
+  });
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 0) << "skipped, with less than 8 MiB more memory at the peak";
+  EXPECT_EQ(child.log, "Unable to read claims32m.zip, skipping\r\n");
 }
 
 TEST_F(RomSourceTest, LooseFileThatCannotBeOpenedIsFatal) {
