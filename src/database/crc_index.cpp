@@ -40,10 +40,11 @@ bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line) {
   const std::size_t at = fits ? (index.blocks.size() - 1) * CrcIndex::kBlockSize + index.blocks.back().size()
                               : index.blocks.size() * CrcIndex::kBlockSize;
   if (at + length + 1 > std::min(index.text_max, kTextMax)) return false;
+  // The line is in place before the slot names it, so that running out of memory half way leaves no slot astray.
   if (!fits) index.blocks.emplace_back().reserve(CrcIndex::kBlockSize);
+  index.blocks.back().append(line, length).push_back('\0');
   slot.crc = crc;
   slot.text_at = static_cast<std::uint32_t>(at + 1);
-  index.blocks.back().append(line, length).push_back('\0');
   ++index.used;
   return true;
 }

@@ -21,7 +21,8 @@ struct CrcIndex {
 };
 
 // Keeps line (up to its zero byte) for crc, unless crc has a line already: the first one stays. False when the
-// index is full (its text would pass text_max): the line is not kept.
+// index is full (its text would pass text_max): the line is not kept. Throws std::bad_alloc when memory runs out,
+// leaving the index as it was.
 bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line);
 // The line kept for crc, or nullptr.
 const char* crc_index_find(const CrcIndex& index, std::uint32_t crc);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
@@ -80,19 +81,23 @@ bool line_crc(const char* line, std::uint32_t& crc) {
 }
 
 // Reads the list once, with the same reads as a scan: each line after the header that a lookup could stop at is
-// kept, the first one of each CRC only.
+// kept, the first one of each CRC only. An index that runs out of room, or of memory, keeps what it has, and the rest
+// is found by scanning.
 void build_index(VarsList& list) {
   list.indexed = true;
   LineBuffer line;
   list.has_header = skip_to_entries(list.file, line);
   if (!list.has_header) return;
-  while (read_line(list.file, line)) {
-    std::uint32_t crc = 0;
-    if (!line_crc(line, crc)) continue;
-    if (!crc_index_add(list.entries, crc, line)) {
-      list.index_full = true;
-      return;
+  try {
+    while (read_line(list.file, line)) {
+      std::uint32_t crc = 0;
+      if (line_crc(line, crc) && !crc_index_add(list.entries, crc, line)) {
+        list.index_full = true;
+        return;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    list.index_full = true;
   }
 }
 
