@@ -28,6 +28,7 @@ constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n"
 
 constexpr std::size_t kInesHeaderSize = 16;
 constexpr unsigned kMemberReadStep = 1u << 20;
+constexpr std::uint64_t kFirstMemberRead = 64u << 10;
 constexpr std::uint64_t kMostInflation = 1032;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
@@ -65,14 +66,18 @@ void serve_member(RomSource& source) {
 // long for it.
 SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source) {
   std::uint64_t total = 0;
+  // The first read asks for one byte more than the system gave, which shows a file that has grown since; only such
+  // a file, or one of unknown length, is read on in larger steps.
+  std::uint64_t step = std::min<std::uint64_t>(known, kCartridgeBytes) + 1;
   try {
-    source.member.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(known, kCartridgeBytes) + 1));
+    source.member.reserve(static_cast<std::size_t>(step));
     while (total <= kCartridgeBytes) {
-      const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(kCartridgeBytes + 1 - total, kMemberReadStep));
-      source.member.resize(static_cast<std::size_t>(total) + step);
-      const std::size_t got = std::fread(source.member.data() + total, 1, step, file);
+      step = std::min(step, kCartridgeBytes + 1 - total);
+      source.member.resize(static_cast<std::size_t>(total + step));
+      const std::size_t got = std::fread(source.member.data() + total, 1, static_cast<std::size_t>(step), file);
       total += got;
       if (got < step) break;
+      step = kMemberReadStep;
     }
   } catch (const std::bad_alloc&) {
     std::fclose(file);
@@ -156,8 +161,11 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
   const std::size_t start = into.size();
   std::uint64_t total = 0;
+  // Small first, then doubling: a member of a few kilobytes takes a buffer of its size, whatever it claims.
+  std::uint64_t ask = kFirstMemberRead;
   while (total < want) {
-    const unsigned step = static_cast<unsigned>(std::min<std::uint64_t>(want - total, kMemberReadStep));
+    const unsigned step = static_cast<unsigned>(std::min(want - total, ask));
+    ask = std::min<std::uint64_t>(ask * 2, kMemberReadStep);
     into.resize(start + static_cast<std::size_t>(total) + step);
     const int got = unzReadCurrentFile(zip, into.data() + start + total, step);
     if (got <= 0) {
