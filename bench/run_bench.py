@@ -202,8 +202,10 @@ def main():
     p.add_argument("--corpus", required=True, help="folder written by make_corpus.py")
     p.add_argument("--work", help="folder for outputs and logs (default: CORPUS/../bench-work)")
     p.add_argument("--runs", type=int, default=5)
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="workers of the parallel floor "
-                   "(default: every core)")
+    # The cores this process may run on (taskset narrows them), not all the machine has.
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    p.add_argument("--jobs", type=int, default=cores, help="workers of the parallel floor "
+                   "(default: every core this process may use)")
     p.add_argument("--corpora", default=",".join(CORPORA))
     p.add_argument("--actions", default=",".join(ACTIONS))
     p.add_argument("--json", help="also write the results to this file")
