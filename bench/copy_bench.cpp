@@ -6,6 +6,8 @@
 #include "bench_fixtures.h"
 #include "builder/menu_writer.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr std::size_t kImageSize = (256 << 10) + 16;
@@ -34,6 +36,7 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   }
 
   MenuWriter writer;
+  LogText log;
   writer.romfile = "bench.gba";
   writer.output.out = std::fopen(to == To::DevNull ? "/dev/null" : (bench::scratch_dir() + "menu.gba").c_str(), "wb");
   if (writer.output.out == nullptr || (from == From::LooseFile && source.file == nullptr)) {
@@ -47,7 +50,7 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
     source.position = source.first_chunk.size();
     if (source.file != nullptr) std::fseek(source.file, static_cast<long>(kChunkSize), SEEK_SET);
     if (to == To::TempFile) std::fseek(writer.output.out, 0, SEEK_SET);
-    if (!writer_add_entry(writer, header, source)) {
+    if (!writer_add_entry(writer, header, source, log)) {
       state.SkipWithError("writer_add_entry failed");
       break;
     }

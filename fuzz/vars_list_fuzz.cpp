@@ -7,7 +7,8 @@
 
 #include "database/vars_list.h"
 #include "fuzz_support.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -96,6 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(found == first[i].in_database);
   }
   close_list(list);
-  clear_log();
   return 0;
 }

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "builder/reporter.h"
 #include "builder/rom_source.h"
 #include "platform/file_open.h"
 #include "settings/settings.h"
+
+namespace tolvmm {
 
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
 
@@ -40,14 +43,16 @@ struct MenuWriter {
   std::vector<char> stream_buffer;
 };
 
-bool writer_start(Settings& settings, MenuWriter& writer);
+// Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing
+// splash turns its usesplash off, reported as a change.
+bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
-bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source);
+bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, LogSink& log);
 // Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,
 // with the file in place, when it is larger than a cartridge (kCartridgeBytes): it is then not ready to flash.
-bool writer_finish(Settings& settings, MenuWriter& writer);
+bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log);
 // Closes and removes what this run wrote; safe to call at any point, and more than once.
-void writer_abort(Settings& settings, MenuWriter& writer);
+void writer_abort(MenuWriter& writer);
 
 // The smallest power of two strictly greater than length (an empty file becomes one byte).
 std::uint64_t padded_length(std::uint64_t length);
@@ -59,4 +64,7 @@ using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t
 // in hand; each chunk is written rounded up to a multiple of four with zero filler bytes, then next() fills the buffer
 // again, until it gives nothing. copied receives the bytes taken from the file (without filler). False when a write
 // failed (logged, output discarded).
-bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied);
+bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
+                         LogSink& log);
+
+}  // namespace tolvmm

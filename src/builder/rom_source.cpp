@@ -15,7 +15,8 @@
 #include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
@@ -40,14 +41,22 @@ std::uint32_t rounded_size(std::uint64_t length) {
   return static_cast<std::uint32_t>((length + 3) & ~std::uint64_t{3});
 }
 
-SourceResult skip_unreadable(RomSource& source) {
-  log_message(kUnableToRead, source.name.c_str());
+// The skip reported as an event; the message, if the reason has one, is logged by the caller first.
+SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter) {
+  reporter.game_skipped(name, why);
+  return SourceResult::Skipped;
+}
+
+SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kUnableToRead, source.name.c_str());
+  skipped(source.name, SkipReason::Unreadable, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
 
-SourceResult skip_too_large(RomSource& source) {
-  log_message(kTooLarge, source.name.c_str());
+SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kTooLarge, source.name.c_str());
+  skipped(source.name, SkipReason::TooLarge, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
@@ -64,7 +73,7 @@ void serve_member(RomSource& source) {
 
 // Reads the whole file once, and closes it: one byte past the cartridge's length at most, which shows a game too
 // long for it.
-SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source) {
+SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source, Reporter& reporter) {
   std::uint64_t total = 0;
   // The first read asks for one byte more than the system gave, which shows a file that has grown since; only such
   // a file, or one of unknown length, is read on in larger steps.
@@ -81,26 +90,27 @@ SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source)
     }
   } catch (const std::bad_alloc&) {
     std::fclose(file);
-    log_message(kNotEnoughMemory);
+    log_message(reporter, kNotEnoughMemory);
+    skipped(source.name, SkipReason::OutOfMemory, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
   source.member.resize(static_cast<std::size_t>(total));
   const bool read_failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (read_failed) return skip_unreadable(source);
-  if (total > kCartridgeBytes) return skip_too_large(source);
+  if (read_failed) return skip_unreadable(source, reporter);
+  if (total > kCartridgeBytes) return skip_too_large(source, reporter);
   return SourceResult::Opened;
 }
 
 // A loose game is read once, whole: the checksum and the copy into the menu ROM both take it from memory.
-SourceResult open_loose(const std::string& path, RomSource& source) {
+SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
   // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
   bool not_regular = false;
   std::FILE* file = platform::open_regular_file(path, not_regular);
   if (file == nullptr) {
-    if (not_regular) return skip_unreadable(source);
-    log_message(kErrorOpening, source.name.c_str());
+    if (not_regular) return skip_unreadable(source, reporter);
+    log_message(reporter, kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
   // Judged by the length the system gives before a byte is read; the reading stops at the limit as well, for a file
@@ -109,9 +119,9 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
   const bool has_length = platform::open_file_length(file, known);
   if (has_length && known > kCartridgeBytes) {
     std::fclose(file);
-    return skip_too_large(source);
+    return skip_too_large(source, reporter);
   }
-  const SourceResult read = read_whole(file, has_length ? known : 0, source);
+  const SourceResult read = read_whole(file, has_length ? known : 0, source, reporter);
   if (read != SourceResult::Opened) return read;
   source.crc = crc32_after_header(source.member.data(), source.member.size());
   serve_member(source);
@@ -200,25 +210,25 @@ bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source
 
 // The current member, read whole into source.member and checked against the archive's CRC; the member is closed
 // again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter) {
   // A method other than these (bzip2, say) is not inflated here, and nothing is decrypted without a password: such a
   // member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
       (info.flag & kFlagEncrypted) != 0) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   // No more than the claimed length is inflated, and memory is reserved for no more: refusing a claim above the
   // cartridge's length here bounds both, whatever the data holds.
   if (info.uncompressed_size > kCartridgeBytes) {
-    log_message(kTooLarge, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kTooLarge, source.name.c_str());
+    return skipped(source.name, SkipReason::TooLarge, reporter);
   }
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   bool read = false;
   try {
@@ -226,8 +236,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   } catch (const std::bad_alloc&) {
     unzCloseCurrentFile(zip);
     source.member = {};
-    log_message(kNotEnoughMemory);
-    return SourceResult::Skipped;
+    log_message(reporter, kNotEnoughMemory);
+    return skipped(source.name, SkipReason::OutOfMemory, reporter);
   }
   const int closed = unzCloseCurrentFile(zip);
   // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
@@ -240,8 +250,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
                                            : ::crc32_combine(head_crc, source.crc, static_cast<z_off_t>(m.size() - head));
   if (!read || closed != UNZ_OK || whole_crc != info.crc) {
     source.member = {};
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   return SourceResult::Opened;
 }
@@ -260,22 +270,24 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
 // be listed, are passed over silently, as before; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source) {
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
   source.is_archive = true;
   unzFile zip = nullptr;
   const ZipOpen opened = open_zip(path, zip);
-  if (opened == ZipOpen::Refused) return skip_unreadable(source);
+  if (opened == ZipOpen::Refused) return skip_unreadable(source, reporter);
   if (opened != ZipOpen::Opened) {
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
   unz_file_info64 info{};
   if (!first_member_info(zip, info)) {
     unzClose(zip);
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source);
+  const SourceResult read = read_member(zip, info, source, reporter);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);
@@ -288,11 +300,11 @@ SourceResult open_archive(const std::string& path, RomSource& source) {
 
 }  // namespace
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source) {
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter) {
   close_source(source);
   source.name = name;
   const std::string path = rompath + name;
-  return has_extension(name, ".NES") ? open_loose(path, source) : open_archive(path, source);
+  return has_extension(name, ".NES") ? open_loose(path, source, reporter) : open_archive(path, source, reporter);
 }
 
 void close_source(RomSource& source) {
@@ -329,27 +341,37 @@ bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
   return ok;
 }
 
-bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length) {
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
   const std::string path = rompath + name;
   if (has_extension(name, ".NES")) {
     if (!platform::regular_file_length(path, length)) {
-      log_message(kUnableToRead, name.c_str());
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
       return false;
     }
   } else {
     unzFile zip = nullptr;
     const ZipOpen opened = open_zip(path, zip);
-    if (opened == ZipOpen::Refused) log_message(kUnableToRead, name.c_str());
-    if (opened != ZipOpen::Opened) return false;
+    if (opened == ZipOpen::Refused) {
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
+      return false;
+    }
     unz_file_info64 info{};
-    const bool listed = first_member_info(zip, info);
-    unzClose(zip);
-    if (!listed) return false;
+    const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
+    if (opened == ZipOpen::Opened) unzClose(zip);
+    if (!listed) {
+      skipped(name, SkipReason::ArchiveUnlisted, reporter);
+      return false;
+    }
     length = info.uncompressed_size;
   }
   if (length > kCartridgeBytes) {
-    log_message(kTooLarge, name.c_str());
+    log_message(reporter, kTooLarge, name.c_str());
+    skipped(name, SkipReason::TooLarge, reporter);
     return false;
   }
   return true;
 }
+
+}  // namespace tolvmm

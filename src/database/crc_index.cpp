@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tolvmm {
+
 namespace {
 
 constexpr std::size_t kFirstSize = 1024;
@@ -56,3 +58,5 @@ const char* crc_index_find(const CrcIndex& index, std::uint32_t crc) {
   const std::size_t at = slot.text_at - 1;
   return index.blocks[at / CrcIndex::kBlockSize].data() + at % CrcIndex::kBlockSize;
 }
+
+}  // namespace tolvmm

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tolvmm {
+
 struct CrcIndex {
   struct Slot {
     std::uint32_t crc = 0;
@@ -26,3 +28,5 @@ struct CrcIndex {
 bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line);
 // The line kept for crc, or nullptr.
 const char* crc_index_find(const CrcIndex& index, std::uint32_t crc);
+
+}  // namespace tolvmm

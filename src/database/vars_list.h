@@ -6,7 +6,10 @@
 #include <string>
 
 #include "database/crc_index.h"
+#include "platform/log_sink.h"
 #include "settings/settings.h"
+
+namespace tolvmm {
 
 // The results of the two lookups for one game.
 struct DatabaseEntry {
@@ -30,9 +33,9 @@ struct VarsList {
   std::string scanned;  // the line the last such scan found
 };
 
-// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message, turns usevars and lookupname
-// off (and tells the observer), returns false.
-bool open_list(Settings& settings, VarsList& list);
+// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
+// goes on with usevars and lookupname off).
+bool open_list(const Settings& settings, VarsList& list, LogSink& log);
 void close_list(VarsList& list);
 
 // False when the list has no header line (so that no entry can be found).
@@ -47,3 +50,5 @@ void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
 // top, as every lookup once did, and is kept as the yardstick the index is tested against.
 bool find_entry_line(VarsList& list, std::uint32_t crc, std::string& line);
 bool scan_for_entry_line(std::FILE* file, std::uint32_t crc, std::string& line);
+
+}  // namespace tolvmm

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // zlib counts in uInt: larger buffers go in steps.
@@ -103,4 +103,4 @@ InflateResult inflate_raw(const unsigned char* in, std::size_t in_size, unsigned
 #endif
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

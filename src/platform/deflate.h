@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // CRC-32 (the zip and iNES database checksum) of data, continuing from crc; start from 0.
 std::uint32_t crc32_update(std::uint32_t crc, const unsigned char* data, std::size_t size);
@@ -20,4 +20,4 @@ enum class InflateResult {
 InflateResult inflate_raw(const unsigned char* in, std::size_t in_size, unsigned char* out, std::size_t out_size,
                           std::size_t& produced);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // std::fopen for a UTF-8 name, with fopen's modes; on Windows the name reaches the system as UTF-16, and "w" and "r"
 // are text mode there (CR LF line ends).
@@ -61,4 +61,4 @@ void discard_replacement(Replacement& file);
 // tracks it. False when that fails, and on systems that make no unnamed files.
 bool name_replacement(Replacement& file);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

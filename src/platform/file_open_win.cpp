@@ -12,7 +12,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // The temporary file's name stays short, whatever the length of the output's.
@@ -150,5 +150,5 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
 // Every replacement has its name from the start here.
 bool name_replacement(Replacement&) { return false; }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -3,7 +3,7 @@
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool commit_replacement(Replacement& file) {
   if (file.out == nullptr) return false;
@@ -51,4 +51,4 @@ void discard_replacement(Replacement& file) {
   file.temp_path.clear();
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

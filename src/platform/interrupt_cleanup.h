@@ -5,7 +5,7 @@
 #include <signal.h>
 #endif
 
-namespace platform {
+namespace tolvmm::platform {
 
 // How the program ends once the temporary files are gone: with exit status 128 + the signal's number, as a shell
 // reports an interrupted command, or killed by the signal itself, as though no handler had been there. On Windows
@@ -41,4 +41,4 @@ int track_temp_file(const char* path);
 // Forgets the record (a negative number is ignored); call it once the file is removed or renamed.
 void untrack_temp_file(int record);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

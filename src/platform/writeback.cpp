@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #endif
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool start_writeback(std::FILE* file, std::uint64_t from, std::uint64_t length) {
   if (std::fflush(file) != 0) return false;
@@ -19,4 +19,4 @@ bool start_writeback(std::FILE* file, std::uint64_t from, std::uint64_t length) 
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -11,7 +11,7 @@
 
 #include "platform/file_open.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
@@ -201,4 +201,4 @@ zlib_filefunc64_def zip_tail_io(int* open_error) {
   return {open_tail, read_tail, write_tail, tell_tail, seek_tail, close_tail_stream, error_tail, open_error};
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -8,6 +8,8 @@
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 
+namespace tolvmm {
+
 namespace {
 
 struct Dirs {
@@ -97,3 +99,5 @@ std::string resolve_path(const std::string& name) {
 }
 
 std::string default_ini_path() { return program_dir() + "tolvmmw.ini"; }
+
+}  // namespace tolvmm

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tolvmm {
+
 // The folder of the running program, with its final separator; every file the program keeps for itself lies there.
 const std::string& program_dir();
 
@@ -17,3 +19,5 @@ std::string resolve_path(const std::string& name);
 
 // The settings file beside the program.
 std::string default_ini_path();
+
+}  // namespace tolvmm

@@ -12,7 +12,9 @@
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/run_folder.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -23,9 +25,7 @@ class MenuPassTest : public RunFolderTest {
  protected:
   void SetUp() override {
     RunFolderTest::SetUp();
-    settings.tolvane = dir.file("tolvane.gba");
-    settings.romfile = dir.file("menu.gba");
-    settings.varsfile = dir.file("vars.txt");
+    name_files_in_dir();
     emulator = fixtures::make_bytes(1001, 77);
     fixtures::write_file(settings.tolvane, emulator);
   }
@@ -48,7 +48,7 @@ TEST_F(MenuPassTest, ListMenuDropsWhatIsNotAnInesImageWithoutUsingANumber) {
   fixtures::make_zip(roms + "/a.zip", {{"readme.txt", Bytes{'h', 'i', '\r', '\n'}}, {"a.nes", fixtures::make_ines(0, 1, 0, 2)}});
   settings.number = true;
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n1. b\r\nDone!\r\n");
 }
 
@@ -59,7 +59,7 @@ TEST_F(MenuPassTest, ListMenuTitlesFromTheDatabaseAndTheSwitches) {
   fixtures::write_file(roms + "/Zelda II (U) [!].nes", big);
   write_list(fixtures::crc_hex_after_header(known) + "|Star Garden (PD) [!]|1|2\r\n");
   settings.number = settings.showsmall = true;
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n* 1. Star Garden\r\n  2. Zelda II\r\nDone!\r\n");
 }
 
@@ -75,7 +75,7 @@ TEST_F(MenuPassTest, MakeRomWritesEveryEntryWithItsLogLine) {
   write_list(fixtures::crc_hex_after_header(with_vars) + "|Alpha|1|4\r\n" +
              fixtures::crc_hex_after_header(empty_var1) + "|Beta||5\r\n" +
              fixtures::crc_hex_after_header(name_only) + "|Gamma\r\n");
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(),
             "Adding Rom Alpha - Variables |1|4\r\n"
             "Adding Rom Beta\r\n"
@@ -97,7 +97,7 @@ TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
   settings.usevars = false;
   settings.lookupname = false;
   settings.number = true;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(), "Adding Rom 1. Tetris\r\nDone! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
   fixtures::append_entry(expected, "1. Tetris", game, 0, 0);
@@ -107,13 +107,13 @@ TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
 TEST_F(MenuPassTest, MissingListTurnsTheDatabaseSwitchesOffAndTheRunGoesOn) {
   const Bytes game = fixtures::make_ines(0, 1, 0, 10);
   fixtures::write_file(roms + "/x.nes", game);
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(),
             "Variables file not found, variables won't be added / names looked up...\r\n"
             "Adding Rom x\r\n"
             "Done! " + settings.romfile + " ready to flash.\r\n");
-  EXPECT_FALSE(settings.usevars);
-  EXPECT_FALSE(settings.lookupname);
+  EXPECT_FALSE(after_changes().usevars);
+  EXPECT_FALSE(after_changes().lookupname);
 }
 
 TEST_F(MenuPassTest, AGameThatCannotBeOpenedEndsTheRunAndKeepsTheEarlierRom) {
@@ -123,19 +123,19 @@ TEST_F(MenuPassTest, AGameThatCannotBeOpenedEndsTheRunAndKeepsTheEarlierRom) {
   ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/b.nes").c_str()), 0);
   fixtures::write_file(roms + "/c.nes", fixtures::make_ines(0, 1, 0, 13));
   settings.usevars = settings.lookupname = false;
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(), "Adding Rom a\r\nError opening b.nes file, exiting\r\n");
   EXPECT_EQ(fixtures::read_file(settings.romfile), earlier);
 
   clear_log();
-  EXPECT_FALSE(run_builder(settings, RunMode::ListMenu));
+  EXPECT_FALSE(run_builder(settings, RunMode::ListMenu, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\na\r\nError opening b.nes file, exiting\r\n");
 }
 
 TEST_F(MenuPassTest, EmptyFolderStillMakesARomOfTheEmulatorAlone) {
   settings.padsize = true;
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(), "No roms found in dir\r\nPadding ROM...\r\nDone! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
   expected.resize(1024, 0);
@@ -174,7 +174,7 @@ TEST_F(MenuPassTest, MakeRomLogsItsStartBeforeWhatTheFolderScanFound) {
     settings.splashfile = dir.file("splash.raw");
     settings.romfile = c.output_folder ? dir.file("out") : dir.file("menu.gba");
     settings.usevars = settings.lookupname = false;
-    EXPECT_EQ(run_builder(settings, RunMode::MakeRom), c.ok);
+    EXPECT_EQ(run_builder(settings, RunMode::MakeRom, reporter), c.ok);
     EXPECT_EQ(log_text(), c.log);
     if (!c.emulator) std::rename(dir.file("tolvane.gba.gone").c_str(), dir.file("tolvane.gba").c_str());
     const auto names = fixtures::list_names(dir.path());
@@ -196,16 +196,16 @@ TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
   write_list(fixtures::crc_hex_after_header(game) + "|A|1|2\r\n");
   const std::size_t before = fixtures::open_descriptor_count();
   for (RunMode mode : {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
-    EXPECT_TRUE(run_builder(settings, mode));
+    EXPECT_TRUE(run_builder(settings, mode, reporter));
     EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/z.nes").c_str()), 0);
   for (RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
-    EXPECT_FALSE(run_builder(settings, mode));
+    EXPECT_FALSE(run_builder(settings, mode, reporter));
     EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   settings.tolvane = dir.file("missing.gba");
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(fixtures::open_descriptor_count(), before);
 }
 
@@ -215,7 +215,7 @@ TEST_F(MenuPassTest, MakeRomSaysHowManyGamesAFullMenuLeftOutAfterItsStartLines) 
   settings.usesplash = true;
   settings.splashfile = dir.file("splash.raw");
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
   std::string log = "Splash file not found!\r\n1 roms left out, a menu holds at most 4096\r\n";
   Bytes rom = emulator_padded();
   for (int i = 0; i < 4096; ++i) {

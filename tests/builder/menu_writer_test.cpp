@@ -17,7 +17,9 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -42,7 +44,6 @@ MenuEntryHeader make_header(const std::string& title, std::uint32_t size, std::i
 class MenuWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_log();
     set_program_dir(dir.path() + "/");
     fixtures::make_dir(dir.file("roms"));
     settings.rompath = dir.file("roms") + "/";
@@ -53,17 +54,18 @@ class MenuWriterTest : public ::testing::Test {
     settings.padsize = false;
     fds_before = fixtures::open_descriptor_count();
   }
-  void TearDown() override {
-    EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open";
-    set_settings_observer(nullptr);
-  }
+  void TearDown() override { EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open"; }
+
+  const std::string& log_text() const { return reporter.log; }
+  void clear_log() { reporter.clear(); }
+  fixtures::RecordingReporter reporter;
 
   // Adds a game through the source reader, as the menu pass does.
   bool add_game(MenuWriter& writer, const std::string& name, const std::string& title, std::int32_t var1 = 0,
                 std::int32_t var2 = 0) {
     RomSource source;
-    EXPECT_EQ(open_source(settings.rompath, name, source), SourceResult::Opened);
-    const bool ok = writer_add_entry(writer, make_header(title, source.size, var1, var2), source);
+    EXPECT_EQ(open_source(settings.rompath, name, source, reporter), SourceResult::Opened);
+    const bool ok = writer_add_entry(writer, make_header(title, source.size, var1, var2), source, reporter);
     close_source(source);
     return ok;
   }
@@ -181,9 +183,9 @@ TEST_F(MenuWriterTest, WholeFilesMatchTheLayoutByteForByte) {
     if (c.pad) expected.resize(padded_length(expected.size()), 0);
     ASSERT_EQ(expected.size(), c.length);
 
-    ASSERT_TRUE(writer_start(settings, writer));
+    ASSERT_TRUE(writer_start(settings, writer, reporter));
     for (const Game& g : c.games) ASSERT_TRUE(add_game(writer, g.name, g.title, g.var1, g.var2));
-    ASSERT_TRUE(writer_finish(settings, writer));
+    ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
     const Bytes written = fixtures::read_file(dir.file("menu.gba"));
     EXPECT_EQ(written.size(), c.length);
@@ -200,17 +202,11 @@ TEST_F(MenuWriterTest, MissingSplashIsLeftOutAndSwitchedOff) {
   const Bytes emulator = fixtures::make_bytes(10, 1);
   fixtures::write_file(dir.file("tolvane.gba"), emulator);
   settings.usesplash = true;
-  int changes = 0;
-  set_settings_observer([&](const Settings& s) {
-    ++changes;
-    EXPECT_FALSE(s.usesplash);
-  });
-
-  ASSERT_TRUE(writer_start(settings, writer));
-  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
   EXPECT_FALSE(settings.usesplash);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(reporter.events, (std::vector<std::string>{"setting usesplash off"}));
   Bytes expected;
   fixtures::append_aligned(expected, emulator);
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), expected);
@@ -224,9 +220,9 @@ TEST_F(MenuWriterTest, MissingEmulatorImageWritesNothingAndKeepsAnEarlierRom) {
     clear_log();
     if (had_earlier) fixtures::write_file(dir.file("menu.gba"), earlier);
     settings.tolvane = "nothere.gba";
-    EXPECT_FALSE(writer_start(settings, writer));
+    EXPECT_FALSE(writer_start(settings, writer, reporter));
     EXPECT_EQ(log_text(), "Tolvane file nothere.gba not found!\r\n");
-    writer_abort(settings, writer);
+    writer_abort(writer);
     if (had_earlier) {
       EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
       expect_only({"menu.gba"});
@@ -242,7 +238,7 @@ TEST_F(MenuWriterTest, OutputThatCannotBeCreatedIsReported) {
     SCOPED_TRACE(romfile);
     clear_log();
     settings.romfile = romfile;
-    EXPECT_FALSE(writer_start(settings, writer));
+    EXPECT_FALSE(writer_start(settings, writer, reporter));
     EXPECT_EQ(log_text(), std::string("Error creating ") + romfile + " file\r\n");
     expect_only({"tolvane.gba"});
   }
@@ -254,17 +250,17 @@ TEST_F(MenuWriterTest, AbortRemovesOnlyWhatTheRunWrote) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(5000, 1));
   fixtures::write_file(settings.rompath + "a.nes", fixtures::make_ines(0, 1, 0, 2));
 
-  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
   ASSERT_TRUE(add_game(writer, "a.nes", "A"));
-  writer_abort(settings, writer);
-  writer_abort(settings, writer);
+  writer_abort(writer);
+  writer_abort(writer);
 
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
   expect_only({"menu.gba", "tolvane.gba"});
   EXPECT_EQ(log_text(), "");
   RomSource none;
-  EXPECT_FALSE(writer_add_entry(writer, MenuEntryHeader{}, none));
-  EXPECT_FALSE(writer_finish(settings, writer));
+  EXPECT_FALSE(writer_add_entry(writer, MenuEntryHeader{}, none, reporter));
+  EXPECT_FALSE(writer_finish(settings, writer, reporter));
 }
 
 TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
@@ -275,8 +271,8 @@ TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
   const Bytes emulator = fixtures::make_bytes(12, 1);
   fixtures::write_file(settings.tolvane, emulator);
 
-  ASSERT_TRUE(writer_start(settings, writer));
-  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
   EXPECT_EQ(fixtures::read_file(settings.romfile), emulator);
   EXPECT_EQ(names_set(dir.file("out")), std::set<std::string>{"menu.gba"});
   EXPECT_EQ(log_text(), "Done! " + settings.romfile + " ready to flash.\r\n");
@@ -287,14 +283,20 @@ TEST_F(MenuWriterTest, PermissionsAreThoseOfAnOrdinaryFileOrOfTheReplacedOne) {
   const mode_t old_mask = ::umask(022);
   struct stat st {};
 
-  ASSERT_TRUE(writer_start(settings, writer));
-  ASSERT_TRUE(writer_finish(settings, writer));
-  ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // A new file: 0666 less the mask, whatever the mask is.
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {027, 0640}, {022, 0644}}) {
+    SCOPED_TRACE(mask);
+    std::remove(dir.file("menu.gba").c_str());
+    ::umask(mask);
+    ASSERT_TRUE(writer_start(settings, writer, reporter));
+    ASSERT_TRUE(writer_finish(settings, writer, reporter));
+    ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
 
   ASSERT_EQ(::chmod(dir.file("menu.gba").c_str(), 0640), 0);
-  ASSERT_TRUE(writer_start(settings, writer));
-  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
   ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   ::umask(old_mask);
@@ -307,8 +309,8 @@ TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
   const Bytes emulator = fixtures::make_bytes(12, 1);
   fixtures::write_file(dir.file("tolvane.gba"), emulator);
 
-  ASSERT_TRUE(writer_start(settings, writer));
-  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
   struct stat st {};
   ASSERT_EQ(::lstat(dir.file("menu.gba").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -323,13 +325,13 @@ TEST_F(MenuWriterTest, GameIsCopiedAsItWasReadWhenOpened) {
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(settings.rompath + "Game.nes", image);
 
-  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
   RomSource source;
-  ASSERT_EQ(open_source(settings.rompath, "Game.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(settings.rompath, "Game.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
-  EXPECT_TRUE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source));
+  EXPECT_TRUE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source, reporter));
   close_source(source);
-  ASSERT_TRUE(writer_finish(settings, writer));
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
   Bytes expected;
   fixtures::append_aligned(expected, fixtures::make_bytes(12, 1));
@@ -347,16 +349,16 @@ TEST_F(MenuWriterTest, SourceThatComesUpShortFailsTheRun) {
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(dir.file("short.bin"), Bytes(image.begin(), image.begin() + 10000));
 
-  ASSERT_TRUE(writer_start(settings, writer));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
   RomSource source;
   source.name = "Game.nes";
   source.length = image.size();
   source.size = static_cast<std::uint32_t>(image.size());
   source.file = std::fopen(dir.file("short.bin").c_str(), "rb");
   ASSERT_NE(source.file, nullptr);
-  EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source));
+  EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source, reporter));
   close_source(source);
-  writer_abort(settings, writer);
+  writer_abort(writer);
 
   EXPECT_EQ(log_text(), "Error reading Game.nes file\r\n");
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
@@ -369,12 +371,16 @@ struct ChildRun {
   std::string log;
 };
 
-ChildRun run_with_file_size_limit(rlim_t limit, const std::function<bool()>& run) {
-  const fixtures::ChildResult child = fixtures::run_in_child([&] {
+// What the child's run logs into reporter is handed back.
+ChildRun run_with_file_size_limit(rlim_t limit, fixtures::RecordingReporter& reporter, const std::function<bool()>& run) {
+  const fixtures::ChildResult child = fixtures::run_in_child([&](fixtures::RecordingReporter& out) {
     const rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
     ::signal(SIGXFSZ, SIG_IGN);
-    return run() ? 0 : 1;
+    reporter.clear();
+    const bool ok = run();
+    out.message(reporter.log);
+    return ok ? 0 : 1;
   });
   EXPECT_TRUE(child.exited) << "the child did not end normally";
   return {child.exited && child.status == 0, child.log};
@@ -398,10 +404,10 @@ TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
     fixtures::write_file(dir.file("menu.gba"), earlier);
     fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(c.emulator, 1));
     settings.padsize = c.pad;
-    const ChildRun child = run_with_file_size_limit(60 * 1024, [&] {
-      const bool ok = writer_start(settings, writer) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
-                      writer_finish(settings, writer);
-      if (!ok) writer_abort(settings, writer);
+    const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
+      const bool ok = writer_start(settings, writer, reporter) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
+                      writer_finish(settings, writer, reporter);
+      if (!ok) writer_abort(writer);
       return ok;
     });
     EXPECT_FALSE(child.finished);
@@ -418,16 +424,16 @@ TEST_F(MenuWriterTest, WriteFailureIsToldAtTheGameThatDidNotFit) {
   fixtures::write_file(settings.rompath + "fits.nes", fixtures::make_ines(0, 2, 0, 2));  // about 32 KiB
   fixtures::write_file(settings.rompath + "big.nes", fixtures::make_ines(0, 6, 0, 3));   // about 96 KiB
   std::string calls;
-  const ChildRun child = run_with_file_size_limit(60 * 1024, [&] {
-    bool ok = writer_start(settings, writer);
+  const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
+    bool ok = writer_start(settings, writer, reporter);
     calls += ok ? "start " : "start-failed ";
     for (const char* name : {"fits.nes", "big.nes"}) {
       if (!ok) break;
       ok = add_game(writer, name, name);
       calls += std::string(name) + (ok ? " " : "-failed ");
     }
-    if (!ok) writer_abort(settings, writer);
-    log_message("%s", calls.c_str());
+    if (!ok) writer_abort(writer);
+    reporter.message(calls);
     return ok;
   });
   EXPECT_FALSE(child.finished);
@@ -442,14 +448,14 @@ TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
   settings.padsize = true;
 
   settings.romfile = "/dev/full";
-  EXPECT_FALSE(writer_start(settings, writer) && writer_finish(settings, writer));
-  writer_abort(settings, writer);
+  EXPECT_FALSE(writer_start(settings, writer, reporter) && writer_finish(settings, writer, reporter));
+  writer_abort(writer);
   EXPECT_EQ(log_text(), "Error writing /dev/full file\r\n");
 
   clear_log();
   settings.romfile = "/dev/null";
-  EXPECT_TRUE(writer_start(settings, writer));
-  EXPECT_TRUE(writer_finish(settings, writer));
+  EXPECT_TRUE(writer_start(settings, writer, reporter));
+  EXPECT_TRUE(writer_finish(settings, writer, reporter));
   EXPECT_EQ(log_text(), "Padding ROM...\r\nDone! /dev/null ready to flash.\r\n");
 
   for (const char* device : {"/dev/full", "/dev/null"}) {

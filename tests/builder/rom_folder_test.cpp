@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "builder/run_state.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -103,20 +104,20 @@ TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
   for (const Case& c : cases) {
     Settings s;
     s.rompath = c.in;
-    normalise_rompath(s);
+    fixtures::RecordingReporter reporter;
+    normalise_rompath(s, reporter);
     EXPECT_EQ(s.rompath, c.out);
   }
 }
 
-TEST(RomFolder, NormaliseTellsTheObserverOnlyWhenItChangesThePath) {
-  int calls = 0;
-  set_settings_observer([&](const Settings&) { ++calls; });
+TEST(RomFolder, NormaliseReportsTheChangeOnlyWhenItChangesThePath) {
+  fixtures::RecordingReporter reporter;
   Settings s;
   s.rompath = "/roms";
-  normalise_rompath(s);
-  normalise_rompath(s);
-  set_settings_observer(nullptr);
-  EXPECT_EQ(calls, 1);
+  normalise_rompath(s, reporter);
+  normalise_rompath(s, reporter);
+  EXPECT_EQ(reporter.events, (std::vector<std::string>{"setting rompath /roms/"}));
+  EXPECT_EQ(reporter.log, "");
 }
 
 TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
@@ -163,18 +164,18 @@ TEST(RomFolder, CollectKeepsTheFirst4096ByNameAndSaysHowManyWereLeftOut) {
   EXPECT_EQ(names.size(), kMaxNames);
   EXPECT_EQ(names, first);
   EXPECT_EQ(left_out, 4u);
-  clear_log();
-  report_left_out(left_out);
-  EXPECT_EQ(log_text(), "4 roms left out, a menu holds at most 4096\r\n");
+  LogText log;
+  report_left_out(left_out, log);
+  EXPECT_EQ(log.text(), "4 roms left out, a menu holds at most 4096\r\n");
 
   // Exactly 4096: nothing is left out, nothing is said.
   for (std::size_t i = kMaxNames; i < all.size(); ++i) ::unlink(dir.file(all[i]).c_str());
   ASSERT_TRUE(collect_names(dir.path() + "/", names, left_out));
   EXPECT_EQ(names, first);
   EXPECT_EQ(left_out, 0u);
-  clear_log();
-  report_left_out(left_out);
-  EXPECT_EQ(log_text(), "");
+  log.clear();
+  report_left_out(left_out, log);
+  EXPECT_EQ(log.text(), "");
 }
 
 TEST(RomFolder, CollectFailsOnAFolderThatCannotBeListed) {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -44,13 +46,13 @@ Bytes drain(RomSource& source) {
 // open_source in a child process, which can be given limits of its own and is ended should it block.
 fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
   return fixtures::run_in_child(
-      [&] {
+      [&](fixtures::RecordingReporter& reporter) {
         if (address_space != 0) {
           const rlimit rl{address_space, address_space};
           ::setrlimit(RLIMIT_AS, &rl);
         }
         RomSource source;
-        const SourceResult result = open_source(rompath, name, source);
+        const SourceResult result = open_source(rompath, name, source, reporter);
         close_source(source);
         return static_cast<int>(result);
       },
@@ -63,11 +65,14 @@ int as_status(SourceResult result) { return static_cast<int>(result); }
 class RomSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_log();
     rompath = dir.path() + "/";
     fds_before = fixtures::open_descriptor_count();
   }
   void TearDown() override { EXPECT_EQ(fixtures::open_descriptor_count(), fds_before) << "a file was left open"; }
+
+  const std::string& log_text() const { return reporter.log; }
+  void clear_log() { reporter.clear(); }
+  fixtures::RecordingReporter reporter;
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
@@ -111,7 +116,7 @@ TEST_F(RomSourceTest, ChecksumAndSizeAgreeWithIndependentValuesLooseAndZipped) {
     for (const char* name : {"game.nes", "game.zip"}) {
       SCOPED_TRACE(name);
       RomSource source;
-      ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+      ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
       EXPECT_EQ(source.crc, c.crc);
       EXPECT_EQ(source.size, c.size);
       EXPECT_EQ(source.length, c.image.size());
@@ -137,7 +142,7 @@ TEST_F(RomSourceTest, KindFollowsTheLastExtensionWithoutRegardToCase) {
       fixtures::write_file(dir.file(c.name), image);
     }
     RomSource source;
-    ASSERT_EQ(open_source(rompath, c.name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.is_archive, c.archive);
     EXPECT_EQ(source.name, c.name);
     EXPECT_EQ(drain(source), image);
@@ -149,7 +154,7 @@ TEST_F(RomSourceTest, NameWithoutExtensionIsReadAsAnArchive) {
   // A loose image under such a name is no archive, so it is passed over.
   fixtures::write_file(dir.file("noext"), fixtures::make_ines(0, 1, 0, 1));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "noext", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "noext", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "");
 }
 
@@ -160,7 +165,7 @@ TEST_F(RomSourceTest, HeaderWindowAndFirstChunkAreTheImagesFirstBytes) {
   for (const char* name : {"big.nes", "big.zip"}) {
     SCOPED_TRACE(name);
     RomSource source;
-    ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderWindowSize));
     EXPECT_EQ(source.first_chunk, Bytes(image.begin(), image.begin() + kChunkSize));
     EXPECT_EQ(source.size, 16u + 32768u + 8192u + 4u);
@@ -216,7 +221,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
     EXPECT_EQ(listing.substr(first + 9, listing.find('\n', first) - first - 9), w.method);
 
     RomSource source;
-    ASSERT_EQ(open_source(rompath, "out.zip", source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, "out.zip", source, reporter), SourceResult::Opened);
     EXPECT_TRUE(source.is_archive);
     EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
     EXPECT_EQ(source.size, (image.size() + 3) / 4 * 4);
@@ -250,12 +255,12 @@ TEST_F(RomSourceTest, ArchivesReadTheSameWhereverTheirDirectoryLies) {
   for (const char* name : {"small.zip", "data_before.zip", "directory_before.zip", "long_comment.zip"}) {
     SCOPED_TRACE(name);
     RomSource source;
-    ASSERT_EQ(open_source(rompath, name, source), SourceResult::Opened);
+    ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
     EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
     EXPECT_EQ(drain(source), image);
     close_source(source);
     std::uint64_t length = 0;
-    EXPECT_TRUE(game_length(rompath, name, length));
+    EXPECT_TRUE(game_length(rompath, name, length, reporter));
     EXPECT_EQ(length, image.size());
   }
   EXPECT_EQ(log_text(), "");
@@ -266,7 +271,7 @@ TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
                                             {"game.nes", fixtures::make_ines(0, 1, 0, 3)}});
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "docs.zip", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "docs.zip", source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.first_chunk, Bytes(text.begin(), text.end()));
   EXPECT_EQ(source.size, 16u);
   close_source(source);
@@ -298,7 +303,9 @@ TEST_F(RomSourceTest, ArchivesThatCannotBeOpenedOrListedAreSkippedSilently) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     RomSource source;
-    EXPECT_EQ(open_source(rompath, name, source), SourceResult::Skipped);
+    reporter.events.clear();
+    EXPECT_EQ(open_source(rompath, name, source, reporter), SourceResult::Skipped);
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{"game_skipped " + name + " archive_unlisted"}));
     EXPECT_EQ(source.file, nullptr);
     EXPECT_TRUE(source.member.empty());
     std::uint64_t size = 0;
@@ -356,8 +363,11 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
       ASSERT_NE(listing.find("Method = BZip2"), std::string::npos) << listing;
     }
     RomSource source;
-    EXPECT_EQ(open_source(rompath, c.name, source), SourceResult::Skipped);
+    EXPECT_EQ(open_source(rompath, c.name, source, reporter), SourceResult::Skipped);
     EXPECT_EQ(log_text(), c.message);
+    const bool too_large = std::string(c.message).find("too large") != std::string::npos;
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{std::string("game_skipped ") + c.name +
+                                                         (too_large ? " too_large" : " unreadable")}));
     EXPECT_TRUE(source.member.empty());
     EXPECT_TRUE(source.first_chunk.empty());
   }
@@ -411,7 +421,7 @@ TEST_F(RomSourceTest, GamesLongerThanACartridgeAreSkippedBeforeTheyAreRead) {
       fixtures::write_file(dir.file(c.name), c.zip);
     }
     RomSource source;
-    const SourceResult result = open_source(rompath, c.name, source);
+    const SourceResult result = open_source(rompath, c.name, source, reporter);
     EXPECT_EQ(log_text(), c.message);
     if (c.opened != 0) {
       ASSERT_EQ(result, SourceResult::Opened);
@@ -440,8 +450,8 @@ TEST_F(RomSourceTest, ArchiveTheSystemRefusesToOpenIsSkippedWithOneMessage) {
     std::string text;
     clear_log();
     RomSource source;
-    text += open_source(rompath, "locked.zip", source) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
-    text += open_source(rompath, "open.zip", source) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
+    text += open_source(rompath, "locked.zip", source, reporter) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
+    text += open_source(rompath, "open.zip", source, reporter) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
     close_source(source);
     std::uint64_t size = 0;
     text += archive_first_member_size(dir.file("locked.zip"), size) ? "locked listed\n" : "locked not listed\n";
@@ -491,10 +501,10 @@ TEST_F(RomSourceTest, ClaimWithinTheCartridgeTakesOnlyTheMemoryItsDataFills) {
   if (status_kib("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status";
   fixtures::write_file(dir.file("claims32m.zip"),
                        fixtures::zip_with_claim("a_game.nes", fixtures::make_bytes(40000, 3), kCartridge, true));
-  const fixtures::ChildResult child = fixtures::run_in_child([&] {
+  const fixtures::ChildResult child = fixtures::run_in_child([&](fixtures::RecordingReporter& child_reporter) {
     const long before = status_kib("VmRSS");
     RomSource source;
-    const SourceResult result = open_source(rompath, "claims32m.zip", source);
+    const SourceResult result = open_source(rompath, "claims32m.zip", source, child_reporter);
     close_source(source);
     const long grown = status_kib("VmHWM") - before;
     return result == SourceResult::Skipped && grown < 8 * 1024 ? 0 : 1;
@@ -506,7 +516,7 @@ TEST_F(RomSourceTest, ClaimWithinTheCartridgeTakesOnlyTheMemoryItsDataFills) {
 
 TEST_F(RomSourceTest, LooseFileThatCannotBeOpenedIsFatal) {
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "Missing.nes", source), SourceResult::Fatal);
+  EXPECT_EQ(open_source(rompath, "Missing.nes", source, reporter), SourceResult::Fatal);
   EXPECT_EQ(log_text(), "Error opening Missing.nes file, exiting\r\n");
   EXPECT_EQ(source.file, nullptr);
 }
@@ -515,7 +525,7 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   // A folder opens for reading here, and every read of it fails.
   fixtures::make_dir(dir.file("folder.nes"));
   RomSource source;
-  EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
+  EXPECT_EQ(open_source(rompath, "folder.nes", source, reporter), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
 }
@@ -551,7 +561,7 @@ TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {
   const Bytes image = fixtures::make_ines(0, 1, 0, 8, 1);
   fixtures::write_file(dir.file("grows.nes"), image);
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "grows.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "grows.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(dir.file("grows.nes"), concat(image, Bytes(9000, 0xEE)));
   EXPECT_EQ(drain(source), image);
   close_source(source);
@@ -561,8 +571,8 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   fixtures::write_file(dir.file("one.nes"), fixtures::make_ines(0, 1, 0, 1));
   fixtures::write_file(dir.file("two.nes"), fixtures::make_ines(0, 1, 0, 2));
   RomSource source;
-  ASSERT_EQ(open_source(rompath, "one.nes", source), SourceResult::Opened);
-  ASSERT_EQ(open_source(rompath, "two.nes", source), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "one.nes", source, reporter), SourceResult::Opened);
+  ASSERT_EQ(open_source(rompath, "two.nes", source, reporter), SourceResult::Opened);
   // A loose game is read whole when it is opened: it holds no file open.
   EXPECT_EQ(fixtures::open_descriptor_count(), fds_before);
   close_source(source);

@@ -9,6 +9,9 @@
 
 #include "builder/rom_source.h"
 #include "support/fixtures.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -170,7 +173,8 @@ TEST(Title, SmallMarkUsesTheRoundedSize) {
     SCOPED_TRACE(s.length);
     fixtures::write_file(dir.file("Game.nes"), fixtures::make_bytes(s.length, 7));
     RomSource source;
-    ASSERT_EQ(open_source(dir.path() + "/", "Game.nes", source), SourceResult::Opened);
+    fixtures::RecordingReporter reporter;
+    ASSERT_EQ(open_source(dir.path() + "/", "Game.nes", source, reporter), SourceResult::Opened);
     EXPECT_EQ(title_of("Game.nes", kSmall, 1, source.size), std::string(s.mark) + "Game");
     close_source(source);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "version.h"
 
 namespace {
 
@@ -95,6 +96,37 @@ TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   EXPECT_NE(saved.find("\nrompath=" + roms + "/\n"), std::string::npos);
 }
 
+// What a run changes for itself reaches the settings --save writes, as it reaches the window's check boxes.
+TEST_F(CliListTest, SaveWritesTheSwitchesTheRunChanged) {
+  fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(100, 1));
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"no variables list", {"menu", "--vars", dir.file("missing.txt")}, {"usevars=0", "lookupname=0"}},
+      {"no splash", {"make", "--vars", dir.file("missing.txt"), "--use-splash", "--splash", dir.file("none.raw"),
+                     "--emulator", dir.file("emu.gba"), "--out", dir.file("menu.gba")},
+       {"usesplash=0", "usevars=0", "lookupname=0"}},
+      {"Check Bad", {"check", "--no-lookup-names", "--no-use-vars", "--vars", dir.file("missing.txt")},
+       {"lookupname=0", "usevars=0"}},
+  };
+  for (const Case& c : cases) {
+    fixtures::write_text(ini, "usevars=1\nlookupname=1\nusesplash=0\n");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--ini", ini, "--roms", roms, "-q", "--save"});
+    run_cli(args);
+    const std::string saved = fixtures::read_text(ini);
+    for (const std::string& line : c.saved)
+      EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << c.label << ": " << line;
+  }
+  // Check Bad turns lookupname on for itself, and so it is saved.
+  fixtures::write_text(dir.file("vars.txt"), "- Sprite following Variables\r\n");
+  fixtures::write_text(ini, "lookupname=0\n");
+  run_cli({"check", "--ini", ini, "--roms", roms, "--vars", dir.file("vars.txt"), "-q", "--save"});
+  EXPECT_NE(fixtures::read_text(ini).find("\nlookupname=1\n"), std::string::npos);
+}
+
 TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
   const std::string old_text = "number=1\nrompath=" + roms + "/\n";
   fixtures::make_dir(dir.file("new\nromfile=tolvane.gba"));
@@ -169,7 +201,7 @@ TEST_F(CliListTest, HelpAndVersion) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   r = run_cli({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("tolvmm 1.0"), std::string::npos);
+  EXPECT_NE(r.out.find("tolvmm " TOLVMM_VERSION), std::string::npos);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "settings/program_dir.h"
 #include "settings/settings.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -136,11 +138,11 @@ class OddFilesTest : public ::testing::Test {
                          : run.mode == "menu"  ? RunMode::ListMenu
                          : run.mode == "check" ? RunMode::CheckBad
                                                : RunMode::MakeRom;
-    clear_log();
+    fixtures::RecordingReporter reporter;
     const std::vector<std::string> before = open_fds();
-    const bool ok = run.mode == "size" ? estimate_size(s) : run_builder(s, mode);
+    const bool ok = run.mode == "size" ? estimate_size(s, reporter) : run_builder(s, mode, reporter);
     EXPECT_EQ(open_fds(), before) << "the run left a file open";
-    log = log_text();
+    log = reporter.log;
     return ok;
   }
 

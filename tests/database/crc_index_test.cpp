@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace tolvmm;
+
 namespace {
 
 TEST(CrcIndexTest, KeepsTheFirstLineOfEachCrcThroughEveryGrowth) {

@@ -9,6 +9,8 @@
 
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using fixtures::Bytes;

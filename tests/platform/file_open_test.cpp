@@ -16,6 +16,8 @@
 
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 TEST(OpenRegularFile, OpensFilesAndLinksToThemAndRefusesEverythingElse) {

@@ -11,6 +11,8 @@
 #include "platform/file_open.h"
 #include "support/fixtures.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using platform::InterruptEnd;

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -23,21 +24,20 @@ using namespace std::string_literals;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_program_dir(dir.path() + "/");
-    clear_log();
-  }
-  void TearDown() override { platform::set_dialog_hooks({}); }
+  void SetUp() override { set_program_dir(dir.path() + "/"); }
+
+  const std::string& log_text() const { return log.text(); }
 
   // The start-up sequence over a settings file holding text.
   Settings start_with(const std::string& text) {
     fixtures::write_text(dir.file("tolvmmw.ini"), text);
     Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"));
+    startup_settings(s, dir.file("tolvmmw.ini"), log);
     return s;
   }
 
   TempDir dir;
+  LogText log;
 };
 
 TEST_F(SettingsFileTest, RompathIsMadeAbsoluteAtStart) {
@@ -102,7 +102,7 @@ TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
   // What was read survives being written and read again.
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), log);
   EXPECT_EQ(format_settings(back), format_settings(s));
 }
 
@@ -141,7 +141,7 @@ TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
       {"rompath=/" + too_long + "/\n", &Settings::rompath, program_dir(), "rompath"},
   };
   for (const Case& c : cases) {
-    clear_log();
+    log.clear();
     const Settings s = start_with(c.text);
     EXPECT_EQ(s.*c.field, c.expected) << c.key;
     EXPECT_EQ(log_text(), "The ini file value of " + c.key + " is too long, ignored\r\n") << c.key;
@@ -155,9 +155,9 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsNotARegularFileIsNotFound) {
   ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0700), 0);
   for (const std::string& path : {dir.file("fifo.ini"), dir.file("folder.ini"), std::string("/dev/zero")}) {
     const fixtures::ChildResult r = fixtures::run_in_child(
-        [&] {
+        [&](fixtures::RecordingReporter& reporter) {
           Settings s;
-          startup_settings(s, path);
+          startup_settings(s, path, reporter);
           return s.romfile == "TolvaneMenu.gba" ? 0 : 1;
         },
         20);
@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, ANulByteEndsItsLine) {
 TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
   Settings s;
   s.number = true;
-  startup_settings(s, dir.file("absent.ini"));
+  startup_settings(s, dir.file("absent.ini"), log);
   EXPECT_EQ(log_text(), "\r\nThe ini file " + dir.file("absent.ini") + " not found, using default settings\r\n");
   EXPECT_FALSE(s.number);
   EXPECT_TRUE(s.lookupname);
@@ -245,7 +245,7 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresEverySetting) {
   s.splashfile = "";
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), log);
   Settings expected = s;
   expected.rompath = "/games/nes/";
   EXPECT_EQ(format_settings(back), format_settings(expected));
@@ -264,22 +264,18 @@ TEST_F(SettingsFileTest, WhatIsWrittenIsReadBackUnchanged) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini"))) << cycle;
     Settings back;
-    startup_settings(back, dir.file("tolvmmw.ini"));
+    startup_settings(back, dir.file("tolvmmw.ini"), log);
     EXPECT_EQ(format_settings(back), format_settings(expected)) << cycle;
     EXPECT_EQ(log_text(), "");
     s = back;
   }
 }
 
-// Which warnings were shown, and with what caption.
+// A failed save is told by the front end (the window's box, tolvmm's status), never logged.
 class SaveFailureTest : public SettingsFileTest {
  protected:
   void SetUp() override {
     SettingsFileTest::SetUp();
-    platform::set_dialog_hooks({[this](const std::string& text, const std::string& caption) {
-                                  warnings += caption + ": " + text + "\n";
-                                },
-                                nullptr, nullptr, nullptr});
     fixtures::write_text(ini(), old_text);
   }
   std::string ini() const { return dir.file("tolvmmw.ini"); }
@@ -290,16 +286,14 @@ class SaveFailureTest : public SettingsFileTest {
   }
 
   const std::string old_text = "number=1\nrompath=/old/\n# the file as it was\n";
-  std::string warnings;
 };
 
 TEST_F(SaveFailureTest, UnwritableFileShowsTheWarning) {
   EXPECT_FALSE(save_settings(Settings{}, dir.file("no/such/folder/tolvmmw.ini")));
-  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
-  warnings.clear();
   EXPECT_FALSE(save_settings(Settings{}, "/dev/full"));
-  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
   expect_old_file_kept("");
+  EXPECT_EQ(log_text(), "");
+  EXPECT_EQ(std::string(kUnableToSaveIni), "Unable To Save INI File");
 }
 
 TEST_F(SaveFailureTest, AValueTheFileCannotGiveBackIsNotSaved) {
@@ -322,28 +316,21 @@ TEST_F(SaveFailureTest, AValueTheFileCannotGiveBackIsNotSaved) {
     Settings s;
     s.rompath = "/games/";
     s.*c.field = c.value;
-    warnings.clear();
     EXPECT_FALSE(save_settings(s, ini())) << c.label;
-    EXPECT_EQ(warnings, "Error: Unable To Save INI File\n") << c.label;
     expect_old_file_kept(c.label);
   }
 }
 
 // Runs save_settings in a child whose files may not grow past limit bytes, as on a full disk; true when it reported
-// the failure with the warning.
+// the failure.
 bool save_fails_under_file_size_limit(const Settings& settings, const std::string& path, rlim_t limit) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
     ::signal(SIGXFSZ, SIG_IGN);
-    bool warned = false;
-    platform::set_dialog_hooks({[&](const std::string& text, const std::string&) {
-                                  warned = text == "Unable To Save INI File";
-                                },
-                                nullptr, nullptr, nullptr});
     const bool saved = save_settings(settings, path);
-    ::_exit(!saved && warned ? 0 : 1);
+    ::_exit(!saved ? 0 : 1);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -361,7 +348,6 @@ TEST_F(SaveFailureTest, AFolderInTheWayOfTheFileKeepsItAndLeavesNothing) {
   fixtures::make_dir(dir.file("sub"));
   fixtures::make_dir(dir.file("sub/tolvmmw.ini"));
   EXPECT_FALSE(save_settings(Settings{}, dir.file("sub/tolvmmw.ini")));
-  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
   EXPECT_EQ(fixtures::list_names(dir.file("sub")), std::vector<std::string>{"tolvmmw.ini"});
 }
 

@@ -9,6 +9,8 @@
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
+
+namespace platform = tolvmm::platform;
 #else
 #include <fcntl.h>
 #include <grp.h>
@@ -28,7 +30,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ui/log.h"
+#include "support/recording_reporter.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -478,15 +480,15 @@ bool run_forked(const std::function<int(std::string&)>& child, std::string& text
 
 }  // namespace
 
-ChildResult run_in_child(const std::function<int()>& body, unsigned seconds) {
+ChildResult run_in_child(const std::function<int(RecordingReporter& reporter)>& body, unsigned seconds) {
   ChildResult result;
   int status = 0;
   const bool ran = run_forked(
       [&](std::string& out) {
         ::alarm(seconds);
-        clear_log();
-        const int code = body();
-        out = log_text();
+        RecordingReporter reporter;
+        const int code = body(reporter);
+        out = reporter.log;
         return code;
       },
       result.log, status);

@@ -68,8 +68,8 @@ struct CliResult {
 CliResult run_cli(const std::vector<std::string>& args);
 
 // Runs body in a child process of this one (POSIX systems), where limits and signals can be set without touching the
-// test: the log is cleared first, body's result is the child's exit status, and the log text the child holds at the
-// end comes back. A child still running after seconds is ended by an alarm, so that a body that blocks fails the test
+// test: body runs with a fresh reporter, its result is the child's exit status, and the log text the reporter holds
+// at the end comes back. A child still running after seconds is ended by an alarm, so that a body that blocks fails the test
 // instead of hanging it.
 struct ChildResult {
   bool exited = false;  // ended by itself; status is then its exit status
@@ -77,7 +77,8 @@ struct ChildResult {
   bool hung = false;  // ended by the alarm
   std::string log;
 };
-ChildResult run_in_child(const std::function<int()>& body, unsigned seconds = 60);
+class RecordingReporter;
+ChildResult run_in_child(const std::function<int(RecordingReporter& reporter)>& body, unsigned seconds = 60);
 
 // Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated"); on Windows,
 // which has no Python, with a writer of the same layout.

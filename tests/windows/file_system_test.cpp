@@ -14,6 +14,9 @@
 #include "platform/utf16.h"
 #include "platform/whole_file.h"
 #include "support/fixtures.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -220,7 +223,8 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   EXPECT_EQ(size, image.size());
 
   RomSource source;
-  ASSERT_EQ(open_source(dir.path() + "\\", kCyrillic, source), SourceResult::Opened);
+  fixtures::RecordingReporter reporter;
+  ASSERT_EQ(open_source(dir.path() + "\\", kCyrillic, source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.length, image.size());
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(source.crc));
@@ -228,7 +232,7 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   close_source(source);
 
   fixtures::write_file(dir.file(kFrench), image);
-  ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source), SourceResult::Opened);
+  ASSERT_EQ(open_source(dir.path() + "\\", kFrench, source, reporter), SourceResult::Opened);
   EXPECT_EQ(source.length, image.size());
   close_source(source);
 }

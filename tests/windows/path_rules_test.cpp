@@ -11,7 +11,9 @@
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -66,10 +68,9 @@ TEST(WindowsPathRules, RompathGetsItsBackslash) {
       {"C:/roms", "C:/roms\\"},  // only the backslash counts as the final separator
   };
   for (const Case& c : cases) {
-    Settings s;
-    s.rompath = c.in;
-    normalise_rompath(s);
-    EXPECT_EQ(s.rompath, c.out) << c.in;
+    std::string folder = c.in;
+    add_final_separator(folder);
+    EXPECT_EQ(folder, c.out) << c.in;
   }
 }
 
@@ -80,19 +81,19 @@ TEST(WindowsPathRules, SearchPatternDoublesTheBackslashOfTheNormalisedFolder) {
 
 class WindowsSettingsPaths : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_program_dir(dir.path() + "\\");
-    clear_log();
-  }
+  void SetUp() override { set_program_dir(dir.path() + "\\"); }
+
+  const std::string& log_text() const { return reporter.log; }
 
   Settings start_with(const std::string& text) {
     fixtures::write_text(dir.file("tolvmmw.ini"), text);
     Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"));
+    startup_settings(s, dir.file("tolvmmw.ini"), reporter);
     return s;
   }
 
   TempDir dir;
+  fixtures::RecordingReporter reporter;
 };
 
 TEST_F(WindowsSettingsPaths, RompathIsMadeAbsoluteAtStart) {
@@ -139,7 +140,7 @@ TEST_F(WindowsSettingsPaths, SettingsFileIsWrittenWithCrLfAndReadBack) {
   EXPECT_EQ(raw.find("\r\r"), std::string::npos);
 
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
+  startup_settings(back, dir.file("tolvmmw.ini"), reporter);
   EXPECT_EQ(format_settings(back), format_settings(s));
   EXPECT_EQ(log_text(), "");
 }
@@ -149,8 +150,11 @@ TEST_F(WindowsSettingsPaths, UnreadableFolderShowsThePatternWithTheDoubledBacksl
   Settings s;
   s.tolvane = "tolvane.gba";
   s.rompath = dir.file("gone");
-  EXPECT_FALSE(estimate_size(s));
-  EXPECT_EQ(s.rompath, dir.file("gone") + "\\");
+  EXPECT_FALSE(estimate_size(s, reporter));
+  // The folder as the run normalised it, which the front end takes over.
+  Settings after = s;
+  for (const SettingChange& c : reporter.changes) apply_change(after, c);
+  EXPECT_EQ(after.rompath, dir.file("gone") + "\\");
   EXPECT_EQ(log_text(), "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
 }
 

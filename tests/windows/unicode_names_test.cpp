@@ -9,7 +9,9 @@
 #include "builder/run_builder.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -50,12 +52,14 @@ class WindowsUnicodeNames : public ::testing::Test {
     settings.usevars = settings.lookupname = false;
     emulator = fixtures::make_bytes(1002, 5);
     fixtures::write_file(settings.tolvane, emulator);
-    clear_log();
   }
+
+  const std::string& log_text() const { return reporter.log; }
 
   TempDir dir;
   std::string roms;
   Settings settings;
+  fixtures::RecordingReporter reporter;
   Bytes emulator;
   std::vector<Bytes> images;
 };
@@ -68,7 +72,7 @@ TEST_F(WindowsUnicodeNames, ListedAndSorted) {
   sort_names(names);
   EXPECT_EQ(names, kSorted);
 
-  ASSERT_TRUE(run_builder(settings, RunMode::ListRoms));
+  ASSERT_TRUE(run_builder(settings, RunMode::ListRoms, reporter));
   std::string expected = "Listing roms in " + roms + "...........\r\n";
   for (const std::string& name : kSorted) expected += name + "\r\n";
   EXPECT_EQ(log_text(), expected + "Done!\r\n");
@@ -76,7 +80,7 @@ TEST_F(WindowsUnicodeNames, ListedAndSorted) {
 
 TEST_F(WindowsUnicodeNames, BuiltIntoTheMenuRom) {
   settings.cleanlist = false;  // the titles are then the names without their extension
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom)) << log_text();
+  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter)) << log_text();
   Bytes expected = emulator;
   expected.resize((expected.size() + 3) / 4 * 4, 0);
   std::string log;

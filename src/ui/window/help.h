@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "platform/log_sink.h"
+#include "ui/window/desktop_dialogs.h"
+
 inline constexpr const char* kProjectWebAddress = "https://tolvane.example.org/menumaker";
 
 // Five lines ending in CR LF; the last is the project's web address.
@@ -13,4 +16,4 @@ std::string readme_path();
 
 // Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the
 // about text in the log.
-void show_help();
+void show_help(Desktop& desktop, tolvmm::LogSink& log);

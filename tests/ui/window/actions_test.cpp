@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "settings/settings_file.h"
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 

@@ -2,16 +2,18 @@
 #include "ui/window/help.h"
 
 #include "settings/program_dir.h"
-#include "ui/log.h"
+#include "version.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
 using window_test::WindowTest;
 
 const std::string kAboutText =
-    "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
+    "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
     "https://tolvane.example.org/menumaker\r\n";
 
 TEST_F(WindowTest, HelpOpensTheReadmeBesideTheProgram) {

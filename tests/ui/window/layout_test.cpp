@@ -12,6 +12,8 @@
 #include "ui/window/dialog_units.h"
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using window_test::WindowTest;

@@ -11,9 +11,10 @@
 
 #include "platform/program_path.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 extern char** environ;
 
@@ -173,7 +174,7 @@ int report_layout_if_asked() {
   if (report == nullptr) return -1;
   window_test::StandInDialogs dialogs;
   auto* window = new MainWindow(default_ini_path());
-  dialogs.install();
+  dialogs.install(*window);
   window->findChild<QPushButton*>(QString::number(control_id::kHelp))->click();
   delete window;
   std::string text = "program_dir=" + program_dir() + "\ndata_dir=" + data_dir() + "\n";

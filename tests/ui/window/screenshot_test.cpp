@@ -3,9 +3,10 @@
 #include <QPixmap>
 #include <filesystem>
 
-#include "ui/log.h"
 #include "ui/window/control_template.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 

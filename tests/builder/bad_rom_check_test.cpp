@@ -1,5 +1,5 @@
-// Check Bad: the mapper rule, the four alerts in their order, and the run's opening and closing lines.
-#include "database/bad_rom_check.h"
+// Check Bad: the four alerts in their order, and the run's opening and closing lines.
+#include "builder/bad_rom_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,37 +10,14 @@
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/run_folder.h"
-#include "ui/log.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
 
 namespace {
 
 using fixtures::Bytes;
 using fixtures::TempDir;
-
-TEST(MapperNumber, HighNibblesOfBytesSixAndSeven) {
-  struct Case {
-    Bytes header;
-    int mapper;
-  };
-  const Case cases[] = {
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x51, 0x40}, 69},
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x10, 0x90}, 145},
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x70, 0x90}, 151},
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x00, 0x08}, 0},  // the low bits of byte 7 do not count
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x4F, 0x0F}, 4},  // nor do the low bits of byte 6
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0xF0, 0xF0}, 255},
-      {{'N', 'E', 'S', 0x1A, 1, 1, 0x40}, 4},  // seven bytes: byte 7 counts as zero
-      {{'N', 'E', 'S'}, 0},
-      {{}, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(mapper_number(c.header.data(), c.header.size()), c.mapper);
-}
-
-TEST(MapperNumber, SupportedMappers) {
-  for (int m : {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151})
-    EXPECT_NE(std::find(SUPPORTED_MAPPERS.begin(), SUPPORTED_MAPPERS.end(), m), SUPPORTED_MAPPERS.end()) << m;
-  EXPECT_EQ(SUPPORTED_MAPPERS.size(), 16u);
-}
 
 class CheckBadTest : public RunFolderTest {
  protected:
@@ -63,9 +40,9 @@ class CheckBadTest : public RunFolderTest {
 
 TEST_F(CheckBadTest, AKnownCleanGameRaisesNoAlert) {
   write_list(add_game("Clean (U).nes", fixtures::make_ines(4, 2, 1, 1), "Clean (U) [!]"));
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\nNo bad roms found\r\nDone!\r\n");
-  EXPECT_TRUE(settings.lookupname);
+  EXPECT_TRUE(after_changes().lookupname);
 }
 
 TEST_F(CheckBadTest, AlertsInTheirOrderAndOnlyForTheGamesThatEarnThem) {
@@ -77,7 +54,7 @@ TEST_F(CheckBadTest, AlertsInTheirOrderAndOnlyForTheGamesThatEarnThem) {
   // Not an iNES image at all: looked up and tested all the same.
   fixtures::write_text(roms + "/Zz notes.nes", "This is text\r\n");
   write_list(list);
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "Bar.nes | Bar (E) [o1] | Alert - Over Dump!\r\n"
@@ -95,7 +72,7 @@ TEST_F(CheckBadTest, AllFourAlertsForOneGame) {
   Bytes image = fixtures::make_ines(69, 1, 0, 6);
   fixtures::write_file(roms + "/x [b1][o1].nes", image);
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "x [b1][o1].nes | Alert - Unknown ROM!\r\n"
@@ -107,20 +84,20 @@ TEST_F(CheckBadTest, AllFourAlertsForOneGame) {
 
 TEST_F(CheckBadTest, EmptyFolderWithTheList) {
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\nNo roms found in dir\r\nNo bad roms found\r\nDone!\r\n");
 }
 
 TEST_F(CheckBadTest, MissingListEndsTheRunWithoutDone) {
   fixtures::write_file(roms + "/a.nes", fixtures::make_ines(0, 1, 0, 7));
-  EXPECT_FALSE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_FALSE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "Variables file not found, variables won't be added / names looked up...\r\n"
             "Unable to check for bad roms\r\n");
-  EXPECT_FALSE(settings.lookupname);
-  EXPECT_FALSE(settings.usevars);
+  EXPECT_FALSE(after_changes().lookupname);
+  EXPECT_FALSE(after_changes().usevars);
 }
 
 TEST_F(CheckBadTest, ShortImagesReadNoBytesTheyLack) {
@@ -128,7 +105,7 @@ TEST_F(CheckBadTest, ShortImagesReadNoBytesTheyLack) {
   fixtures::write_file(roms + "/short.nes", {'N', 'E', 'S', 0x1A, 1, 0, 0x40});
   fixtures::write_file(roms + "/tiny.nes", {'N'});
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad));
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "short.nes | Alert - Unknown ROM!\r\n"
