@@ -19,7 +19,7 @@ struct PreparedGame {
   int mapper = 0;
 };
 
-// Steps 1 to 4 of a game's pass: open it, look up its variables (when use_vars and usevars) and its name (when
+// What every game's pass starts with: open it, look up its variables (when use_vars and usevars) and its name (when
 // lookupname).
 SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, bool use_vars, PreparedGame& game);
 

@@ -15,6 +15,7 @@
 namespace tolvmm {
 
 inline constexpr std::size_t kHeaderWindowSize = 16384;
+// A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
 // Leaves new elements uninitialised: a buffer about to be filled by a read or an inflate is not cleared first, so
