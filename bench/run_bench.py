@@ -71,7 +71,7 @@ class Case:
                                   ("tolvmm_limit --fsync", dur, limit_stdout),
                                   ("tolvmm_limit --jobs", par, limit_stdout),
                                   ("tolvmm_limit --fsync --jobs", par_dur, limit_stdout)):
-                if r is not None and r[0] != 0 and not (name == "tolvmm" and self.too_large_to_flash()):
+                if r is not None and r[0] != 0 and not (name == "tolvmm" and self.expected_failure(r[0])):
                     with open(path, errors="replace") as f:
                         sys.exit(f"run_bench: {name} {self.corpus} {self.action} exited {r[0]}:\n{f.read()}")
             if i > 0:  # the first round warms the page cache and is not counted
@@ -83,8 +83,11 @@ class Case:
                 if par_dur is not None:
                     self.parallel_durable_runs.append(par_dur)
 
-    def too_large_to_flash(self):
-        """Make Rom of a set larger than a cartridge writes the whole file, then fails saying so."""
+    def expected_failure(self, status):
+        """Check Bad exits 3 when it raised an alert; Make Rom of a set larger than a cartridge writes the whole
+        file, then fails saying so."""
+        if self.action == "check":
+            return status == 3
         if self.action != "make":
             return False
         with open(self.log, "rb") as f:
