@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "settings/settings_file.h"
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "window_fixture.h"
 

@@ -2,8 +2,8 @@
 #include "ui/window/help.h"
 
 #include "settings/program_dir.h"
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 #include "window_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <QWindow>
 
 #include "settings/settings_file.h"
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/program_path.h"
 #include "settings/program_dir.h"
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 extern char** environ;

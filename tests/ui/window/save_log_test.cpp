@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QPixmap>
 #include <filesystem>
 
+#include "ui/control_template.h"
 #include "ui/log.h"
-#include "ui/window/control_template.h"
 #include "window_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The main window's controls, in template order: the order they are created, stacked and tabbed through.
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 
 using enum ControlKind;
 using namespace control_id;
