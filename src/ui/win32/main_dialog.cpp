@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/file_open.h"
 #include "platform/utf16.h"
@@ -144,12 +145,10 @@ void MainDialog::init_dialog() {
   for (const PathBinding& p : kPathBindings)
     ::SendDlgItemMessageW(dialog_, p.id, EM_SETLIMITTEXT, kPathFieldMax, 0);
   // Frames lie beneath the controls they surround, whatever their place in the template.
-  for (HWND child = ::GetWindow(dialog_, GW_CHILD); child != nullptr;) {
-    const HWND next = ::GetWindow(child, GW_HWNDNEXT);
-    if (::GetDlgCtrlID(child) == kNoId)
-      ::SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    child = next;
-  }
+  std::vector<HWND> frames;
+  for (HWND child = ::GetWindow(dialog_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::GetDlgCtrlID(child) == kNoId) frames.push_back(child);
+  for (HWND frame : frames) ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DragAcceptFiles(dialog_, TRUE);
 
   core_.start(settings_, ini_path_);

@@ -1,0 +1,44 @@
+// tolvmmw_driver.exe: one request to the tolvmmw.exe that is open, for scripts (screenshots, a packaged program).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialog_driver.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: tolvmmw_driver click ID | text ID | close\n"
+             "  click ID  click the button with this control identifier and wait until the program has handled it\n"
+             "  text ID   print the text of the control\n"
+             "  close     close the dialog as its close box does and wait for the program to end\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string request = argv[1];
+  if ((request == "click" || request == "text") != (argc == 3) || (request == "close" && argc != 2)) return usage();
+  driver::Dialog dialog;
+  std::string error;
+  if (!dialog.attach(error)) {
+    std::fprintf(stderr, "tolvmmw_driver: %s\n", error.c_str());
+    return 1;
+  }
+  if (request == "click") return dialog.click(std::atoi(argv[2])) ? 0 : 1;
+  if (request == "text") {
+    const std::string text = dialog.text(std::atoi(argv[2]));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (request == "close") {
+    dialog.close();
+    return dialog.wait_for_exit() ? 0 : 1;
+  }
+  return usage();
+}

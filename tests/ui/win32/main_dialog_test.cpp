@@ -1,0 +1,395 @@
+// tolvmmw.exe driven from outside as a user would: its controls, each action against tolvmm.exe, the settings file,
+// Save Log, Help and the choosers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "platform/path_rules.h"
+#include "platform/program_path.h"
+#include "platform/utf16.h"
+#include "settings/settings_file.h"
+#include "support/fixtures.h"
+#include "ui/control_template.h"
+
+namespace {
+
+using namespace control_id;
+using fixtures::Bytes;
+using fixtures::crlf;
+
+std::string beside_tests(const std::string& name) {
+  return platform::directory_of(platform::program_path()) + name;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  return ::CopyFileW(platform::to_utf16(from).c_str(), platform::to_utf16(to).c_str(), FALSE) != 0;
+}
+
+// The file's text once it equals what is expected or the time is up: a file the program writes after a dialog
+// closes is written by then.
+std::string text_once_equal(const std::string& path, const std::string& expected) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    if (fixtures::file_exists(path) && (text = fixtures::read_text(path)) == expected) break;
+    ::Sleep(50);
+  }
+  return text;
+}
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = dir.file("tolvmmw.exe");
+    ini = dir.file("tolvmmw.ini");
+    ASSERT_TRUE(copy_file(beside_tests("tolvmmw.exe"), program));
+    ASSERT_TRUE(copy_file(beside_tests("readme.txt"), dir.file("readme.txt")));
+    make_games();
+  }
+
+  // Four games (a bad dump, a mapper the emulator lacks, one zipped, one with a name outside ASCII), an emulator
+  // image, a splash picture and a variables list; the settings file names them all by full path.
+  void make_games() {
+    using fixtures::make_ines;
+    roms = dir.file("games");
+    fixtures::make_dir(roms);
+    const Bytes star = make_ines(0, 2, 1, 11);
+    const Bytes cave = make_ines(4, 8, 4, 12);
+    const Bytes odd = make_ines(5, 2, 1, 13);
+    const Bytes loop = make_ines(1, 1, 1, 14);
+    fixtures::write_file(roms + "\\Star Garden (PD) [!].nes", star);
+    fixtures::write_file(roms + "\\Cave Runner (PD) [b1].nes", cave);
+    fixtures::write_file(roms + "\\\xC3\x96" "d Mapper \xE2\x98\x85 (PD).nes", odd);
+    fixtures::make_zip(roms + "\\Rocket Loop (PD).zip", {{"Rocket Loop (PD).nes", loop}});
+    fixtures::write_text(roms + "\\notes.txt", "not a game");
+    fixtures::write_file(dir.file("emulator.gba"), fixtures::make_bytes(3001, 1));
+    fixtures::write_file(dir.file("title.raw"), fixtures::make_bytes(2048, 2));
+    fixtures::write_text(dir.file("vars.txt"), "Tolvane variables list\r\n- Sprite following Variables\r\n" +
+                                                   fixtures::crc_hex_after_header(star) + "|Star Garden|16|-3\r\n" +
+                                                   fixtures::crc_hex_after_header(cave) + "|Cave Runner|2|0\r\n");
+    write_ini("number=1\nshowsmall=1\nusesplash=1\n");
+  }
+
+  void write_ini(const std::string& switches, const std::string& splash = "title.raw") {
+    // rompath with its final separator, as a run leaves it: the first run's lines do not depend on it.
+    fixtures::write_text(ini, switches + "rompath=" + roms + "\\\ntolvane=" + dir.file("emulator.gba") +
+                                  "\nromfile=" + dir.file("menu.gba") + "\nvarsfile=" + dir.file("vars.txt") +
+                                  "\nsplashfile=" + dir.file(splash) + "\n");
+  }
+
+  void open() {
+    std::string error;
+    ASSERT_TRUE(dialog.launch(program, error)) << error;
+  }
+
+  // What tolvmm.exe logs for the command on the same settings file.
+  std::string cli_log(const std::string& command, std::vector<std::string> extra = {}) {
+    const std::string log = dir.file("cli log.txt");
+    std::vector<std::string> args = {command, "--ini", ini, "-q", "--log", log};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const fixtures::CliResult r = fixtures::run_cli(args);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+    return fixtures::read_text(log);
+  }
+
+  void close_and_wait() {
+    dialog.close();
+    ASSERT_TRUE(dialog.wait_for_exit()) << "the program is still running";
+  }
+
+  fixtures::TempDir dir;
+  std::string program, ini, roms;
+  driver::Dialog dialog;
+};
+
+TEST_F(MainDialogTest, EveryControlOfTheTemplateIsThereInDialogUnitsOfTheDialogsFont) {
+  open();
+  const HWND w = dialog.window();
+  EXPECT_EQ(driver::window_text(w), kMainWindowTemplate.caption);
+  RECT client{0, 0, kMainWindowTemplate.w, kMainWindowTemplate.h};
+  ASSERT_TRUE(::MapDialogRect(w, &client));
+  RECT actual{};
+  ::GetClientRect(w, &actual);
+  EXPECT_EQ(actual.right, client.right);
+  EXPECT_EQ(actual.bottom, client.bottom);
+  EXPECT_NE(::SendMessageW(w, WM_GETICON, ICON_SMALL, 0), 0) << "no icon";
+
+  // Group boxes carry no identifier: they are told apart by their captions, in template order.
+  std::vector<HWND> frames;
+  for (HWND c = ::GetWindow(w, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::GetDlgCtrlID(c) == kNoId) frames.push_back(c);
+  std::size_t frames_seen = 0;
+  for (const ControlTemplate& c : kMainWindowControls) {
+    SCOPED_TRACE(c.caption[0] != '\0' ? c.caption : std::to_string(c.id).c_str());
+    HWND control = nullptr;
+    if (c.id == kNoId) {
+      for (HWND f : frames)
+        if (driver::window_text(f) == c.caption) control = f;
+      ++frames_seen;
+    } else {
+      control = dialog.control(c.id);
+    }
+    ASSERT_NE(control, nullptr);
+    wchar_t cls[32] = {};
+    ::GetClassNameW(control, cls, 32);
+    const bool edit = c.kind == ControlKind::LogField || c.kind == ControlKind::PathField;
+    EXPECT_EQ(std::wstring(cls), edit ? L"Edit" : L"Button");
+    if (!edit) {
+      EXPECT_EQ(driver::window_text(control), c.caption);
+    }
+    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    EXPECT_EQ((style & WS_TABSTOP) != 0, c.kind != ControlKind::GroupBox && c.kind != ControlKind::LogField);
+    RECT expected{c.x, c.y, c.x + c.w, c.y + c.h};
+    ::MapDialogRect(w, &expected);
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, expected.left);
+    EXPECT_EQ(place.top, expected.top);
+    EXPECT_EQ(place.right, expected.right);
+    EXPECT_EQ(place.bottom, expected.bottom);
+  }
+  EXPECT_EQ(frames_seen, frames.size());
+  EXPECT_TRUE(::GetWindowLongW(dialog.control(kLog), GWL_STYLE) & ES_READONLY);
+  close_and_wait();
+}
+
+// Each action button gives, in the log field, the log tolvmm.exe writes for the same settings file; Make Rom writes
+// the same bytes.
+TEST_F(MainDialogTest, EachActionButtonGivesTheLogOfTolvmmExe) {
+  open();
+  const struct {
+    int id;
+    const char* command;
+  } actions[] = {
+      {kListRoms, "list"}, {kListMenu, "menu"}, {kCheckBad, "check"}, {kCheckSize, "size"}, {kMakeRom, "make"},
+  };
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.command);
+    ASSERT_TRUE(dialog.click(kClearLog));
+    EXPECT_EQ(dialog.text(kLog), "");
+    ASSERT_TRUE(dialog.click(a.id));
+    const std::string shown = dialog.text(kLog);
+    if (a.id == kMakeRom) {
+      ASSERT_TRUE(fixtures::file_exists(dir.file("menu.gba")));
+      ASSERT_TRUE(::MoveFileW(platform::to_utf16(dir.file("menu.gba")).c_str(),
+                              platform::to_utf16(dir.file("window.gba")).c_str()));
+    }
+    const std::string expected = cli_log(a.command);
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(shown.find(a.id == kCheckSize ? "\r\n" : "Done!"), std::string::npos) << shown;
+    if (a.id == kMakeRom) {
+      EXPECT_EQ(fixtures::read_file(dir.file("window.gba")), fixtures::read_file(dir.file("menu.gba")));
+      EXPECT_NE(shown.find("Star Garden"), std::string::npos);
+    }
+  }
+  close_and_wait();
+}
+
+TEST_F(MainDialogTest, TheLogFieldScrollsToTheNewestLine) {
+  // Enough games that the log is longer than its field.
+  for (int i = 0; i < 40; ++i) fixtures::write_text(roms + "\\extra " + std::to_string(100 + i) + ".nes", "x");
+  open();
+  ASSERT_TRUE(dialog.click(kListRoms));
+  const HWND log = dialog.control(kLog);
+  const LRESULT lines = ::SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+  const LRESULT first = ::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(lines, 40);
+  EXPECT_GT(first, 0) << "the field still shows the first line";
+  // The last line ("Done!", then the empty one after its line break) is in view.
+  RECT field{};
+  ::SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
+  const LRESULT last_char = ::SendMessageW(log, WM_GETTEXTLENGTH, 0, 0) - 1;
+  const LRESULT at = ::SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(last_char), 0);
+  EXPECT_LT(static_cast<short>(HIWORD(at)), field.bottom);
+  EXPECT_GE(static_cast<short>(HIWORD(at)), field.top);
+  // Read-only: typing into it changes nothing.
+  const std::string before = dialog.text(kLog);
+  ::SendMessageW(log, WM_CHAR, L'z', 1);
+  EXPECT_EQ(dialog.text(kLog), before);
+  close_and_wait();
+}
+
+TEST_F(MainDialogTest, MakeRomWithTheSplashMissingClearsTheCheckBox) {
+  write_ini("usesplash=1\n", "no such splash.raw");
+  open();
+  EXPECT_TRUE(dialog.checked(kUseSplash));
+  ASSERT_TRUE(dialog.click(kClearLog));
+  ASSERT_TRUE(dialog.click(kMakeRom));
+  EXPECT_FALSE(dialog.checked(kUseSplash));
+  const std::string shown = dialog.text(kLog);
+  EXPECT_NE(shown.find("Splash file not found!\r\n"), std::string::npos) << shown;
+  ASSERT_TRUE(::MoveFileW(platform::to_utf16(dir.file("menu.gba")).c_str(),
+                          platform::to_utf16(dir.file("window.gba")).c_str()));
+  EXPECT_EQ(shown, cli_log("make"));
+  close_and_wait();
+  EXPECT_NE(fixtures::read_text(ini).find("\r\nusesplash=0\r\n"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, TypingIntoTheRomFolderFieldChangesRompath) {
+  const std::string other = dir.file("other games");
+  fixtures::make_dir(other);
+  fixtures::write_text(other + "\\b.nes", "x");
+  fixtures::write_text(other + "\\A.zip", "x");
+  open();
+  dialog.type(kRomPath, other);
+  EXPECT_EQ(dialog.text(kRomPath), other);
+  ASSERT_TRUE(dialog.click(kClearLog));
+  ASSERT_TRUE(dialog.click(kListRoms));
+  EXPECT_EQ(dialog.text(kLog), "Listing roms in " + other + "...........\r\nA.zip\r\nb.nes\r\nDone!\r\n");
+  EXPECT_EQ(dialog.text(kLog), cli_log("list", {"--roms", other}));
+  // The run gave rompath its final separator, and the field shows it.
+  EXPECT_EQ(dialog.text(kRomPath), other + "\\");
+  // A path field takes at most 259 characters.
+  dialog.type(kRomFile, std::string(300, 'x'));
+  EXPECT_EQ(dialog.text(kRomFile), std::string(kPathFieldMax, 'x'));
+  close_and_wait();
+  const std::string saved = fixtures::read_text(ini);
+  EXPECT_NE(saved.find("\r\nrompath=" + other + "\\\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nromfile=" + std::string(kPathFieldMax, 'x') + "\r\n"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, ClosingStoresTheSettingsOfTheControls) {
+  write_ini("");
+  open();
+  for (int id : {kNumber, kPadSize, kLookupName}) ASSERT_TRUE(dialog.click(id));
+  dialog.type(kTolvane, "my emulator.gba");
+  ASSERT_TRUE(dialog.click(kExit));
+  ASSERT_TRUE(dialog.wait_for_exit());
+  Settings expected;
+  expected.number = true;
+  expected.padsize = true;
+  expected.lookupname = false;
+  expected.rompath = roms + "\\";
+  expected.tolvane = "my emulator.gba";
+  expected.romfile = dir.file("menu.gba");
+  expected.varsfile = dir.file("vars.txt");
+  expected.splashfile = dir.file("title.raw");
+  EXPECT_EQ(fixtures::read_text(ini), crlf(format_settings(expected)));
+}
+
+// Exit and the close box each write the settings once, after the dialog is gone. The settings file here is a folder,
+// so each attempt to write it shows the warning box, which counts the writes.
+TEST_F(MainDialogTest, ExitAndTheCloseBoxEachStoreTheSettingsOnce) {
+  fixtures::make_dir(dir.file("settings folder"));
+  for (const bool by_exit : {true, false}) {
+    SCOPED_TRACE(by_exit ? "Exit" : "close box");
+    ASSERT_TRUE(::DeleteFileW(platform::to_utf16(ini).c_str()) || !fixtures::file_exists(ini));
+    fixtures::make_dir(ini);
+    driver::Dialog d;
+    std::string error;
+    ASSERT_TRUE(d.launch(program, error)) << error;
+    if (by_exit)
+      d.click_later(kExit);
+    else
+      d.close();
+    const HWND box = d.wait_for_dialog("Error");
+    ASSERT_NE(box, nullptr) << "no warning box";
+    EXPECT_EQ(driver::message_box_text(box), "Unable To Save INI File");
+    EXPECT_FALSE(::IsWindow(d.window())) << "written before the dialog was gone";
+    driver::press(box, IDOK);
+    ASSERT_TRUE(d.wait_for_exit());
+    ::RemoveDirectoryW(platform::to_utf16(ini).c_str());
+  }
+}
+
+TEST_F(MainDialogTest, SaveLogWritesTheLogsExactBytes) {
+  const std::string target = dir.file("saved \xC3\xA9 log.txt");
+  fixtures::write_text(target, std::string(5000, 'o'));  // replaced without a question
+  open();
+  ASSERT_TRUE(dialog.click(kClearLog));
+  ASSERT_TRUE(dialog.click(kListMenu));
+  const std::string expected = cli_log("menu");
+  ASSERT_EQ(dialog.text(kLog), expected);
+
+  dialog.click_later(kSaveLog);
+  const HWND chooser = dialog.wait_for_dialog("Save As");
+  ASSERT_NE(chooser, nullptr) << "no Save As dialog";
+  // The design's filter is the chooser's file type.
+  EXPECT_EQ(driver::window_text(::GetDlgItem(chooser, 0x0470)), "LogFile (*.txt)");
+  ASSERT_TRUE(driver::answer_file_dialog(chooser, target));
+  ASSERT_TRUE(driver::wait_until_gone(chooser));
+  EXPECT_EQ(text_once_equal(target, expected), expected);
+
+  // Cancelled, it writes nothing.
+  ASSERT_TRUE(dialog.click(kClearLog));
+  dialog.click_later(kSaveLog);
+  const HWND again = dialog.wait_for_dialog("Save As");
+  ASSERT_NE(again, nullptr);
+  driver::press(again, IDCANCEL);
+  ASSERT_TRUE(driver::wait_until_gone(again));
+  ASSERT_TRUE(dialog.click(kListRoms));  // handled once the chooser has returned
+  EXPECT_EQ(fixtures::read_text(target), expected);
+
+  close_and_wait();
+}
+
+TEST_F(MainDialogTest, HelpWithoutTheReadmeWarnsAndLogsWhereTheProjectLives) {
+  ASSERT_TRUE(::DeleteFileW(platform::to_utf16(dir.file("readme.txt")).c_str()));
+  open();
+  ASSERT_TRUE(dialog.click(kClearLog));
+  dialog.click_later(kHelp);
+  const HWND box = dialog.wait_for_dialog("Error");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(driver::message_box_text(box), "Unable To Find Readme.txt help file");
+  driver::press(box, IDOK);
+  ASSERT_TRUE(driver::wait_until_gone(box));
+  ASSERT_TRUE(dialog.click(kNumber));  // handled once Help has returned
+  EXPECT_EQ(dialog.text(kLog),
+            "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+            "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n");
+  close_and_wait();
+}
+
+// Each ".." opens the chooser with the design's filter; the chosen name lands in its field and in the record.
+TEST_F(MainDialogTest, TheFileChoosersFillTheirFieldsWithTheirFilters) {
+  open();
+  const struct {
+    int button;
+    int field;
+    const char* filter;
+  } choosers[] = {
+      {kSplashBrowse, kSplashFile, "Splash File (*.raw)"},
+      {kTolvaneBrowse, kTolvane, "Tolvane Rom (*.gba)"},
+      {kRomFileBrowse, kRomFile, "Tolvane Menu Rom (*.gba)"},
+      {kVarsBrowse, kVarsFile, "Tolvane Variables List (*.txt)"},
+  };
+  for (const auto& c : choosers) {
+    SCOPED_TRACE(c.filter);
+    const std::string chosen = dir.file(std::string("chosen ") + std::to_string(c.field) + ".bin");
+    dialog.click_later(c.button);
+    const HWND chooser = dialog.wait_for_dialog("Open");
+    ASSERT_NE(chooser, nullptr) << "no Open dialog";
+    EXPECT_EQ(driver::window_text(::GetDlgItem(chooser, 0x0470)), c.filter);
+    ASSERT_TRUE(driver::answer_file_dialog(chooser, chosen));
+    ASSERT_TRUE(driver::wait_until_gone(chooser));
+    ASSERT_TRUE(dialog.click(kNumber));
+    ASSERT_TRUE(dialog.click(kNumber));
+    EXPECT_EQ(dialog.text(c.field), chosen);
+  }
+  // The folder chooser asks for the ROM folder; cancelled, it changes nothing.
+  const std::string before = dialog.text(kRomPath);
+  dialog.click_later(kRomPathBrowse);
+  // Its caption is the system's; the prompt is shown inside it.
+  HWND folders = nullptr;
+  for (int tries = 0; folders == nullptr && tries < 100; ++tries) {
+    for (const char* caption : {"Browse for Folder", "Browse For Folder", "Choose Rom Path"})
+      if (folders == nullptr) folders = dialog.wait_for_dialog(caption, 0);
+    if (folders == nullptr) ::Sleep(100);
+  }
+  ASSERT_NE(folders, nullptr) << "no folder dialog";
+  bool prompt_shown = driver::window_text(folders) == "Choose Rom Path";
+  for (HWND c = ::GetWindow(folders, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+    prompt_shown = prompt_shown || driver::window_text(c) == "Choose Rom Path";
+  EXPECT_TRUE(prompt_shown);
+  driver::press(folders, IDCANCEL);
+  ASSERT_TRUE(driver::wait_until_gone(folders));
+  ASSERT_TRUE(dialog.click(kNumber));
+  EXPECT_EQ(dialog.text(kRomPath), before);
+  close_and_wait();
+}
+
+}  // namespace
