@@ -153,13 +153,22 @@ std::string message_box_text(HWND box) {
   return {};
 }
 
+std::string describe_children(HWND window) {
+  std::string out;
+  for (HWND child : children_of(window))
+    out += std::to_string(::GetDlgCtrlID(child)) + " " + to_utf8(class_of(child)) + " \"" + window_text(child) + "\"\n";
+  return out;
+}
+
 bool answer_file_dialog(HWND chooser, const std::string& name) {
   // The name field is an edit control of its own or the edit inside the name combo box (cmb13, edt1).
   HWND field = nullptr;
   for (int id : {0x047c, 0x0480}) {
     const HWND item = ::GetDlgItem(chooser, id);
     if (item == nullptr) continue;
-    field = class_of(item) == L"Edit" ? item : ::FindWindowExW(item, nullptr, L"Edit", nullptr);
+    if (class_of(item) == L"Edit") field = item;
+    for (HWND inner : children_of(item))
+      if (field == nullptr && class_of(inner) == L"Edit") field = inner;
     if (field != nullptr) break;
   }
   if (field == nullptr) return false;

@@ -50,6 +50,8 @@ class Dialog {
 std::string window_text(HWND window);
 // The text a message box shows.
 std::string message_box_text(HWND box);
+// Every control of a window, one a line: identifier, class and text (for a failing test's message).
+std::string describe_children(HWND window);
 // The file chooser's name field given the name, then its OK button pressed.
 bool answer_file_dialog(HWND chooser, const std::string& name);
 // A button of a dialog pressed (IDOK, IDCANCEL, ...).

@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
 #include "ui/control_template.h"
+#include "ui/win32/dialog_template.h"
 
 namespace {
 
@@ -105,17 +106,41 @@ class MainDialogTest : public ::testing::Test {
   driver::Dialog dialog;
 };
 
+INT_PTR CALLBACK inert_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Dialog units are turned into pixels by the dialog that owns them: a hidden copy of the template, made here, does it
+// for the program's dialog, which has the same font.
+struct UnitsDialog {
+  UnitsDialog() : words(win32::main_dialog_template()) {
+    window = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
+                                          reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr, inert_dialog, 0);
+  }
+  ~UnitsDialog() {
+    if (window != nullptr) ::DestroyWindow(window);
+  }
+  // Each of left, top, width and height converted on its own, as a dialog is made from its template.
+  RECT pixels(int x, int y, int w, int h) const {
+    RECT r{x, y, w, h};
+    ::MapDialogRect(window, &r);
+    return RECT{r.left, r.top, r.left + r.right, r.top + r.bottom};
+  }
+  std::vector<WORD> words;
+  HWND window = nullptr;
+};
+
 TEST_F(MainDialogTest, EveryControlOfTheTemplateIsThereInDialogUnitsOfTheDialogsFont) {
   open();
   const HWND w = dialog.window();
   EXPECT_EQ(driver::window_text(w), kMainWindowTemplate.caption);
-  RECT client{0, 0, kMainWindowTemplate.w, kMainWindowTemplate.h};
-  ASSERT_TRUE(::MapDialogRect(w, &client));
+  const UnitsDialog units;
+  ASSERT_NE(units.window, nullptr);
+  const RECT client = units.pixels(0, 0, kMainWindowTemplate.w, kMainWindowTemplate.h);
+  // The font's units, not one dialog unit a pixel.
+  EXPECT_GT(client.right, kMainWindowTemplate.w);
   RECT actual{};
   ::GetClientRect(w, &actual);
   EXPECT_EQ(actual.right, client.right);
   EXPECT_EQ(actual.bottom, client.bottom);
-  EXPECT_NE(::SendMessageW(w, WM_GETICON, ICON_SMALL, 0), 0) << "no icon";
 
   // Group boxes carry no identifier: they are told apart by their captions, in template order.
   std::vector<HWND> frames;
@@ -142,8 +167,7 @@ TEST_F(MainDialogTest, EveryControlOfTheTemplateIsThereInDialogUnitsOfTheDialogs
     }
     const LONG style = ::GetWindowLongW(control, GWL_STYLE);
     EXPECT_EQ((style & WS_TABSTOP) != 0, c.kind != ControlKind::GroupBox && c.kind != ControlKind::LogField);
-    RECT expected{c.x, c.y, c.x + c.w, c.y + c.h};
-    ::MapDialogRect(w, &expected);
+    const RECT expected = units.pixels(c.x, c.y, c.w, c.h);
     RECT place{};
     ::GetWindowRect(control, &place);
     ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&place), 2);
@@ -159,6 +183,42 @@ TEST_F(MainDialogTest, EveryControlOfTheTemplateIsThereInDialogUnitsOfTheDialogs
 
 // Each action button gives, in the log field, the log tolvmm.exe writes for the same settings file; Make Rom writes
 // the same bytes.
+// The program carries its icon at the sizes Windows asks for, its manifest and its version.
+TEST_F(MainDialogTest, TheProgramCarriesItsIconManifestAndVersion) {
+  const std::wstring path = platform::to_utf16(program);
+  const HMODULE image = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  for (int size : {16, 32, 64}) {
+    const HANDLE icon = ::LoadImageW(image, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0);
+    EXPECT_NE(icon, nullptr) << size;
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(static_cast<HICON>(icon), &info));
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyIcon(static_cast<HICON>(icon));
+  }
+  const HRSRC manifest = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(static_cast<const char*>(::LockResource(::LoadResource(image, manifest))),
+                         ::SizeofResource(image, manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+  ::FreeLibrary(image);
+
+  DWORD ignored = 0;
+  std::vector<unsigned char> version(::GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>((TOLVMM_VERSION_MAJOR << 16) | TOLVMM_VERSION_MINOR));
+  EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), static_cast<WORD>(TOLVMM_VERSION_PATCH));
+}
+
 TEST_F(MainDialogTest, EachActionButtonGivesTheLogOfTolvmmExe) {
   open();
   const struct {
@@ -310,7 +370,7 @@ TEST_F(MainDialogTest, SaveLogWritesTheLogsExactBytes) {
   ASSERT_NE(chooser, nullptr) << "no Save As dialog";
   // The design's filter is the chooser's file type.
   EXPECT_EQ(driver::window_text(::GetDlgItem(chooser, 0x0470)), "LogFile (*.txt)");
-  ASSERT_TRUE(driver::answer_file_dialog(chooser, target));
+  ASSERT_TRUE(driver::answer_file_dialog(chooser, target)) << driver::describe_children(chooser);
   ASSERT_TRUE(driver::wait_until_gone(chooser));
   EXPECT_EQ(text_once_equal(target, expected), expected);
 
@@ -364,7 +424,7 @@ TEST_F(MainDialogTest, TheFileChoosersFillTheirFieldsWithTheirFilters) {
     const HWND chooser = dialog.wait_for_dialog("Open");
     ASSERT_NE(chooser, nullptr) << "no Open dialog";
     EXPECT_EQ(driver::window_text(::GetDlgItem(chooser, 0x0470)), c.filter);
-    ASSERT_TRUE(driver::answer_file_dialog(chooser, chosen));
+    ASSERT_TRUE(driver::answer_file_dialog(chooser, chosen)) << driver::describe_children(chooser);
     ASSERT_TRUE(driver::wait_until_gone(chooser));
     ASSERT_TRUE(dialog.click(kNumber));
     ASSERT_TRUE(dialog.click(kNumber));
