@@ -1,4 +1,4 @@
-// Fuzz target: the settings reader on arbitrary file bytes, and the write-then-read cycle of what it read.
+// Fuzz target: the settings reader on arbitrary file bytes, and the write-then-read cycle that gives back what it read.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -45,11 +45,6 @@ Settings read_text(const std::string& text) {
   return read_bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// The write-then-read cycle restores a path field when its whole line (key, "=", value, line feed) fits one read.
-bool line_fits(const PathField& p, const Settings& s) {
-  return std::string(p.key).size() + 1 + (s.*p.field).size() + 1 <= kSettingsLineMax;
-}
-
 bool same(const Settings& a, const Settings& b) {
   for (const auto sw : kSwitches)
     if (a.*sw != b.*sw) return false;
@@ -59,10 +54,11 @@ bool same(const Settings& a, const Settings& b) {
 }
 
 void check_read(const Settings& s) {
+  // Whatever the bytes, what was read is a record the file can store and give back.
+  FUZZ_CHECK(unstorable_key(s) == nullptr);
   for (const PathField& p : kPathFields) {
     const std::string& value = s.*p.field;
-    // One read never takes more than a line's worth, and the line end is never part of a value.
-    FUZZ_CHECK(value.size() < kSettingsLineMax + 1);
+    FUZZ_CHECK(value.size() <= kPathFieldMax + (p.field == &Settings::rompath ? 1 : 0));
     FUZZ_CHECK(value.find('\n') == std::string::npos);
     FUZZ_CHECK(value.find('\0') == std::string::npos);
   }
@@ -75,23 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Settings first = read_bytes(data, size);
   check_read(first);
 
-  const Settings second = read_text(format_settings(first));
+  // Written and read again, every field comes back as it was.
+  Settings second = read_text(format_settings(first));
   check_read(second);
-  bool all_fit = true;
-  for (const PathField& p : kPathFields) all_fit = all_fit && line_fits(p, first);
-  if (all_fit) {
-    for (const auto sw : kSwitches) FUZZ_CHECK(second.*sw == first.*sw);
-    for (const PathField& p : kPathFields) {
-      // A file without a "rompath" line leaves it empty; written empty, it comes back as the separator alone.
-      if (p.field == &Settings::rompath && first.rompath.empty()) {
-        FUZZ_CHECK(second.rompath == std::string(1, platform::kPathSeparator));
-      } else {
-        FUZZ_CHECK(second.*p.field == first.*p.field);
-      }
-    }
+  // A file without a "rompath" line leaves it empty; written empty, it comes back as the separator alone.
+  if (first.rompath.empty()) {
+    FUZZ_CHECK(second.rompath == std::string(1, platform::kPathSeparator));
+    second.rompath.clear();
   }
-  // Whatever was cut on the way, one cycle brings the record to a form that every further cycle keeps.
-  FUZZ_CHECK(same(read_text(format_settings(second)), second));
+  FUZZ_CHECK(same(second, first));
 
   clear_log();
   return 0;

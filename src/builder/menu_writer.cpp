@@ -38,12 +38,7 @@ void put_u32(unsigned char* at, std::uint32_t value) {
 void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<std::uint32_t>(value)); }
 
 // Closes the output and removes the temporary file; what romfile named before the run is left alone.
-void discard(MenuWriter& writer) {
-  if (writer.out != nullptr) std::fclose(writer.out);
-  writer.out = nullptr;
-  if (!writer.temp_path.empty()) platform::remove_file(writer.temp_path);
-  writer.temp_path.clear();
-}
+void discard(MenuWriter& writer) { platform::discard_replacement(writer.output); }
 
 bool fail_write(MenuWriter& writer) {
   log_message(kErrorWriting, writer.romfile.c_str());
@@ -52,20 +47,19 @@ bool fail_write(MenuWriter& writer) {
 }
 
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size) {
-  if (writer.out == nullptr) return false;
-  if (size > 0 && std::fwrite(data, 1, size, writer.out) != size) return fail_write(writer);
+  if (writer.output.out == nullptr) return false;
+  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer);
   writer.length += size;
   return true;
 }
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 
-// A link at romfile is followed, and a device is written as it is (temp_path stays empty): see open_replacement.
-bool open_output(MenuWriter& writer) {
-  writer.out = platform::open_replacement(writer.final_path, writer.temp_path);
-  if (writer.out == nullptr) return false;
+// A link at romfile is followed, and a device is written as it is: see open_replacement.
+bool open_output(MenuWriter& writer, const std::string& path) {
+  if (!platform::open_replacement(path, writer.output)) return false;
   // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
-  if (!writer.temp_path.empty()) std::setvbuf(writer.out, nullptr, _IOFBF, kOutputStreamBuffer);
+  if (!writer.output.direct) std::setvbuf(writer.output.out, nullptr, _IOFBF, kOutputStreamBuffer);
   return true;
 }
 
@@ -126,14 +120,15 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
 bool writer_start(Settings& settings, MenuWriter& writer) {
   discard(writer);
   writer.romfile = settings.romfile;
-  writer.final_path = resolve_path(settings.romfile);
   writer.length = 0;
-  if (!open_output(writer)) {
+  // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
+  // the messages come in the same order as ever.
+  std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
+  if (!open_output(writer, resolve_path(settings.romfile))) {
+    if (emulator != nullptr) std::fclose(emulator);
     log_message(kErrorCreating, settings.romfile.c_str());
     return false;
   }
-
-  std::FILE* emulator = platform::open_file(resolve_path(settings.tolvane), "rb");
   if (emulator == nullptr) {
     log_message(kTolvaneNotFound, settings.tolvane.c_str());
     discard(writer);
@@ -142,7 +137,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
   if (!append_stream(writer, emulator, settings.tolvane)) return false;
 
   if (settings.usesplash) {
-    std::FILE* splash = platform::open_file(resolve_path(settings.splashfile), "rb");
+    std::FILE* splash = platform::open_regular_file(resolve_path(settings.splashfile));
     if (splash == nullptr) {
       log_message(kSplashNotFound);
       settings.usesplash = false;
@@ -155,7 +150,7 @@ bool writer_start(Settings& settings, MenuWriter& writer) {
 }
 
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source) {
-  if (writer.out == nullptr) return false;
+  if (writer.output.out == nullptr) return false;
   const auto bytes = encode_header(header);
   if (!write_bytes(writer, bytes.data(), bytes.size())) return false;
 
@@ -176,7 +171,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
 }
 
 bool writer_finish(Settings& settings, MenuWriter& writer) {
-  if (writer.out == nullptr) return false;
+  if (writer.output.out == nullptr) return false;
   if (settings.padsize) {
     log_message(kPadding);
     const std::uint64_t target = padded_length(writer.length);
@@ -187,16 +182,8 @@ bool writer_finish(Settings& settings, MenuWriter& writer) {
     }
   }
 
-  // The file must be on disk before it replaces the earlier ROM, or a crash could leave neither.
-  if (std::fflush(writer.out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty() && !platform::sync_file(writer.out)) return fail_write(writer);
-  std::FILE* out = writer.out;
-  writer.out = nullptr;
-  if (std::fclose(out) != 0) return fail_write(writer);
-  if (!writer.temp_path.empty()) {
-    if (!platform::replace_file(writer.temp_path, writer.final_path)) return fail_write(writer);
-    writer.temp_path.clear();
-  }
+  // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
+  if (!platform::commit_replacement(writer.output)) return fail_write(writer);
 
   if (writer.length > kCartridgeBytes) {
     log_message(kTooBig);

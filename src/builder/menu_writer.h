@@ -9,6 +9,7 @@
 #include <string>
 
 #include "builder/rom_source.h"
+#include "platform/file_open.h"
 #include "settings/settings.h"
 
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
@@ -28,10 +29,8 @@ std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHea
 // that fails leaves the menu ROM of an earlier run as it was. When romfile names something that is not a regular
 // file (a device such as /dev/null), it is written directly and never removed or replaced.
 struct MenuWriter {
-  std::FILE* out = nullptr;
-  std::string romfile;     // as configured, for messages
-  std::string final_path;  // resolve_path(romfile), or the file a link there leads to
-  std::string temp_path;   // empty when writing directly
+  std::string romfile;           // as configured, for messages
+  platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
   std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
 };

@@ -2,14 +2,35 @@
 #include "builder/rom_folder.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <numeric>
 
 #include "builder/run_state.h"
 #include "platform/dir_list.h"
 #include "platform/path_rules.h"
+#include "ui/log.h"
 
 namespace {
 
+constexpr const char* kLeftOut = "%" PRIu64 " roms left out, a menu holds at most %" PRIu64 "\r\n";
+
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+// Keeps the first count names by compare_names, in the order they were listed, so that sort_names then puts names that
+// compare equal where it would have put them.
+void keep_first_by_name(std::vector<std::string>& names, std::size_t count) {
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return compare_names(names[a], names[b]) < 0; });
+  order.resize(count);
+  std::sort(order.begin(), order.end());
+  std::vector<std::string> kept;
+  kept.reserve(count);
+  for (const std::size_t i : order) kept.push_back(std::move(names[i]));
+  names.swap(kept);
+}
 
 }  // namespace
 
@@ -55,12 +76,25 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-bool collect_names(const std::string& rompath, std::vector<std::string>& names) {
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
   names.clear();
-  return platform::list_dir(rompath, [&](const platform::DirEntry& e) {
+  left_out = 0;
+  const bool listed = platform::list_dir(rompath, [&](const platform::DirEntry& e) {
     // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
     if (e.kind != platform::EntryKind::File) return true;
     if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) names.push_back(e.name);
-    return names.size() < kMaxNames;
+    return true;
   });
+  if (!listed) return false;
+  // Which games a full menu leaves out is decided by name, never by the order the system happens to list them in.
+  if (names.size() > kMaxNames) {
+    left_out = names.size() - kMaxNames;
+    keep_first_by_name(names, kMaxNames);
+  }
+  sort_names(names);
+  return true;
+}
+
+void report_left_out(std::size_t left_out) {
+  if (left_out > 0) log_message(kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
 }

@@ -1,6 +1,7 @@
 // The ROM folder: its canonical form, the game names found in it, and their order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +14,13 @@ void normalise_rompath(Settings& settings);
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
 bool has_extension(std::string_view name, std::string_view ext);
 
-// The names of the folder's games (.nes and .zip, by the last dot), at most kMaxNames of them, in listing order.
-// False when the folder cannot be listed.
-bool collect_names(const std::string& rompath, std::vector<std::string>& names);
+// The names of the folder's games (.nes and .zip, by the last dot), sorted by sort_names. Of more than kMaxNames, the
+// first kMaxNames by compare_names are kept (among names that compare equal, the first listed); left_out receives how
+// many were not. False when the folder cannot be listed.
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out);
+
+// Tells the log how many games the folder scan left out, when it left out any.
+void report_left_out(std::size_t left_out);
 
 // Byte order after folding A to Z onto a to z; <0, 0 or >0.
 int compare_names(std::string_view a, std::string_view b);

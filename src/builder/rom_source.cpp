@@ -5,10 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "builder/cartridge.h"
 #include "builder/rom_folder.h"
+#include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
 #include "ui/log.h"
@@ -19,12 +22,10 @@ constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
 constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\n";
 // A game whose image cannot be read whole would go into the menu cut short, or not at all without a word.
 constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
+// No cartridge holds a game longer than kCartridgeBytes: it is skipped before it is read.
 constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
 
 constexpr std::size_t kInesHeaderSize = 16;
-// An archive's directory can claim any size; memory is reserved up front only this far (a GBA cartridge holds 32 MiB),
-// beyond it the buffer grows with the data that really arrives.
-constexpr std::size_t kTrustedReserve = 64u << 20;
 constexpr unsigned kMemberReadStep = 1u << 20;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
@@ -53,13 +54,26 @@ SourceResult skip_unreadable(RomSource& source) {
   return SourceResult::Skipped;
 }
 
+SourceResult skip_too_large(RomSource& source) {
+  log_message(kTooLarge, source.name.c_str());
+  close_source(source);
+  return SourceResult::Skipped;
+}
+
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
 SourceResult open_loose(const std::string& path, RomSource& source) {
-  source.file = platform::open_file(path, "rb");
+  // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
+  bool not_regular = false;
+  source.file = platform::open_regular_file(path, not_regular);
   if (source.file == nullptr) {
+    if (not_regular) return skip_unreadable(source);
     log_message(kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
+  // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
+  // file that grows meanwhile or whose length is not known.
+  std::uint64_t known = 0;
+  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) return skip_too_large(source);
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);
@@ -69,16 +83,12 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
   std::uint64_t length = window;
   unsigned char buffer[kChunkSize];
   std::size_t got = 0;
-  while (length <= kMaxImageLength && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
+  while (length <= kCartridgeBytes && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
     crc = crc_update(crc, buffer, got);
     length += got;
   }
   if (std::ferror(source.file)) return skip_unreadable(source);
-  if (length > kMaxImageLength) {
-    log_message(kTooLarge, source.name.c_str());
-    close_source(source);
-    return SourceResult::Skipped;
-  }
+  if (length > kCartridgeBytes) return skip_too_large(source);
 
   const std::size_t first = std::min(window, kChunkSize);
   if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source);
@@ -137,7 +147,9 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     log_message(kUnableToRead, source.name.c_str());
     return SourceResult::Skipped;
   }
-  if (info.uncompressed_size > kMaxImageLength) {
+  // minizip inflates no further than the size the directory gives, and no more than that is asked for: refusing a
+  // claim above the cartridge's length here bounds both the memory and the inflating, whatever the data holds.
+  if (info.uncompressed_size > kCartridgeBytes) {
     log_message(kTooLarge, source.name.c_str());
     return SourceResult::Skipped;
   }
@@ -149,7 +161,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   std::uint64_t total = 0;
   bool failed = false;
   try {
-    source.member.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, kTrustedReserve)));
+    source.member.reserve(static_cast<std::size_t>(claimed));
     while (total < claimed) {
       const unsigned step = static_cast<unsigned>(std::min<std::uint64_t>(claimed - total, kMemberReadStep));
       source.member.resize(static_cast<std::size_t>(total) + step);
@@ -185,12 +197,26 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   return SourceResult::Opened;
 }
 
-// Archives that cannot be opened or listed are passed over silently, as before; what goes wrong after that is told.
+enum class ZipOpen { Opened, Refused, NotAnArchive };
+
+// Refused: the file is there but the system would not open it (no permission, say); a file that is gone by now,
+// or a link that leads nowhere, has nothing to read and counts as no archive.
+ZipOpen open_zip(const std::string& path, unzFile& zip) {
+  int open_error = 0;
+  zlib_filefunc64_def io = platform::zip_io(&open_error);
+  zip = unzOpen2_64(path.c_str(), &io);
+  if (zip != nullptr) return ZipOpen::Opened;
+  return open_error != 0 && open_error != ENOENT ? ZipOpen::Refused : ZipOpen::NotAnArchive;
+}
+
+// An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
+// be listed, are passed over silently, as before; what goes wrong after that is told.
 SourceResult open_archive(const std::string& path, RomSource& source) {
   source.is_archive = true;
-  zlib_filefunc64_def io = platform::zip_io();
-  unzFile zip = unzOpen2_64(path.c_str(), &io);
-  if (zip == nullptr) {
+  unzFile zip = nullptr;
+  const ZipOpen opened = open_zip(path, zip);
+  if (opened == ZipOpen::Refused) return skip_unreadable(source);
+  if (opened != ZipOpen::Opened) {
     close_source(source);
     return SourceResult::Skipped;
   }
@@ -251,12 +277,36 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
 }
 
 bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
-  zlib_filefunc64_def io = platform::zip_io();
-  unzFile zip = unzOpen2_64(path.c_str(), &io);
-  if (zip == nullptr) return false;
+  unzFile zip = nullptr;
+  if (open_zip(path, zip) != ZipOpen::Opened) return false;
   unz_file_info64 info{};
   const bool ok = first_member_info(zip, info);
   unzClose(zip);
   if (ok) size = info.uncompressed_size;
   return ok;
+}
+
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length) {
+  const std::string path = rompath + name;
+  if (has_extension(name, ".NES")) {
+    if (!platform::regular_file_length(path, length)) {
+      log_message(kUnableToRead, name.c_str());
+      return false;
+    }
+  } else {
+    unzFile zip = nullptr;
+    const ZipOpen opened = open_zip(path, zip);
+    if (opened == ZipOpen::Refused) log_message(kUnableToRead, name.c_str());
+    if (opened != ZipOpen::Opened) return false;
+    unz_file_info64 info{};
+    const bool listed = first_member_info(zip, info);
+    unzClose(zip);
+    if (!listed) return false;
+    length = info.uncompressed_size;
+  }
+  if (length > kCartridgeBytes) {
+    log_message(kTooLarge, name.c_str());
+    return false;
+  }
+  return true;
 }

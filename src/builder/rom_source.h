@@ -9,8 +9,6 @@
 
 inline constexpr std::size_t kHeaderWindowSize = 16384;
 inline constexpr std::size_t kChunkSize = 4096;
-// The longest image whose length, rounded up to a multiple of four, still fits the 32-bit size of a menu entry.
-inline constexpr std::uint64_t kMaxImageLength = 0xFFFFFFFCu;
 
 struct RomSource {
   std::string name;        // the name as found in the ROM folder, for messages
@@ -44,3 +42,9 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size);
 // The uncompressed size the archive's directory gives for its first member; false when the archive cannot be opened,
 // is empty or its first member cannot be listed.
 bool archive_first_member_size(const std::string& path, std::uint64_t& size);
+
+// What Check Size counts for a game, by the rules open_source skips by: the loose file's length, or the size the
+// archive's directory gives for its first member. False when open_source would skip the game for it: longer than a
+// cartridge, or refused by the system (both logged as open_source logs them), or an archive that opens but is none
+// (silent).
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length);

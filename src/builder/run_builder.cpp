@@ -71,10 +71,10 @@ bool run_builder(Settings& settings, RunMode mode, const std::string& settings_f
   // the start step, but what the scan has to say is still logged after the start step's lines, as in every mode.
   const bool scan_first = mode == RunMode::MakeRom;
   bool listed = false;
+  std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(settings);
-    listed = collect_names(settings.rompath, run.names);
-    sort_names(run.names);
+    listed = collect_names(settings.rompath, run.names, left_out);
   };
   if (scan_first) scan();
   if (steps.start && !steps.start(run)) return false;
@@ -84,6 +84,7 @@ bool run_builder(Settings& settings, RunMode mode, const std::string& settings_f
     log_message(kUnableToRead);
     return abort_run();
   }
+  report_left_out(left_out);
   if (run.names.empty()) log_message(kNoRoms);
 
   if (uses_database(run)) open_list(settings, run.vars);

@@ -11,7 +11,7 @@
 
 enum class RunMode { ListRoms = 1, ListMenu = 2, CheckBad = 3, MakeRom = 4 };
 
-// At most this many names are collected from a folder; the rest are ignored.
+// A menu holds at most this many games; of a folder with more, the first this many by name are taken.
 inline constexpr std::size_t kMaxNames = 4096;
 
 // Reset at the start of each run; nothing of it outlives the run.

@@ -4,13 +4,14 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
-#include "platform/dir_list.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
@@ -25,7 +26,12 @@ constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
 
-std::uint64_t round_up4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
+
+// Totals stop at the largest count rather than wrap round to a small one; such a total draws the warning all the same.
+std::uint64_t add(std::uint64_t total, std::uint64_t n) { return n > kMaxTotal - total ? kMaxTotal : total + n; }
+
+std::uint64_t round_up4(std::uint64_t n) { return n > kMaxTotal - 3 ? kMaxTotal : (n + 3) & ~std::uint64_t{3}; }
 
 // Megabits with two decimals: bytes * 2^-20 * 8.
 std::string megabits(std::uint64_t bytes) {
@@ -48,38 +54,33 @@ bool estimate_size(Settings& settings) {
 
   if (settings.usesplash) {
     if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
-      total = round_up4(total + length);
+      total = round_up4(add(total, length));
     } else {
       log_message(kSplashNotFound);
     }
   }
 
   normalise_rompath(settings);
-  std::uint64_t count = 0;
-  const bool listed = platform::list_dir(settings.rompath, [&](const platform::DirEntry& e) {
-    if (e.kind != platform::EntryKind::File) return true;
-    if (has_extension(e.name, ".ZIP")) {
-      std::uint64_t member = 0;
-      if (archive_first_member_size(settings.rompath + e.name, member)) {
-        total += member + kMenuEntryHeaderSize;
-        ++count;
-      }
-    } else if (has_extension(e.name, ".NES")) {
-      total += e.size + kMenuEntryHeaderSize;
-      ++count;
-    }
-    return true;
-  });
-  if (!listed) {
+  // The same games as a run of the builder takes: the same folder scan, and the same length limit.
+  std::vector<std::string> names;
+  std::size_t left_out = 0;
+  if (!collect_names(settings.rompath, names, left_out)) {
     log_message(kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
+  }
+  report_left_out(left_out);
+  std::uint64_t count = 0;
+  for (const std::string& name : names) {
+    if (game_length(settings.rompath, name, length)) {
+      total = add(total, length + kMenuEntryHeaderSize);
+      ++count;
+    }
   }
 
   if (count == 0) log_message(kNoRoms);
   log_message(kTotal, megabits(total).c_str(), total);
   if (settings.padsize) {
-    std::uint64_t target = 1;
-    while (target <= total) target <<= 1;
+    const std::uint64_t target = padded_length(total);
     log_message(kTotalPadded, megabits(target).c_str(), target);
   }
   if (total > kCartridgeBytes) log_message(kTooBig);

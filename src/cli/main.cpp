@@ -12,6 +12,7 @@
 #include "builder/size_estimate.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
+#include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
 #include "ui/log.h"
@@ -78,11 +79,14 @@ bool run_action(Action action, Settings& settings, const std::string& ini_path) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
+  platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
   app.set_version_flag("--version", "tolvmm 1.0.0");
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
-      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error.");
+      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error, 128 + the signal's number\n"
+      "when interrupted.");
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -102,10 +102,10 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 bool open_list(Settings& settings, VarsList& list) {
   close_list(list);
-  list.file = platform::open_file(resolve_path(settings.varsfile), "rb");
+  // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
+  list.file = platform::open_regular_file(resolve_path(settings.varsfile));
   if (list.file != nullptr) {
-    // Some systems open a folder for reading and fail only at the first read (an empty varsfile names the program's
-    // folder): that is a list that cannot be read, not an empty one.
+    // A list whose first read fails cannot be read at all: that is no list, not an empty one.
     std::fgetc(list.file);
     if (std::ferror(list.file)) close_list(list);
   }

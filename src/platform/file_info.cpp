@@ -18,5 +18,12 @@ bool regular_file_length(const std::string& path, std::uint64_t& length) {
   return ok;
 }
 
+bool open_file_length(std::FILE* file, std::uint64_t& length) {
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  length = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 }  // namespace platform
 #endif

@@ -2,6 +2,8 @@
 #include "platform/file_info.h"
 
 #ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "platform/utf16.h"
@@ -19,6 +21,13 @@ bool regular_file_length(const std::string& path, std::uint64_t& length) {
   ::CloseHandle(file);
   if (ok) length = static_cast<std::uint64_t>(size.QuadPart);
   return ok;
+}
+
+bool open_file_length(std::FILE* file, std::uint64_t& length) {
+  struct _stat64 st {};
+  if (::_fstat64(::_fileno(file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+  length = static_cast<std::uint64_t>(st.st_size);
+  return true;
 }
 
 }  // namespace platform

@@ -4,12 +4,24 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#ifdef O_TMPFILE
+#include <sys/random.h>
+#endif
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace platform {
 namespace {
+
+// The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
+constexpr const char* kTempPrefix = ".tolvmm-";
+constexpr int kLinkAttempts = 100;
 
 // What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
 // read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
@@ -19,9 +31,87 @@ mode_t creation_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// path up to and with its last '/'; empty for a name in the current folder.
+std::string folder_prefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new file in the folder with no name, or -1 where the system or the file system makes none.
+int open_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+
+#ifdef O_TMPFILE
+// Six letters and digits, different at each call; the system's random bytes, or the clock should it have none.
+std::string random_suffix() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (unsigned char& b : bytes) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(x >> 56);
+    }
+  }
+  std::string s;
+  for (const unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return s;
+}
+#endif
+
+// Gives the unnamed file at fd a new unique name in the folder (name receives it). Through /proc, which any process
+// may do; AT_EMPTY_PATH where /proc is not there, which needs more privilege on older systems.
+bool link_unnamed(int fd, const std::string& folder, std::string& name) {
+#ifdef O_TMPFILE
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    name = folder + kTempPrefix + random_suffix();
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+#else
+  (void)fd;
+  (void)folder;
+#endif
+  name.clear();
+  return false;
+}
+
 }  // namespace
 
 std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
+  not_regular = false;
+  // Without O_NONBLOCK, opening a FIFO that has no writer would wait for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    // A socket cannot be opened at all.
+    not_regular = errno == ENXIO;
+    return nullptr;
+  }
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    not_regular = known;
+    ::close(fd);
+    return nullptr;
+  }
+  // Reads then wait for the disk as any others do.
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) ::close(fd);
+  return file;
+}
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
@@ -31,33 +121,53 @@ bool replace_file(const std::string& from, const std::string& to) {
 
 bool sync_file(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-std::FILE* open_replacement(std::string& path, std::string& temp_path) {
-  temp_path.clear();
+bool open_replacement(const std::string& path, Replacement& file, ReplacementName naming) {
+  discard_replacement(file);
+  file = Replacement{};
+  file.path = path;
   struct stat st {};
   // A link at path stays a link: the file it leads to is the one replaced.
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
-      path = real;
+      file.path = real;
       std::free(real);
     }
   }
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = ::stat(file.path.c_str(), &st) == 0;
   // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
-  if (exists && !S_ISREG(st.st_mode)) return std::fopen(path.c_str(), "wb");
+  if (exists && !S_ISREG(st.st_mode)) {
+    file.direct = true;
+    file.out = std::fopen(file.path.c_str(), "wb");
+    return file.out != nullptr;
+  }
 
-  std::string name = path + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  const std::string folder = folder_prefix(file.path);
+  int fd = naming == ReplacementName::UnnamedWherePossible ? open_unnamed(folder) : -1;
+  file.unnamed = fd >= 0;
+  if (fd < 0) {
+    const InterruptsHeld held;
+    std::string name = folder + kTempPrefix + "XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    file.temp_path = name;
+    file.tracked = track_temp_file(name.c_str());
+  }
   // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
   (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
+  file.out = ::fdopen(fd, "wb");
+  if (file.out == nullptr) {
     ::close(fd);
-    ::unlink(name.c_str());
-    return nullptr;
+    discard_replacement(file);
+    return false;
   }
-  temp_path = name;
-  return out;
+  return true;
+}
+
+bool name_replacement(Replacement& file) {
+  if (!link_unnamed(::fileno(file.out), folder_prefix(file.path), file.temp_path)) return false;
+  file.unnamed = false;
+  file.tracked = track_temp_file(file.temp_path.c_str());
+  return true;
 }
 
 }  // namespace platform

@@ -10,6 +10,15 @@ namespace platform {
 // are text mode there (CR LF line ends).
 std::FILE* open_file(const std::string& path, const char* mode);
 
+// Opens path for binary reading only when it is a regular file (a link to one is fine), never blocking: a FIFO, a
+// device, a socket or a folder gives nullptr, and so does a file that cannot be opened. not_regular tells the two
+// apart: true when something is at path but it is not a regular file; otherwise errno says why it did not open.
+std::FILE* open_regular_file(const std::string& path, bool& not_regular);
+inline std::FILE* open_regular_file(const std::string& path) {
+  bool not_regular = false;
+  return open_regular_file(path, not_regular);
+}
+
 // False when the file could not be removed.
 bool remove_file(const std::string& path);
 
@@ -19,11 +28,37 @@ bool replace_file(const std::string& from, const std::string& to);
 // Flushes the stream and has the system write the file's data to the disk.
 bool sync_file(std::FILE* file);
 
-// Opens ("wb") the file that is to replace path once it is finished: a new file of a unique name beside path, whose
-// name goes to temp_path, so path keeps its old content until replace_file. When path names something that is not a
-// regular file (a device such as /dev/null or NUL), that is opened itself and temp_path is left empty: it cannot be
-// replaced and must not be. On POSIX systems a link at path is followed (path becomes the file it leads to), and the
-// new file gets the permissions of the one it replaces. nullptr when nothing could be opened.
-std::FILE* open_replacement(std::string& path, std::string& temp_path);
+// A file being written to replace another only once it is finished, from open_replacement to commit_replacement or
+// discard_replacement: until then the file it replaces keeps its old content.
+struct Replacement {
+  std::FILE* out = nullptr;
+  std::string path;       // the file replaced: the name given, or on POSIX systems the file a link there leads to
+  std::string temp_path;  // the new file's name, beside path; empty while it has none
+  bool direct = false;    // path names a device or pipe (/dev/null, NUL), written as it is: never replaced or removed
+  bool unnamed = false;   // the new file has no name until commit (Linux), so a killed process leaves nothing
+  int tracked = -1;       // the interrupt record of temp_path (platform/interrupt_cleanup), or -1
+};
+
+// Whether the new file may be made without a name; tests ask for the named file that other systems get.
+enum class ReplacementName { UnnamedWherePossible, Named };
+
+// Opens ("wb") the file that is to replace path. Where the system allows (Linux, O_TMPFILE) it has no name at all while
+// it is written; elsewhere it is a new file of a short unique name (".tolvmm-" and six characters) in path's folder,
+// removed should the run be interrupted. When path names something that is not a regular file, that is opened itself
+// (direct). On POSIX systems a link at path is followed, and the new file gets the permissions of the one it
+// replaces. False (file.out nullptr) when nothing could be opened.
+bool open_replacement(const std::string& path, Replacement& file,
+                      ReplacementName naming = ReplacementName::UnnamedWherePossible);
+
+// Flushes, syncs the data to the disk, closes and moves the new file over path in one step (a device is flushed and
+// closed only). False when any of that failed; the new file is then discarded, and path is as it was.
+bool commit_replacement(Replacement& file);
+
+// Closes and removes the new file; path is left as it was. Safe to call at any point, and more than once.
+void discard_replacement(Replacement& file);
+
+// A step of commit_replacement, with interrupts held: gives an unnamed new file its temporary name beside path and
+// tracks it. False when that fails, and on systems that make no unnamed files.
+bool name_replacement(Replacement& file);
 
 }  // namespace platform

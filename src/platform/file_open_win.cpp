@@ -6,12 +6,24 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 
+#include "platform/interrupt_cleanup.h"
 #include "platform/utf16.h"
 
 namespace platform {
 namespace {
+
+// The temporary file's name stays short, whatever the length of the output's.
+constexpr const char* kTempPrefix = ".tolvmm-";
+
+// path up to and with its last separator (or a drive's "C:"); empty for a name in the current folder.
+std::string folder_prefix(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos) return path.substr(0, separator + 1);
+  return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+}
 
 // Something that exists at path and opens, but is not a file on a disk: NUL, CON, COM1, a named pipe.
 bool is_device(const std::wstring& path) {
@@ -46,6 +58,39 @@ std::FILE* open_file(const std::string& path, const char* mode) {
   return ::_wfopen(to_utf16(path).c_str(), to_utf16(mode).c_str());
 }
 
+std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
+  not_regular = false;
+  const std::wstring wide = to_utf16(path);
+  // The sharing _wfopen allows. A folder does not open this way (it would need FILE_FLAG_BACKUP_SEMANTICS), and a
+  // pipe opens at once or not at all.
+  HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // errno as _wfopen leaves it, so that a missing file can be told from one the system refuses.
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    not_regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return nullptr;
+  }
+  // NUL, CON, COM1 and pipes open, but are no files on a disk.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    not_regular = true;
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd == -1) {
+    ::CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* file = ::_fdopen(fd, "rb");
+  if (file == nullptr) ::_close(fd);
+  return file;
+}
+
 bool remove_file(const std::string& path) { return ::DeleteFileW(to_utf16(path).c_str()) != 0; }
 
 bool replace_file(const std::string& from, const std::string& to) {
@@ -59,39 +104,51 @@ bool sync_file(std::FILE* file) {
   return handle != -1 && ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != 0;
 }
 
-std::FILE* open_replacement(std::string& path, std::string& temp_path) {
-  temp_path.clear();
+bool open_replacement(const std::string& path, Replacement& file, ReplacementName) {
+  discard_replacement(file);
+  file = Replacement{};
+  file.path = path;
   const std::wstring wide = to_utf16(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   // A folder can be neither written nor replaced.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return nullptr;
-  if (is_device(wide)) return ::_wfopen(wide.c_str(), L"wb");
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if (is_device(wide)) {
+    file.direct = true;
+    file.out = ::_wfopen(wide.c_str(), L"wb");
+    return file.out != nullptr;
+  }
 
+  const std::string folder = folder_prefix(path);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = path + "." + unique_suffix(attempt);
-    HANDLE h = ::CreateFileW(to_utf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    const InterruptsHeld held;
+    const std::string name = folder + kTempPrefix + unique_suffix(attempt);
+    // Shared for deletion, so that the interrupt handler can remove it while it is open.
+    HANDLE h = ::CreateFileW(to_utf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-      return nullptr;
+      return false;
     }
+    file.temp_path = name;
+    file.tracked = track_temp_file(name.c_str());
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd == -1) {
-      ::CloseHandle(h);
+    if (fd == -1) ::CloseHandle(h);
+    file.out = fd == -1 ? nullptr : ::_fdopen(fd, "wb");
+    if (file.out == nullptr) {
+      if (fd != -1) ::_close(fd);
       ::DeleteFileW(to_utf16(name).c_str());
-      return nullptr;
+      untrack_temp_file(file.tracked);
+      file.tracked = -1;
+      file.temp_path.clear();
+      return false;
     }
-    std::FILE* out = ::_fdopen(fd, "wb");
-    if (out == nullptr) {
-      ::_close(fd);
-      ::DeleteFileW(to_utf16(name).c_str());
-      return nullptr;
-    }
-    temp_path = name;
-    return out;
+    return true;
   }
-  return nullptr;
+  return false;
 }
+
+// Every replacement has its name from the start here.
+bool name_replacement(Replacement&) { return false; }
 
 }  // namespace platform
 #endif

@@ -1,6 +1,7 @@
-// minizip's file callbacks over the C streams that open_file gives.
+// minizip's file callbacks over the C streams that open_regular_file and open_file give.
 #include "platform/zip_io.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/file_open.h"
@@ -10,17 +11,26 @@ namespace {
 
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
 
-voidpf ZCALLBACK open_stream(voidpf, const void* filename, int mode) {
-  const char* how = nullptr;
+voidpf ZCALLBACK open_stream(voidpf opaque, const void* filename, int mode) {
+  if (filename == nullptr) return nullptr;
+  const char* name = static_cast<const char*>(filename);
+  errno = 0;
+  std::FILE* file = nullptr;
+  // An archive is read only from a regular file: a FIFO or a device in its place must not block the run, and is
+  // refused as a file the system will not open is.
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
-    how = "rb";
+    file = open_regular_file(name);
   } else if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
-    how = "r+b";
+    file = open_file(name, "r+b");
   } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
-    how = "wb";
+    file = open_file(name, "wb");
+  } else {
+    return nullptr;
   }
-  if (filename == nullptr || how == nullptr) return nullptr;
-  return open_file(static_cast<const char*>(filename), how);
+  if (int* open_error = static_cast<int*>(opaque); open_error != nullptr) {
+    *open_error = file != nullptr ? 0 : (errno != 0 ? errno : EIO);
+  }
+  return file;
 }
 
 uLong ZCALLBACK read_stream(voidpf, voidpf stream, void* buf, uLong size) {
@@ -68,7 +78,7 @@ int ZCALLBACK error_stream(voidpf, voidpf stream) { return std::ferror(stream_of
 
 }  // namespace
 
-zlib_filefunc64_def zip_io() {
+zlib_filefunc64_def zip_io(int* open_error) {
   zlib_filefunc64_def io{};
   io.zopen64_file = open_stream;
   io.zread_file = read_stream;
@@ -77,7 +87,7 @@ zlib_filefunc64_def zip_io() {
   io.zseek64_file = seek_stream;
   io.zclose_file = close_stream;
   io.zerror_file = error_stream;
-  io.opaque = nullptr;
+  io.opaque = open_error;
   return io;
 }
 

@@ -1,11 +1,13 @@
-// minizip's file access routed through open_file, so an archive opens by its UTF-8 name on every system.
+// minizip's file access through our own file opening, so an archive opens by its UTF-8 name on every system.
 #pragma once
 
 #include <ioapi.h>
 
 namespace platform {
 
-// For unzOpen2_64, which is then given the archive's UTF-8 name as its const char* path.
-zlib_filefunc64_def zip_io();
+// For unzOpen2_64, which is then given the archive's UTF-8 name as its const char* path. When open_error is given, it
+// receives the system's error number (errno) when the archive's file cannot be opened, and 0 when it opens, so that a
+// file the system refuses can be told from one that opens but is no archive.
+zlib_filefunc64_def zip_io(int* open_error = nullptr);
 
 }  // namespace platform

@@ -2,12 +2,12 @@
 #include "settings/settings_file.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "platform/dialogs.h"
 #include "platform/file_open.h"
 #include "platform/path_rules.h"
+#include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "ui/log.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
 constexpr const char* kUnableToSave = "Unable To Save INI File";
+constexpr const char* kValueTooLong = "The ini file value of %s is too long, ignored\r\n";
 
 struct SwitchKey {
   const char* key;
@@ -45,33 +46,83 @@ constexpr std::array<PathKey, 4> kFileKeys = {{
     {"splashfile", &Settings::splashfile},
 }};
 
-// The value after "=" up to the line end; a CR before the LF belongs to the line end, whichever system wrote it.
-// So do several (a file converted to CR LF twice): a value that kept one would lose it when written and read again.
-std::string_view value_of(std::string_view rest) {
-  if (!rest.empty() && rest.back() == '\n') rest.remove_suffix(1);
-  while (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-  return rest;
+// The longest part of a line that is kept: more than any key, "=" and the longest value a field holds, so that a line
+// cut here names no value that could be taken.
+constexpr std::size_t kLineKept = 1024;
+static_assert(kLineKept > 16 + kPathFieldMax + 1);
+
+// Reads one line whole, whatever its length, into line: without its line feed and the CRs before it (a CR before the
+// LF belongs to the line end, whichever system wrote it; so do several, as in a file converted to CR LF twice). A NUL
+// byte ends the line's text, as it would for any C string reader. cut tells that more than kLineKept characters were
+// dropped. False at the end of the file.
+bool read_line(std::FILE* in, std::string& line, bool& cut) {
+  line.clear();
+  cut = false;
+  bool any = false, ended = false;
+  std::size_t carriage_returns = 0;  // held back until something other than the line end follows them
+  const auto keep = [&](char c) {
+    if (line.size() < kLineKept) {
+      line += c;
+    } else {
+      cut = true;
+    }
+  };
+  for (int c; (c = std::getc(in)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (ended) continue;
+    if (c == '\0') {
+      ended = true;
+    } else if (c == '\r') {
+      ++carriage_returns;
+    } else {
+      for (; carriage_returns > 0; --carriage_returns) keep('\r');
+      keep(static_cast<char>(c));
+    }
+  }
+  return any;
 }
 
-void apply_line(Settings& settings, std::string_view line) {
+// Whether the file can hold a path field's value so that reading gives it back as it is. rompath may be one longer
+// than a field: the separator that reading appends to a folder of 259 characters.
+bool fits_field(std::string_view value, bool folder) {
+  if (folder && !value.empty() && value.back() == platform::kPathSeparator) value.remove_suffix(1);
+  return value.size() <= kPathFieldMax;
+}
+
+bool storable(std::string_view value, bool folder) {
+  return fits_field(value, folder) && value.find('\n') == std::string_view::npos &&
+         value.find('\0') == std::string_view::npos && (value.empty() || value.back() != '\r');
+}
+
+// Takes a path field's value unless it is longer than the field holds; then the field keeps what it had.
+bool take_path(std::string& field, std::string_view value, bool cut, const char* key, bool folder) {
+  if (cut || !fits_field(value, folder)) {
+    log_message(kValueTooLong, key);
+    return false;
+  }
+  field = std::string(value);
+  return true;
+}
+
+void apply_line(Settings& settings, std::string_view line, bool cut) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view key = line.substr(0, eq);
-  const std::string_view rest = line.substr(eq + 1);
+  const std::string_view value = line.substr(eq + 1);
   for (const SwitchKey& s : kSwitchKeys) {
     if (key == s.key) {
-      settings.*s.field = !rest.empty() && rest[0] == '1';
+      settings.*s.field = !value.empty() && value[0] == '1';
       return;
     }
   }
   for (const PathKey& p : kFileKeys) {
     if (key == p.key) {
-      settings.*p.field = std::string(value_of(rest));
+      take_path(settings.*p.field, value, cut, p.key, false);
       return;
     }
   }
-  if (key == "rompath") {
-    settings.rompath = std::string(value_of(rest));
+  if (key == "rompath" && take_path(settings.rompath, value, cut, "rompath", true)) {
     if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator)
       settings.rompath += platform::kPathSeparator;
   }
@@ -80,18 +131,24 @@ void apply_line(Settings& settings, std::string_view line) {
 }  // namespace
 
 void read_settings(Settings& settings, std::FILE* in) {
-  std::array<char, kSettingsLineMax + 1> buffer{};
-  for (;;) {
-    // One read takes up to and including the next line feed, or kSettingsLineMax characters; a NUL byte read from
-    // the file ends the piece early, as it would for any C string reader.
-    if (std::fgets(buffer.data(), static_cast<int>(buffer.size()), in) == nullptr) break;
-    apply_line(settings, std::string_view(buffer.data(), std::strlen(buffer.data())));
+  std::string line;
+  bool cut = false;
+  while (read_line(in, line, cut)) apply_line(settings, line, cut);
+}
+
+const char* unstorable_key(const Settings& settings) {
+  if (!storable(settings.rompath, true)) return "rompath";
+  for (const PathKey& p : kFileKeys) {
+    if (!storable(settings.*p.field, false)) return p.key;
   }
+  return nullptr;
 }
 
 bool load_settings(Settings& settings, const std::string& path) {
   settings.rompath.clear();
-  std::FILE* in = platform::open_file(path, "r");
+  // Only a regular file is read: a FIFO would hold the start for ever, a device would never end. Line ends are
+  // taken whichever system wrote them, so the binary stream serves on every system.
+  std::FILE* in = platform::open_regular_file(path);
   if (in == nullptr) {
     log_message(kIniNotFound, path.c_str());
     return false;
@@ -134,14 +191,9 @@ std::string format_settings(const Settings& settings) {
 }
 
 bool save_settings(const Settings& settings, const std::string& path) {
-  std::FILE* out = platform::open_file(path, "w");
-  bool ok = out != nullptr;
-  if (ok) {
-    const std::string text = format_settings(settings);
-    ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = (std::fclose(out) == 0) && ok;
-  }
-  if (!ok) {
+  // A value the file cannot give back is not written at all: the old file stays as it was.
+  if (unstorable_key(settings) != nullptr ||
+      !platform::write_whole_file(path, format_settings(settings), platform::FileText::text)) {
     platform::show_warning(kUnableToSave, "Error");
     return false;
   }

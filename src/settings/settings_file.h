@@ -6,19 +6,21 @@
 
 #include "settings/settings.h"
 
-// Longest piece of a line taken by one read of the settings file.
-inline constexpr std::size_t kSettingsLineMax = 199;
-
 // Defaults, then the settings file at ini_path, then rompath made absolute.
 void startup_settings(Settings& settings, const std::string& ini_path);
 
 // True when the file was read; false (with a log line) when it could not be opened.
 bool load_settings(Settings& settings, const std::string& path);
-// The same over an open text stream.
+// The same over an open text stream. Each line is read whole; a path value longer than its field is ignored, with a
+// log line naming its key.
 void read_settings(Settings& settings, std::FILE* in);
 
-// True when written; false (with a warning box) when the file could not be written.
+// True when written; false (with a warning box) when the file could not be written, or when a value could not be read
+// back as it is. The file is replaced whole: on failure it keeps what it held.
 bool save_settings(const Settings& settings, const std::string& path);
+// The key of the first path field whose value the file cannot give back as it is (one holding a line feed or a NUL,
+// ending in a CR, or longer than its field); nullptr when every value can be stored.
+const char* unstorable_key(const Settings& settings);
 // The file's whole text, with LF line ends.
 std::string format_settings(const Settings& settings);
 

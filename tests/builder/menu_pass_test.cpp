@@ -209,4 +209,22 @@ TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
   EXPECT_EQ(fixtures::open_descriptor_count(), before);
 }
 
+TEST_F(MenuPassTest, MakeRomSaysHowManyGamesAFullMenuLeftOutAfterItsStartLines) {
+  const Bytes game = fixtures::make_ines(0, 0, 0, 1);  // the 16-byte header alone
+  for (int i = 4096; i >= 0; --i) fixtures::write_file(roms + "/g" + std::to_string(10000 + i) + ".nes", game);
+  settings.usesplash = true;
+  settings.splashfile = dir.file("splash.raw");
+  settings.usevars = settings.lookupname = false;
+  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom));
+  std::string log = "Splash file not found!\r\n1 roms left out, a menu holds at most 4096\r\n";
+  Bytes rom = emulator_padded();
+  for (int i = 0; i < 4096; ++i) {
+    const std::string title = "g" + std::to_string(10000 + i);
+    log += "Adding Rom " + title + "\r\n";
+    fixtures::append_entry(rom, title, game);
+  }
+  EXPECT_EQ(log_text(), log + "Done! " + settings.romfile + " ready to flash.\r\n");
+  EXPECT_EQ(fixtures::read_file(settings.romfile), rom);
+}
+
 }  // namespace

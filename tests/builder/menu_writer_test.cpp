@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,31 +340,14 @@ struct ChildRun {
 };
 
 ChildRun run_with_file_size_limit(rlim_t limit, const std::function<bool()>& run) {
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
+  const fixtures::ChildResult child = fixtures::run_in_child([&] {
     const rlimit rl{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
     ::signal(SIGXFSZ, SIG_IGN);
-    clear_log();
-    const bool ok = run();
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(ok ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  ChildRun result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end normally";
-  return result;
+    return run() ? 0 : 1;
+  });
+  EXPECT_TRUE(child.exited) << "the child did not end normally";
+  return {child.exited && child.status == 0, child.log};
 }
 
 TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {

@@ -13,6 +13,7 @@
 
 #include "builder/run_state.h"
 #include "support/fixtures.h"
+#include "ui/log.h"
 
 namespace {
 
@@ -137,26 +138,52 @@ TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
   std::vector<std::string> names;
-  ASSERT_TRUE(collect_names(dir.path() + "/", names));
+  std::size_t left_out = 0;
+  ASSERT_TRUE(collect_names(dir.path() + "/", names, left_out));
+  EXPECT_EQ(left_out, 0u);
   ::close(sock);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"A.zip", "b.NES", "c.nes", "dangling.nes", "link.nes"}));
 }
 
-TEST(RomFolder, CollectStopsAt4096Names) {
+TEST(RomFolder, CollectKeepsTheFirst4096ByNameAndSaysHowManyWereLeftOut) {
   TempDir dir;
-  for (int i = 0; i < 4100; ++i) fixtures::write_text(dir.file("g" + std::to_string(i) + ".nes"), "");
+  // Made in an order unlike the names' own, so that the listing's order cannot pass for the sorted one.
+  std::vector<std::string> all;
+  for (int i = 0; i < 4100; ++i) {
+    const std::string name = "g" + std::to_string(10000 + (i * 7919) % 4100) + (i % 2 ? ".NES" : ".zip");
+    fixtures::write_text(dir.file(name), "");
+    all.push_back(name);
+  }
+  sort_names(all);
+  const std::vector<std::string> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kMaxNames));
   std::vector<std::string> names;
-  ASSERT_TRUE(collect_names(dir.path() + "/", names));
+  std::size_t left_out = 0;
+  ASSERT_TRUE(collect_names(dir.path() + "/", names, left_out));
   EXPECT_EQ(names.size(), kMaxNames);
+  EXPECT_EQ(names, first);
+  EXPECT_EQ(left_out, 4u);
+  clear_log();
+  report_left_out(left_out);
+  EXPECT_EQ(log_text(), "4 roms left out, a menu holds at most 4096\r\n");
+
+  // Exactly 4096: nothing is left out, nothing is said.
+  for (std::size_t i = kMaxNames; i < all.size(); ++i) ::unlink(dir.file(all[i]).c_str());
+  ASSERT_TRUE(collect_names(dir.path() + "/", names, left_out));
+  EXPECT_EQ(names, first);
+  EXPECT_EQ(left_out, 0u);
+  clear_log();
+  report_left_out(left_out);
+  EXPECT_EQ(log_text(), "");
 }
 
 TEST(RomFolder, CollectFailsOnAFolderThatCannotBeListed) {
   TempDir dir;
   std::vector<std::string> names;
-  EXPECT_FALSE(collect_names(dir.file("missing") + "/", names));
+  std::size_t left_out = 0;
+  EXPECT_FALSE(collect_names(dir.file("missing") + "/", names, left_out));
   fixtures::write_text(dir.file("file"), "");
-  EXPECT_FALSE(collect_names(dir.file("file") + "/", names));
+  EXPECT_FALSE(collect_names(dir.file("file") + "/", names, left_out));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -39,78 +39,24 @@ Bytes drain(RomSource& source) {
   return all;
 }
 
-void put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<unsigned char>(v));
-  b.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-void put64(Bytes& b, std::uint64_t v) {
-  put32(b, static_cast<std::uint32_t>(v));
-  put32(b, static_cast<std::uint32_t>(v >> 32));
+// open_source in a child process, which can be given limits of its own and is ended should it block.
+fixtures::ChildResult open_in_child(const std::string& rompath, const std::string& name, rlim_t address_space = 0) {
+  return fixtures::run_in_child(
+      [&] {
+        if (address_space != 0) {
+          const rlimit rl{address_space, address_space};
+          ::setrlimit(RLIMIT_AS, &rl);
+        }
+        RomSource source;
+        const SourceResult result = open_source(rompath, name, source);
+        close_source(source);
+        return static_cast<int>(result);
+      },
+      15);
 }
 
-// A one-member stored archive written field by field, so that its directory can claim any uncompressed size.
-// zip64_claim, when not 0, is given through a zip64 extra field of the central directory.
-Bytes hand_made_zip(const std::string& name, const Bytes& data, std::uint32_t claim32, std::uint64_t zip64_claim = 0) {
-  const auto crc = static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
-  const auto csize = static_cast<std::uint32_t>(data.size());
-  const std::uint32_t usize = zip64_claim != 0 ? 0xFFFFFFFFu : claim32;
-  Bytes z;
-  put32(z, 0x04034b50);
-  put16(z, 20);
-  put16(z, 0);
-  put16(z, 0);  // stored
-  put16(z, 0);
-  put16(z, 0x21);
-  put32(z, crc);
-  put32(z, csize);
-  put32(z, usize);
-  put16(z, static_cast<std::uint32_t>(name.size()));
-  put16(z, 0);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), data.begin(), data.end());
-
-  const auto cd_offset = static_cast<std::uint32_t>(z.size());
-  Bytes extra;
-  if (zip64_claim != 0) {
-    put16(extra, 0x0001);
-    put16(extra, 8);
-    put64(extra, zip64_claim);
-  }
-  put32(z, 0x02014b50);
-  put16(z, zip64_claim != 0 ? 45 : 20);
-  put16(z, zip64_claim != 0 ? 45 : 20);
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 0x21);
-  put32(z, crc);
-  put32(z, csize);
-  put32(z, usize);
-  put16(z, static_cast<std::uint32_t>(name.size()));
-  put16(z, static_cast<std::uint32_t>(extra.size()));
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 0);
-  put32(z, 0);
-  put32(z, 0);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), extra.begin(), extra.end());
-  const auto cd_size = static_cast<std::uint32_t>(z.size()) - cd_offset;
-
-  put32(z, 0x06054b50);
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 1);
-  put16(z, 1);
-  put32(z, cd_size);
-  put32(z, cd_offset);
-  put16(z, 0);
-  return z;
-}
+// The result a child's exit status stands for.
+int as_status(SourceResult result) { return static_cast<int>(result); }
 
 class RomSourceTest : public ::testing::Test {
  protected:
@@ -257,7 +203,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
                          label == "python stored" ? "stored" : "deflated");
     } else if (label == "hand-made stored") {
       fixtures::write_file(dir.file("out.zip"),
-                           hand_made_zip("a_game.nes", image, static_cast<std::uint32_t>(image.size())));
+                           fixtures::zip_with_claim("a_game.nes", image, image.size()));
     } else {
       sh(w.command);
     }
@@ -359,9 +305,9 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
       {"aes.zip", "7z a -tzip -psecret -mem=AES256 aes.zip a_game.nes", {}, "Unable to read aes.zip, skipping\r\n"},
       {"damaged.zip", "", damaged("deflated", 200), "Unable to read damaged.zip, skipping\r\n"},
       {"badcrc.zip", "", damaged("stored", 30000), "Unable to read badcrc.zip, skipping\r\n"},
-      {"claims4g.zip", "", hand_made_zip("a_game.nes", image, 0xFFFFFFF0u),
-       "Unable to read claims4g.zip, skipping\r\n"},
-      {"claims1t.zip", "", hand_made_zip("a_game.nes", image, 0, std::uint64_t{1} << 40),
+      {"claims4g.zip", "", fixtures::zip_with_claim("a_game.nes", image, 0xFFFFFFF0u),
+       "claims4g.zip is too large for a menu ROM, skipping\r\n"},
+      {"claims1t.zip", "", fixtures::zip_with_claim("a_game.nes", image, std::uint64_t{1} << 40),
        "claims1t.zip is too large for a menu ROM, skipping\r\n"},
   };
   for (const Case& c : cases) {
@@ -385,6 +331,93 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
   }
 }
 
+// A GBA cartridge holds 32 MiB: a game longer than that can never go into a menu ROM.
+constexpr std::uint64_t kCartridge = 33554432;
+
+// An iNES header and zero bytes, length bytes in all: deflated, 1000 times smaller.
+Bytes zero_image(std::uint64_t length) {
+  Bytes image = ines_header();
+  image.resize(static_cast<std::size_t>(length), 0);
+  return image;
+}
+
+TEST_F(RomSourceTest, GamesLongerThanACartridgeAreSkippedBeforeTheyAreRead) {
+  const Bytes small = fixtures::make_ines(0, 1, 0, 4);
+  const Bytes past_cartridge = zero_image(kCartridge + 1000);
+  const std::string too_large = " is too large for a menu ROM, skipping\r\n";
+  struct Case {
+    const char* name;
+    Bytes zip;                 // the archive, or empty for a loose file
+    std::uint64_t loose = 0;   // the loose file's length, made sparse
+    std::uint64_t opened = 0;  // the image length when the game opens, 0 when it is skipped
+    std::string message;
+  } cases[] = {
+      {"claims 2^63.zip", fixtures::zip_with_claim("a.nes", small, std::uint64_t{1} << 63), 0, 0,
+       "claims 2^63.zip" + too_large},
+      {"claims 2^64 - 65536.zip", fixtures::zip_with_claim("a.nes", small, ~std::uint64_t{0} - 65535), 0, 0,
+       "claims 2^64 - 65536.zip" + too_large},
+      {"claims 32 MiB + 1.zip", fixtures::zip_with_claim("a.nes", small, kCartridge + 1), 0, 0,
+       "claims 32 MiB + 1.zip" + too_large},
+      {"claims 4 GiB, inflates past 32 MiB.zip", fixtures::zip_with_claim("a.nes", past_cartridge, 0xFFFFFFF0u, true),
+       0, 0, "claims 4 GiB, inflates past 32 MiB.zip" + too_large},
+      // Inflating stops where the directory says the member ends; the data then fails its CRC check.
+      {"claims 4 KiB, inflates past 32 MiB.zip", fixtures::zip_with_claim("a.nes", past_cartridge, 4096, true), 0, 0,
+       "Unable to read claims 4 KiB, inflates past 32 MiB.zip, skipping\r\n"},
+      {"exactly 32 MiB.zip", fixtures::zip_with_claim("a.nes", zero_image(kCartridge), kCartridge, true), 0,
+       kCartridge, ""},
+      {"32 MiB + 1.nes", {}, kCartridge + 1, 0, "32 MiB + 1.nes" + too_large},
+      {"1 TiB.nes", {}, std::uint64_t{1} << 40, 0, "1 TiB.nes" + too_large},
+      {"exactly 32 MiB.nes", {}, kCartridge, kCartridge, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_log();
+    if (c.zip.empty()) {
+      fixtures::write_file(dir.file(c.name), ines_header());
+      ASSERT_EQ(::truncate(dir.file(c.name).c_str(), static_cast<off_t>(c.loose)), 0);
+    } else {
+      fixtures::write_file(dir.file(c.name), c.zip);
+    }
+    RomSource source;
+    const SourceResult result = open_source(rompath, c.name, source);
+    EXPECT_EQ(log_text(), c.message);
+    if (c.opened != 0) {
+      ASSERT_EQ(result, SourceResult::Opened);
+      EXPECT_EQ(source.length, c.opened);
+      EXPECT_EQ(source.size, c.opened);
+      EXPECT_EQ(source.crc, crc32_after_header(zero_image(c.opened).data(), c.opened));
+    } else {
+      EXPECT_EQ(result, SourceResult::Skipped);
+      EXPECT_TRUE(source.member.empty());
+      EXPECT_EQ(source.file, nullptr);
+    }
+    close_source(source);
+    std::remove(dir.file(c.name).c_str());
+  }
+}
+
+TEST_F(RomSourceTest, ArchiveTheSystemRefusesToOpenIsSkippedWithOneMessage) {
+  // As root the permissions would not hold: the reading is done by user 65534, who may enter the folder and read
+  // open.zip, but not locked.zip.
+  const Bytes image = fixtures::make_ines(0, 1, 0, 6);
+  fixtures::make_zip(dir.file("locked.zip"), {{"game.nes", image}});
+  fixtures::make_zip(dir.file("open.zip"), {{"game.nes", image}});
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.file("locked.zip").c_str(), 0), 0);
+  const std::string seen = fixtures::run_unprivileged([&] {
+    std::string text;
+    clear_log();
+    RomSource source;
+    text += open_source(rompath, "locked.zip", source) == SourceResult::Skipped ? "locked skipped\n" : "locked opened\n";
+    text += open_source(rompath, "open.zip", source) == SourceResult::Opened ? "open opened\n" : "open skipped\n";
+    close_source(source);
+    std::uint64_t size = 0;
+    text += archive_first_member_size(dir.file("locked.zip"), size) ? "locked listed\n" : "locked not listed\n";
+    return text + log_text();
+  });
+  EXPECT_EQ(seen, "locked skipped\nopen opened\nlocked not listed\nUnable to read locked.zip, skipping\r\n");
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVMM_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -398,34 +431,12 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
   GTEST_SKIP() << "the sanitizer's allocator does not survive an address-space limit";
 #else
   const Bytes image = fixtures::make_ines(0, 2, 1, 21);
-  fixtures::write_file(dir.file("claims4g.zip"), hand_made_zip("a_game.nes", image, 0xFFFFFFF0u));
+  fixtures::write_file(dir.file("claims4g.zip"), fixtures::zip_with_claim("a_game.nes", image, 0xFFFFFFF0u));
   // With 1 GiB of address space, reserving the claimed 4 GiB would fail and be told as lack of memory.
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    const rlim_t limit = rlim_t{1} << 30;
-    const rlimit rl{limit, limit};
-    ::setrlimit(RLIMIT_AS, &rl);
-    clear_log();
-    RomSource source;
-    const SourceResult result = open_source(rompath, "claims4g.zip", source);
-    const std::string& text = log_text();
-    (void)!::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(result == SourceResult::Skipped ? 0 : 1);
-  }
-  ::close(pipe_fds[1]);
-  std::string child_log;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) child_log.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(child_log, "Unable to read claims4g.zip, skipping\r\n");
+  const fixtures::ChildResult child = open_in_child(rompath, "claims4g.zip", rlim_t{1} << 30);
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+  EXPECT_EQ(child.log, "claims4g.zip is too large for a menu ROM, skipping\r\n");
 #endif
 }
 
@@ -443,6 +454,33 @@ TEST_F(RomSourceTest, LooseFileThatCannotBeReadIsSkippedWithOneMessage) {
   EXPECT_EQ(open_source(rompath, "folder.nes", source), SourceResult::Skipped);
   EXPECT_EQ(log_text(), "Unable to read folder.nes, skipping\r\n");
   EXPECT_EQ(source.file, nullptr);
+}
+
+TEST_F(RomSourceTest, NameThatIsNoLongerARegularFileIsSkippedWithoutBlocking) {
+  // The folder scan passes over FIFOs and devices, but a name it took as a file can be one by the time it is opened.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.nes").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo.nes").c_str(), dir.file("fifolink.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.nes").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("null.nes").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"fifo.nes", "Unable to read fifo.nes, skipping\r\n"},
+      {"fifolink.nes", "Unable to read fifolink.nes, skipping\r\n"},
+      {"zero.nes", "Unable to read zero.nes, skipping\r\n"},
+      {"null.nes", "Unable to read null.nes, skipping\r\n"},
+      // As an archive the system refuses to open.
+      {"fifo.zip", "Unable to read fifo.zip, skipping\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixtures::ChildResult child = open_in_child(rompath, c.name);
+    EXPECT_FALSE(child.hung) << "opening blocked";
+    EXPECT_EQ(child.status, as_status(SourceResult::Skipped));
+    EXPECT_EQ(child.log, c.log);
+  }
 }
 
 TEST_F(RomSourceTest, LooseImageIsServedAsLongAsItWasWhenOpened) {

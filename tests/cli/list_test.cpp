@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 
@@ -70,6 +71,19 @@ TEST_F(CliListTest, EmptyFolderAndMissingFolder) {
                 "...........\r\nUnable to read files in dir!\r\n");
 }
 
+TEST_F(CliListTest, MoreThan4096GamesKeepTheFirstByNameAndSaySoOnce) {
+  const std::string many = dir.file("many");
+  fixtures::make_dir(many);
+  // Made from the last name to the first, so that no listing order passes for the sorted one by chance.
+  for (int i = 4099; i >= 0; --i) fixtures::write_text(many + "/g" + std::to_string(10000 + i) + ".nes", "");
+  const auto r = run_cli({"list", "--ini", ini, "--roms", many, "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  std::string log = ini_missing_line() + "Listing roms in " + many + "...........\r\n" +
+                    "4 roms left out, a menu holds at most 4096\r\n";
+  for (int i = 0; i < 4096; ++i) log += "g" + std::to_string(10000 + i) + ".nes\r\n";
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log + "Done!\r\n");
+}
+
 TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   fixtures::write_text(ini, "number=1\nusevars=0\n");
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--no-number", "--pad", "-q", "--save"});
@@ -79,6 +93,27 @@ TEST_F(CliListTest, SaveWritesTheNormalisedSettingsBack) {
   EXPECT_NE(saved.find("\nusevars=0\n"), std::string::npos);
   EXPECT_NE(saved.find("\npadsize=1\n"), std::string::npos);
   EXPECT_NE(saved.find("\nrompath=" + roms + "/\n"), std::string::npos);
+}
+
+TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
+  const std::string old_text = "number=1\nrompath=" + roms + "/\n";
+  fixtures::make_dir(dir.file("new\nromfile=tolvane.gba"));
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"a line feed in the folder", {"--roms", dir.file("new\nromfile=tolvane.gba")}},
+      {"an output name too long for its field", {"--out", dir.file(std::string(260, 'o') + ".gba")}},
+  };
+  for (const Case& c : cases) {
+    fixtures::write_text(ini, old_text);
+    std::vector<std::string> args = {"list", "--ini", ini, "-q", "--save"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto r = run_cli(args);
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_EQ(r.err, "Error: Unable To Save INI File\n") << c.label;
+    EXPECT_EQ(fixtures::read_text(ini), old_text) << c.label;
+  }
 }
 
 TEST(CliSwitches, TheSettingsFileHoldsUnlessAnOptionChangesASwitchAndTheLastOptionWins) {

@@ -1,11 +1,18 @@
-// tolvmm make under faults: parallel runs, a full disk, unusable outputs; an earlier menu ROM always survives.
+// tolvmm make under faults: parallel runs, a full disk, unusable outputs, the longest names, interrupted or killed
+// runs; an earlier menu ROM always survives, and nothing else is left beside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/held_run.h"
 
 namespace {
 
@@ -39,6 +46,12 @@ class MakeFaultsTest : public ::testing::Test {
     return text.rfind(start, 0) == 0 ? text.substr(start.size()) : "(no start-up line) " + text;
   }
 
+  // The earlier ROM as it was, and nothing else in its folder.
+  void expect_only_the_earlier_rom() const {
+    EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
+    EXPECT_EQ(fixtures::read_file(out_dir + "/menu.gba"), earlier);
+  }
+
   TempDir dir;
   std::string roms, out_dir;
   Bytes earlier;
@@ -53,8 +66,7 @@ TEST_F(MakeFaultsTest, AFullDiskEndsTheRunAndKeepsTheEarlierRom) {
   const std::string text = log();
   EXPECT_NE(text.find("Error writing " + out_dir + "/menu.gba file\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Done!"), std::string::npos) << text;
-  EXPECT_EQ(fixtures::read_file(out_dir + "/menu.gba"), earlier);
-  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
+  expect_only_the_earlier_rom();
 }
 
 TEST_F(MakeFaultsTest, WritingToAFullDeviceFails) {
@@ -77,8 +89,7 @@ TEST_F(MakeFaultsTest, AMissingEmulatorKeepsTheEarlierRom) {
   const auto r = fixtures::run_cli(a);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(log(), "Tolvane file " + dir.file("missing.gba") + " not found!\r\n");
-  EXPECT_EQ(fixtures::read_file(out_dir + "/menu.gba"), earlier);
-  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
+  expect_only_the_earlier_rom();
 }
 
 TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {
@@ -106,6 +117,59 @@ TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {
     ASSERT_EQ(rom.size(), emulator.size() + 48 + images[i].size()) << i;
     EXPECT_TRUE(std::equal(images[i].begin(), images[i].end(), rom.begin() + emulator.size() + 48)) << i;
   }
+}
+
+TEST_F(MakeFaultsTest, AnOutputNameOfTheLongestLengthIsWritten) {
+  const std::string longest(255 - 4, 'm');
+  EXPECT_EQ(fixtures::run_cli(args(out_dir + "/" + longest + ".gba")).status, 0);
+  EXPECT_NE(log().find("Done! " + out_dir + "/" + longest + ".gba ready to flash.\r\n"), std::string::npos) << log();
+  ASSERT_EQ(fixtures::run_cli(args(out_dir + "/short.gba")).status, 0);
+  EXPECT_EQ(fixtures::read_file(out_dir + "/" + longest + ".gba"), fixtures::read_file(out_dir + "/short.gba"));
+  EXPECT_EQ(fixtures::list_names(out_dir), (std::vector<std::string>{"menu.gba", longest + ".gba", "short.gba"}));
+}
+
+// More games than a one-page log pipe has room for after the first: a run is held until the test ends it.
+class InterruptTest : public MakeFaultsTest {
+ protected:
+  void SetUp() override {
+    MakeFaultsTest::SetUp();
+    for (int i = 0; i < 300; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/A title long enough to fill %03d.nes", i);
+      fixtures::write_file(roms + name, fixtures::make_ines(0, 0, 0, static_cast<std::uint32_t>(i)));
+    }
+  }
+
+  // A run of menu.gba that prints its log.
+  std::vector<std::string> printing_args() const {
+    std::vector<std::string> a = args(out_dir + "/menu.gba");
+    std::erase(a, "-q");
+    return a;
+  }
+};
+
+TEST_F(InterruptTest, ASignalRemovesTheTemporaryRomAndEndsWith128PlusTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fixtures::HeldRun run(printing_args(), "Adding Rom ");
+    const int status = run.signal_and_wait(signal);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    expect_only_the_earlier_rom();
+  }
+}
+
+TEST_F(InterruptTest, TheRomHasNoNameWhileWrittenSoAKillLeavesNothing) {
+  // Only where the file system makes files without a name; elsewhere a named temporary file is the best there is.
+  const int probe = ::open(out_dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no O_TMPFILE in " << out_dir;
+  ::close(probe);
+
+  fixtures::HeldRun run(printing_args(), "Adding Rom ");
+  EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
+  const int status = run.signal_and_wait(SIGKILL);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  expect_only_the_earlier_rom();
 }
 
 }  // namespace

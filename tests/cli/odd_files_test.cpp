@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "builder/run_builder.h"
+#include "builder/size_estimate.h"
 #include "settings/program_dir.h"
 #include "settings/settings.h"
 #include "support/fixtures.h"
@@ -53,9 +54,11 @@ Bytes compressible_ines(int mapper) {
 
 // The options of one run, given to tolvmm on its command line and to run_builder in this process alike.
 struct Options {
-  std::string mode = "make";  // list, menu, check, make
+  std::string mode = "make";  // list, menu, check, make, size
   std::string romfile;        // empty: out/menu.gba
+  std::string emulator;       // empty: emu.gba
   std::string vars;           // a variables list; empty runs without the database
+  std::string splash;         // a splash image; empty runs without one
   bool pad = false;
 };
 
@@ -84,30 +87,36 @@ class OddFilesTest : public ::testing::Test {
   }
 
   std::string romfile(const Options& run) const { return run.romfile.empty() ? out + "/menu.gba" : run.romfile; }
+  std::string emulator_path(const Options& run) const {
+    return run.emulator.empty() ? dir.file("emu.gba") : run.emulator;
+  }
 
   // The switches go through a settings file of the run's own, as a user's would hold them.
   std::vector<std::string> cli_args(const Options& run) const {
     const bool db = !run.vars.empty();
     fixtures::write_text(dir.file("run.ini"), std::string("usevars=") + (db ? "1" : "0") + "\nlookupname=" +
                                                   (db ? "1" : "0") + "\ncleanlist=1\npadsize=" +
-                                                  (run.pad ? "1" : "0") + "\n");
+                                                  (run.pad ? "1" : "0") + "\nusesplash=" +
+                                                  (run.splash.empty() ? "0" : "1") + "\n");
     std::vector<std::string> a = {run.mode, "--ini", dir.file("run.ini"), "--roms", roms, "--emulator",
-                                  dir.file("emu.gba"), "--out", romfile(run), "-q", "--log", dir.file("log.txt")};
+                                  emulator_path(run), "--out", romfile(run), "-q", "--log", dir.file("log.txt")};
     if (db) a.insert(a.end(), {"--vars", run.vars});
+    if (!run.splash.empty()) a.insert(a.end(), {"--splash", run.splash});
     return a;
   }
 
   // tolvmm under a time limit, so that a run that blocks fails the test instead of hanging it; a prefix (ulimit) can
   // be put before it in the shell.
-  static int run_tolvmm(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-    std::string command = shell_prefix + "exec timeout -k 5 " + std::to_string(kRunSeconds) + " " +
+  static int run_tolvmm(const std::vector<std::string>& args, const std::string& shell_prefix = "",
+                        int seconds = kRunSeconds) {
+    std::string command = shell_prefix + "exec timeout -k 5 " + std::to_string(seconds) + " " +
                           shell_word(TOLVMM_CLI_PATH);
     for (const std::string& a : args) command += " " + shell_word(a);
     return fixtures::run_shell(command + " </dev/null >/dev/null 2>&1");
   }
 
-  int run_cli(const Options& run, const std::string& shell_prefix = "") const {
-    return run_tolvmm(cli_args(run), shell_prefix);
+  int run_cli(const Options& run, const std::string& shell_prefix = "", int seconds = kRunSeconds) const {
+    return run_tolvmm(cli_args(run), shell_prefix, seconds);
   }
 
   // The same run inside this process, where what it leaves open can be seen.
@@ -115,10 +124,12 @@ class OddFilesTest : public ::testing::Test {
     Settings s;
     set_default_settings(s);
     s.rompath = roms;
-    s.tolvane = dir.file("emu.gba");
+    s.tolvane = emulator_path(run);
     s.romfile = romfile(run);
     s.varsfile = run.vars;
     s.usevars = s.lookupname = !run.vars.empty();
+    s.splashfile = run.splash;
+    s.usesplash = !run.splash.empty();
     s.cleanlist = true;
     s.padsize = run.pad;
     const RunMode mode = run.mode == "list"    ? RunMode::ListRoms
@@ -127,7 +138,7 @@ class OddFilesTest : public ::testing::Test {
                                                : RunMode::MakeRom;
     clear_log();
     const std::vector<std::string> before = open_fds();
-    const bool ok = run_builder(s, mode);
+    const bool ok = run.mode == "size" ? estimate_size(s) : run_builder(s, mode);
     EXPECT_EQ(open_fds(), before) << "the run left a file open";
     log = log_text();
     return ok;
@@ -163,6 +174,13 @@ class OddFilesTest : public ::testing::Test {
   void expect_rom(const Bytes& rom) const {
     EXPECT_EQ(fixtures::read_file(out + "/menu.gba"), rom);
     EXPECT_EQ(fixtures::list_names(out), std::vector<std::string>{"menu.gba"});
+  }
+
+  // Check Size's line for a total without padding.
+  static std::string total_line(std::size_t total) {
+    char megabits[32];
+    std::snprintf(megabits, sizeof megabits, "%.2f", static_cast<double>(total) / 1048576.0 * 8.0);
+    return std::string("Total Romsize = ") + megabits + " Mbit (" + std::to_string(total) + " bytes)\r\n";
   }
 
   Bytes rom_with_a() const {
@@ -263,15 +281,90 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   fixtures::append_entry(rom, "b", game_b);
   expect_rom(rom);
 
-  // Check Size lists the folder by its own rules, and passes over the same entries.
+  // Check Size scans the folder as the runs do, and passes over the same entries.
   EXPECT_EQ(run_tolvmm({"size", "--ini", dir.file("run.ini"), "--roms", roms, "--emulator", dir.file("emu.gba"), "-q",
                         "--log", dir.file("log.txt")}),
             0);
-  const std::size_t total = emulator.size() + 48 + game_a.size() + 48 + game_b.size();
-  char megabits[32];
-  std::snprintf(megabits, sizeof megabits, "%.2f", static_cast<double>(total) / 1048576.0 * 8.0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            std::string("Total Romsize = ") + megabits + " Mbit (" + std::to_string(total) + " bytes)\r\n");
+            total_line(emulator.size() + 48 + game_a.size() + 48 + game_b.size()));
+}
+
+TEST_F(OddFilesTest, AnEmulatorSplashOrListThatIsNotARegularFileIsNotFound) {
+  // A FIFO without a writer blocks whoever opens it, /dev/zero never ends and /dev/null is empty, a folder cannot be
+  // read: none is the file the settings mean, and each is told as that file not found, before anything is written.
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("fifolink").c_str()), 0);
+  fixtures::make_dir(dir.file("folder"));
+  const std::vector<std::string> specials = {dir.file("fifo"), dir.file("fifolink"), "/dev/zero", "/dev/null",
+                                             dir.file("folder")};
+  // A run that copies /dev/zero into the ROM fails at a few MB instead of filling the disk.
+  const std::string limit = "trap '' XFSZ; ulimit -f 8192; ";
+  // Long enough for any run here; one that blocks is stopped and fails the case.
+  constexpr int kSeconds = 15;
+  const std::string no_vars = "Variables file not found, variables won't be added / names looked up...\r\n";
+  const std::string without_splash = total_line(emulator.size() + 48 + game_a.size());
+  enum class Input { Emulator, Splash, Vars };
+  struct Case {
+    Input input;
+    const char* mode;
+    int status;
+    std::string log;  // "@" stands for the input's path
+    bool rom_made;    // a ROM of the emulator and game a; otherwise the earlier one stays
+  } cases[] = {
+      {Input::Emulator, "make", 1, "Tolvane file @ not found!\r\n", false},
+      {Input::Emulator, "size", 1, "Tolvane file @ not found!\r\n", false},
+      {Input::Splash, "make", 0, "Splash file not found!\r\nAdding Rom a\r\n" + done(), true},
+      {Input::Splash, "size", 0, "Splash file not found!\r\n" + without_splash, false},
+      {Input::Vars, "menu", 0, "Testing Menu Output...........\r\n" + no_vars + "a\r\nDone!\r\n", false},
+      {Input::Vars, "check", 1, "Checking For Bad Roms...........\r\n" + no_vars + "Unable to check for bad roms\r\n",
+       false},
+      {Input::Vars, "make", 0, no_vars + "Adding Rom a\r\n" + done(), true},
+  };
+  for (const std::string& special : specials) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(special + " as " + (c.input == Input::Emulator ? "emulator" : c.input == Input::Splash ? "splash"
+                                                                                                          : "vars") +
+                   ", " + c.mode);
+      // What an earlier case left is cleared away, so that each case is judged on its own.
+      for (const std::string& name : fixtures::list_names(out)) std::remove((out + "/" + name).c_str());
+      fixtures::write_file(out + "/menu.gba", earlier);
+      std::remove(dir.file("log.txt").c_str());
+      Options run;
+      run.mode = c.mode;
+      (c.input == Input::Emulator ? run.emulator : c.input == Input::Splash ? run.splash : run.vars) = special;
+      const int status = run_cli(run, limit, kSeconds);
+      EXPECT_NE(status, kTimedOut) << "tolvmm hung";
+      EXPECT_EQ(status, c.status);
+      std::string log = c.log;
+      if (const std::size_t at = log.find('@'); at != std::string::npos) log.replace(at, 1, special);
+      EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
+      if (c.rom_made) {
+        expect_rom(rom_with_a());
+      } else {
+        expect_earlier_rom_kept();
+      }
+    }
+  }
+}
+
+TEST_F(OddFilesTest, LinksToAnEmulatorSplashAndListAreFollowed) {
+  const Bytes splash = fixtures::make_bytes(301, 9);
+  fixtures::write_file(dir.file("splash.bin"), splash);
+  fixtures::write_text(dir.file("vars.txt"),
+                       "- Sprite following Variables\r\n" + fixtures::crc_hex_after_header(game_a) + "|Linked|7|9\r\n");
+  for (const char* name : {"emu.gba", "splash.bin", "vars.txt"})
+    ASSERT_EQ(::symlink(dir.file(name).c_str(), dir.file(std::string("link-") + name).c_str()), 0);
+  Options run;
+  run.emulator = dir.file("link-emu.gba");
+  run.splash = dir.file("link-splash.bin");
+  run.vars = dir.file("link-vars.txt");
+  const Outcome o = run_both(run);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.log, "Adding Rom Linked - Variables |7|9\r\n" + done());
+  Bytes rom = emulator;
+  fixtures::append_aligned(rom, splash);
+  fixtures::append_entry(rom, "Linked", game_a, 7, 9);
+  expect_rom(rom);
 }
 
 TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
@@ -298,6 +391,11 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
   const Bytes truncated(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(deflated.size() / 2));
 
   const std::string unreadable = "Unable to read x.zip, skipping\r\n";
+  const std::string too_large = "x.zip is too large for a menu ROM, skipping\r\n";
+  // An iNES header and 33 MiB of zero bytes: more than a cartridge holds, in a few kilobytes.
+  Bytes past_cartridge = image;
+  past_cartridge.resize(16);
+  past_cartridge.resize(33u << 20, 0);
   const std::string staged = shell_word(dir.file("x.nes"));
   // A zip64 member, stored, with bytes changed: only a check of the whole member's CRC can notice.
   ASSERT_EQ(fixtures::run_shell("zip -q -j -0 -fz " + shell_word(dir.file("z64.zip")) + " " + staged), 0);
@@ -311,7 +409,11 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
     int method;           // the compression method it must have used, or -1
     std::string message;  // what the log says between the two games
   } cases[] = {
-      {"claims 4 GiB", claims, "", -1, unreadable},
+      {"claims 4 GiB", claims, "", -1, too_large},
+      {"inflates past 32 MiB, claims 4 GiB", fixtures::zip_with_claim("x.nes", past_cartridge, 0xFFFFFFF0u, true), "",
+       -1, too_large},
+      {"inflates past 32 MiB, claims 4 KiB", fixtures::zip_with_claim("x.nes", past_cartridge, 4096, true), "", -1,
+       unreadable},
       {"damaged data", damaged, "", -1, unreadable},
       {"zip64, damaged", z64, "", -1, unreadable},
       {"truncated", truncated, "", -1, ""},

@@ -1,9 +1,15 @@
-// The settings file: reading every key form, the start-up rules for rompath, the exact text written.
+// The settings file: reading every key form, the start-up rules for rompath, the exact text written, failed saves.
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "settings/program_dir.h"
@@ -13,6 +19,7 @@
 namespace {
 
 using fixtures::TempDir;
+using namespace std::string_literals;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
@@ -99,14 +106,73 @@ TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
   EXPECT_EQ(format_settings(back), format_settings(s));
 }
 
-TEST_F(SettingsFileTest, ALongLineIsReadInPiecesOf199Characters) {
-  // The first piece is the line; the rest is read as a line of its own that here names a key.
-  const std::string value(250, 'v');
-  const std::string rest = "number=1";
-  const std::string line = "tolvane=" + std::string(191, 'v') + rest + "\n";
-  const Settings s = start_with("tolvane=" + value + "\n" + line);
-  EXPECT_EQ(s.tolvane, std::string(191, 'v'));
+TEST_F(SettingsFileTest, EveryLineIsReadWholeWhateverItsLength) {
+  // The tail of a long comment is no line of its own, whatever it spells.
+  const std::string comment = "# " + std::string(197, 'x') + "romfile=/emu/tolvane.gba " + std::string(5000, 'y');
+  Settings s = start_with(comment + "\n" + "# " + std::string(300, 'c') + "number=1\n");
+  EXPECT_EQ(s.romfile, "TolvaneMenu.gba");
+  EXPECT_FALSE(s.number);
+  EXPECT_EQ(log_text(), "");
+
+  // Values up to what a field holds are taken whole, CR LF line ends included.
+  const std::string longest(kPathFieldMax, 't');
+  s = start_with("tolvane=" + longest + "\r\nromfile=" + longest + "\nrompath=/" + std::string(kPathFieldMax - 2, 'r') +
+                 "/\r\n");
+  EXPECT_EQ(s.tolvane, longest);
+  EXPECT_EQ(s.romfile, longest);
+  EXPECT_EQ(s.rompath, "/" + std::string(kPathFieldMax - 2, 'r') + "/");
+  EXPECT_EQ(log_text(), "");
+}
+
+TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
+  const std::string too_long(kPathFieldMax + 1, 'v');
+  struct Case {
+    std::string text;
+    std::string Settings::*field;
+    std::string expected;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"tolvane=" + too_long + "\n", &Settings::tolvane, "tolvane.gba", "tolvane"},
+      {"romfile=mine.gba\nromfile=" + too_long + "\r\n", &Settings::romfile, "mine.gba", "romfile"},
+      {"varsfile=" + too_long + std::string(100000, 'w'), &Settings::varsfile, "TolvaneVarsList.txt", "varsfile"},
+      {"splashfile=" + too_long + "\n", &Settings::splashfile, "splash.raw", "splashfile"},
+      {"rompath=/games/\nrompath=" + too_long + "\n", &Settings::rompath, "/games/", "rompath"},
+      {"rompath=/" + too_long + "/\n", &Settings::rompath, program_dir(), "rompath"},
+  };
+  for (const Case& c : cases) {
+    clear_log();
+    const Settings s = start_with(c.text);
+    EXPECT_EQ(s.*c.field, c.expected) << c.key;
+    EXPECT_EQ(log_text(), "The ini file value of " + c.key + " is too long, ignored\r\n") << c.key;
+  }
+}
+
+// A settings file that is no file (a FIFO would block the start for ever, a device would be read without end) is
+// passed over as a missing one.
+TEST_F(SettingsFileTest, ASettingsFileThatIsNotARegularFileIsNotFound) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0700), 0);
+  for (const std::string& path : {dir.file("fifo.ini"), dir.file("folder.ini"), std::string("/dev/zero")}) {
+    const fixtures::ChildResult r = fixtures::run_in_child(
+        [&] {
+          Settings s;
+          startup_settings(s, path);
+          return s.romfile == "TolvaneMenu.gba" ? 0 : 1;
+        },
+        20);
+    EXPECT_FALSE(r.hung) << path;
+    EXPECT_TRUE(r.exited && r.status == 0) << path;
+    EXPECT_EQ(r.log, "\r\nThe ini file " + path + " not found, using default settings\r\n") << path;
+  }
+}
+
+TEST_F(SettingsFileTest, ANulByteEndsItsLine) {
+  const Settings s = start_with("romfile=menu.gba\0junk\nnumber=1\n# x\0\nvarsfile="s + std::string(kPathFieldMax, 'v') +
+                                "\0"s + std::string(500, 'z') + "\n");
+  EXPECT_EQ(s.romfile, "menu.gba");
   EXPECT_TRUE(s.number);
+  EXPECT_EQ(s.varsfile, std::string(kPathFieldMax, 'v'));
 }
 
 TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
@@ -185,29 +251,138 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresEverySetting) {
   EXPECT_EQ(format_settings(back), format_settings(expected));
 }
 
-TEST_F(SettingsFileTest, AValueTooLongForOneReadComesBackCut) {
+TEST_F(SettingsFileTest, WhatIsWrittenIsReadBackUnchanged) {
   Settings s;
-  s.rompath = "/" + std::string(240, 'r') + "/";
-  ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
-  Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"));
-  // "rompath=" and 191 characters fill the read; the separator is appended to what was read.
-  EXPECT_EQ(back.rompath, s.rompath.substr(0, 191) + "/");
+  s.number = s.usesplash = true;
+  s.rompath = "/" + std::string(kPathFieldMax - 1, 'r');  // the separator reading adds takes it to 260
+  s.tolvane = std::string(kPathFieldMax, 't');
+  s.romfile = "/out\r dir/" + std::string(kPathFieldMax - 11, 'o');
+  s.varsfile = std::string(kPathFieldMax - 1, 'v') + "=";
+  s.splashfile = "\rsplash";
+  Settings expected = s;
+  expected.rompath += "/";
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini"))) << cycle;
+    Settings back;
+    startup_settings(back, dir.file("tolvmmw.ini"));
+    EXPECT_EQ(format_settings(back), format_settings(expected)) << cycle;
+    EXPECT_EQ(log_text(), "");
+    s = back;
+  }
 }
 
-TEST_F(SettingsFileTest, UnwritableFileShowsTheWarning) {
-  std::string text, caption;
-  platform::set_dialog_hooks({[&](const std::string& t, const std::string& c) {
-                                text = t;
-                                caption = c;
-                              },
-                              nullptr, nullptr, nullptr});
+// Which warnings were shown, and with what caption.
+class SaveFailureTest : public SettingsFileTest {
+ protected:
+  void SetUp() override {
+    SettingsFileTest::SetUp();
+    platform::set_dialog_hooks({[this](const std::string& text, const std::string& caption) {
+                                  warnings += caption + ": " + text + "\n";
+                                },
+                                nullptr, nullptr, nullptr});
+    fixtures::write_text(ini(), old_text);
+  }
+  std::string ini() const { return dir.file("tolvmmw.ini"); }
+  // The old file is there byte for byte, and nothing else is.
+  void expect_old_file_kept(const std::string& label) {
+    EXPECT_EQ(fixtures::read_text(ini()), old_text) << label;
+    EXPECT_EQ(fixtures::list_names(dir.path()), std::vector<std::string>{"tolvmmw.ini"}) << label;
+  }
+
+  const std::string old_text = "number=1\nrompath=/old/\n# the file as it was\n";
+  std::string warnings;
+};
+
+TEST_F(SaveFailureTest, UnwritableFileShowsTheWarning) {
   EXPECT_FALSE(save_settings(Settings{}, dir.file("no/such/folder/tolvmmw.ini")));
-  EXPECT_EQ(text, "Unable To Save INI File");
-  EXPECT_EQ(caption, "Error");
-  text.clear();
+  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
+  warnings.clear();
   EXPECT_FALSE(save_settings(Settings{}, "/dev/full"));
-  EXPECT_EQ(text, "Unable To Save INI File");
+  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
+  expect_old_file_kept("");
+}
+
+TEST_F(SaveFailureTest, AValueTheFileCannotGiveBackIsNotSaved) {
+  struct Case {
+    const char* label;
+    std::string Settings::*field;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"line feed in the folder", &Settings::rompath, "/games\nromfile=/emu/tolvane.gba\n/"},
+      {"line feed in a file name", &Settings::romfile, "menu\n.gba"},
+      {"CR at the end of a file name", &Settings::tolvane, "emu.gba\r"},
+      {"CR at the end of the folder", &Settings::rompath, "/games\r"},
+      {"NUL in a file name", &Settings::splashfile, "splash\0.raw"s},
+      {"file name too long", &Settings::varsfile, std::string(kPathFieldMax + 1, 'v')},
+      {"folder too long", &Settings::rompath, "/" + std::string(kPathFieldMax, 'r')},
+      {"folder too long with its separator", &Settings::rompath, "/" + std::string(kPathFieldMax, 'r') + "/"},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    s.rompath = "/games/";
+    s.*c.field = c.value;
+    warnings.clear();
+    EXPECT_FALSE(save_settings(s, ini())) << c.label;
+    EXPECT_EQ(warnings, "Error: Unable To Save INI File\n") << c.label;
+    expect_old_file_kept(c.label);
+  }
+}
+
+// Runs save_settings in a child whose files may not grow past limit bytes, as on a full disk; true when it reported
+// the failure with the warning.
+bool save_fails_under_file_size_limit(const Settings& settings, const std::string& path, rlim_t limit) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit rl{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::signal(SIGXFSZ, SIG_IGN);
+    bool warned = false;
+    platform::set_dialog_hooks({[&](const std::string& text, const std::string&) {
+                                  warned = text == "Unable To Save INI File";
+                                },
+                                nullptr, nullptr, nullptr});
+    const bool saved = save_settings(settings, path);
+    ::_exit(!saved && warned ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SaveFailureTest, AFullDiskKeepsTheOldFile) {
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{500}}) {
+    EXPECT_TRUE(save_fails_under_file_size_limit(Settings{}, ini(), limit)) << limit;
+    expect_old_file_kept(std::to_string(limit));
+  }
+}
+
+TEST_F(SaveFailureTest, AFolderInTheWayOfTheFileKeepsItAndLeavesNothing) {
+  fixtures::make_dir(dir.file("sub"));
+  fixtures::make_dir(dir.file("sub/tolvmmw.ini"));
+  EXPECT_FALSE(save_settings(Settings{}, dir.file("sub/tolvmmw.ini")));
+  EXPECT_EQ(warnings, "Error: Unable To Save INI File\n");
+  EXPECT_EQ(fixtures::list_names(dir.file("sub")), std::vector<std::string>{"tolvmmw.ini"});
+}
+
+TEST_F(SettingsFileTest, SavingReplacesTheFileWholeKeepingItsLinkAndPermissions) {
+  fixtures::make_dir(dir.file("real"));
+  const std::string target = dir.file("real/settings.ini");
+  fixtures::write_text(target, std::string(5000, '#') + "\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(target.c_str(), dir.file("tolvmmw.ini").c_str()), 0);
+
+  Settings s;
+  s.rompath = "/games/";
+  ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("tolvmmw.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(fixtures::read_text(target), format_settings(s));
+  EXPECT_EQ(fixtures::list_names(dir.file("real")), std::vector<std::string>{"settings.ini"});
 }
 
 TEST(ResolvePath, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {

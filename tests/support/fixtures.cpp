@@ -11,6 +11,8 @@
 #include "platform/utf16.h"
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "ui/log.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -188,6 +192,41 @@ std::string crc_hex_after_header(const Bytes& image) {
   return hex;
 }
 
+namespace {
+
+void put16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<unsigned char>(v));
+  b.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void put32(Bytes& b, std::uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+void put64(Bytes& b, std::uint64_t v) {
+  put32(b, static_cast<std::uint32_t>(v));
+  put32(b, static_cast<std::uint32_t>(v >> 32));
+}
+
+Bytes deflate_raw(const Bytes& data) {
+  z_stream z{};
+  if (::deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2 failed");
+  Bytes packed(::deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<unsigned char*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int rc = ::deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  ::deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  return packed;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 int run_shell(const std::string& command, std::string* out) {
   FILE* p = ::_wpopen(platform::to_utf16(command).c_str(), L"rb");
@@ -293,36 +332,6 @@ CliResult run_cli(const std::vector<std::string>& args) {
   return result;
 }
 
-namespace {
-
-void put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<unsigned char>(v));
-  b.push_back(static_cast<unsigned char>(v >> 8));
-}
-
-void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
-}
-
-Bytes deflate_raw(const Bytes& data) {
-  z_stream z{};
-  if (::deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("deflateInit2 failed");
-  Bytes packed(::deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = const_cast<unsigned char*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uInt>(packed.size());
-  const int rc = ::deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  ::deflateEnd(&z);
-  if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
-  return packed;
-}
-
-}  // namespace
-
 // No Python under Windows: the archive is put together here, in the plain layout zipfile writes (no data
 // descriptors, no extra fields).
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
@@ -392,6 +401,9 @@ int run_shell(const std::string& command, std::string* out) {
 
 namespace {
 
+// The user and group that own nothing.
+constexpr uid_t kNobody = 65534;
+
 void drain(int fd, std::string& into) {
   char buf[4096];
   ssize_t n;
@@ -438,6 +450,71 @@ CliResult run_cli(const std::vector<std::string>& args) {
   return result;
 }
 
+namespace {
+
+// Runs child in a process of its own; the text it fills in comes back through a pipe, and wait_status is what
+// waitpid gave. False when no process could be started.
+bool run_forked(const std::function<int(std::string&)>& child, std::string& text, int& wait_status) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    std::string out;
+    const int status = child(out);
+    (void)!::write(pipe_fds[1], out.data(), out.size());
+    ::_exit(status);
+  }
+  ::close(pipe_fds[1]);
+  if (pid < 0) {
+    ::close(pipe_fds[0]);
+    return false;
+  }
+  drain(pipe_fds[0], text);
+  ::close(pipe_fds[0]);
+  ::waitpid(pid, &wait_status, 0);
+  return true;
+}
+
+}  // namespace
+
+ChildResult run_in_child(const std::function<int()>& body, unsigned seconds) {
+  ChildResult result;
+  int status = 0;
+  const bool ran = run_forked(
+      [&](std::string& out) {
+        ::alarm(seconds);
+        clear_log();
+        const int code = body();
+        out = log_text();
+        return code;
+      },
+      result.log, status);
+  if (!ran) return result;
+  result.exited = WIFEXITED(status);
+  if (result.exited) result.status = WEXITSTATUS(status);
+  result.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  return result;
+}
+
+std::string run_unprivileged(const std::function<std::string()>& task) {
+  std::string text;
+  int status = 0;
+  const bool ran = run_forked(
+      [&](std::string& out) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+          out = "cannot become user 65534";
+          return 1;
+        }
+        out = task();
+        return 0;
+      },
+      text, status);
+  if (!ran) throw std::runtime_error("cannot start a child process");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child failed: " + text);
+  return text;
+}
+
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
               const std::string& method) {
   TempDir staging;
@@ -459,6 +536,62 @@ void make_zip(const std::string& archive, const std::vector<std::pair<std::strin
 }
 
 #endif
+
+Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated) {
+  const Bytes packed = deflated ? deflate_raw(data) : data;
+  const auto crc = static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
+  const auto csize = static_cast<std::uint32_t>(packed.size());
+  const bool zip64 = claim >= 0xFFFFFFFFu;
+  const std::uint32_t usize = zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(claim);
+  const unsigned method = deflated ? 8 : 0;
+  Bytes extra;
+  if (zip64) {
+    put16(extra, 0x0001);
+    put16(extra, 8);
+    put64(extra, claim);
+  }
+  // From "version needed" to the extra field's length, alike in the local header and the directory but for those two.
+  auto common = [&](Bytes& b, unsigned version, std::size_t extra_length) {
+    put16(b, version);
+    put16(b, 0);
+    put16(b, method);
+    put16(b, 0);
+    put16(b, 0x21);
+    put32(b, crc);
+    put32(b, csize);
+    put32(b, usize);
+    put16(b, static_cast<unsigned>(name.size()));
+    put16(b, static_cast<unsigned>(extra_length));
+  };
+  Bytes z;
+  put32(z, 0x04034b50);
+  common(z, 20, 0);
+  z.insert(z.end(), name.begin(), name.end());
+  z.insert(z.end(), packed.begin(), packed.end());
+
+  const auto cd_offset = static_cast<std::uint32_t>(z.size());
+  put32(z, 0x02014b50);
+  put16(z, zip64 ? 45 : 20);
+  common(z, zip64 ? 45 : 20, extra.size());
+  put16(z, 0);
+  put16(z, 0);
+  put16(z, 0);
+  put32(z, 0);
+  put32(z, 0);
+  z.insert(z.end(), name.begin(), name.end());
+  z.insert(z.end(), extra.begin(), extra.end());
+  const auto cd_size = static_cast<std::uint32_t>(z.size()) - cd_offset;
+
+  put32(z, 0x06054b50);
+  put16(z, 0);
+  put16(z, 0);
+  put16(z, 1);
+  put16(z, 1);
+  put32(z, cd_size);
+  put32(z, cd_offset);
+  put16(z, 0);
+  return z;
+}
 
 std::string crlf(const std::string& text) {
   std::string out;

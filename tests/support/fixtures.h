@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,32 @@ struct CliResult {
 };
 CliResult run_cli(const std::vector<std::string>& args);
 
+// Runs body in a child process of this one (POSIX systems), where limits and signals can be set without touching the
+// test: the log is cleared first, body's result is the child's exit status, and the log text the child holds at the
+// end comes back. A child still running after seconds is ended by an alarm, so that a body that blocks fails the test
+// instead of hanging it.
+struct ChildResult {
+  bool exited = false;  // ended by itself; status is then its exit status
+  int status = -1;
+  bool hung = false;  // ended by the alarm
+  std::string log;
+};
+ChildResult run_in_child(const std::function<int()>& body, unsigned seconds = 60);
+
 // Writes a ZIP archive holding the members in order, with Python's zipfile (method "stored" or "deflated"); on Windows,
 // which has no Python, with a writer of the same layout.
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
               const std::string& method = "deflated");
+
+// A one-member archive written field by field, so that its directory can claim any uncompressed size for the data
+// (stored, or deflated), with the data's true CRC. A claim of 0xFFFFFFFF or more is given in a zip64 extra field of
+// the directory, the 32-bit fields then holding 0xFFFFFFFF.
+Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated = false);
+
+// Runs task in a child process that, when this one runs as root, first becomes user and group 65534, so that a
+// file's permissions hold for it as it would for a user; returns what task returned (POSIX systems). What task
+// uses must be open to others, its folders included.
+std::string run_unprivileged(const std::function<std::string()>& task);
 
 // LF line ends turned into CR LF, for expected log texts.
 std::string crlf(const std::string& text);

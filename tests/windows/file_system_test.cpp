@@ -12,6 +12,7 @@
 #include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/utf16.h"
+#include "platform/whole_file.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -100,6 +101,30 @@ TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
   }
 }
 
+TEST(WindowsFiles, OpenRegularFileOnlyForFilesOnDisk) {
+  TempDir dir;
+  const Bytes content = fixtures::make_bytes(5000, 3);
+  fixtures::write_file(dir.file(kJapanese), content);
+  fixtures::make_dir(dir.file("folder.nes"));
+  bool not_regular = true;
+  std::FILE* file = platform::open_regular_file(dir.file(kJapanese), not_regular);
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(not_regular);
+  Bytes read(content.size() + 1);
+  read.resize(std::fread(read.data(), 1, read.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(read, content);
+  struct Case {
+    std::string path;
+    bool not_regular;
+  } cases[] = {{dir.file("folder.nes"), true}, {"NUL", true}, {dir.file("missing.nes"), false}};
+  for (const Case& c : cases) {
+    not_regular = !c.not_regular;
+    EXPECT_EQ(platform::open_regular_file(c.path, not_regular), nullptr) << c.path;
+    EXPECT_EQ(not_regular, c.not_regular) << c.path;
+  }
+}
+
 TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
   TempDir dir;
   const std::string path = dir.file(kPair + ".txt");
@@ -124,50 +149,66 @@ TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
 
 TEST(WindowsFiles, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
   TempDir dir;
-  std::string target = dir.file("Men\xc3\xbc.gba");  // Menü.gba
+  const std::string target = dir.file("Men\xc3\xbc.gba");  // Menü.gba
   fixtures::write_text(target, "old");
-  std::string temp;
-  std::FILE* out = platform::open_replacement(target, temp);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(target, dir.file("Men\xc3\xbc.gba"));
-  ASSERT_FALSE(temp.empty());
-  EXPECT_EQ(temp.rfind(target + ".", 0), 0u) << temp;
-  std::fputs("new\n", out);
-  EXPECT_TRUE(platform::sync_file(out));
-  EXPECT_EQ(std::fclose(out), 0);
+  platform::Replacement file;
+  ASSERT_TRUE(platform::open_replacement(target, file));
+  EXPECT_EQ(file.path, target);
+  EXPECT_FALSE(file.direct);
+  // A short name in the same folder, whatever the length of the output's.
+  EXPECT_EQ(file.temp_path.rfind(dir.file(".tolvmm-"), 0), 0u) << file.temp_path;
+  EXPECT_EQ(file.temp_path.size(), dir.file(".tolvmm-").size() + 6) << file.temp_path;
+  std::fputs("new\n", file.out);
+  ASSERT_TRUE(std::fflush(file.out) == 0);
   EXPECT_EQ(fixtures::read_text(target), "old");
-  EXPECT_EQ(fixtures::read_text(temp), "new\n");  // binary: no CR added
-  EXPECT_TRUE(platform::replace_file(temp, target));
+  EXPECT_EQ(fixtures::read_text(file.temp_path), "new\n");  // binary: no CR added
+  const std::string temp = file.temp_path;
+  ASSERT_TRUE(platform::commit_replacement(file));
   EXPECT_EQ(fixtures::read_text(target), "new\n");
   EXPECT_FALSE(fixtures::file_exists(temp));
 
-  // Two replacements of the same file at once get different names.
-  std::string temp1, temp2, same = target;
-  std::FILE* a = platform::open_replacement(target, temp1);
-  std::FILE* b = platform::open_replacement(same, temp2);
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  EXPECT_NE(temp1, temp2);
-  std::fclose(a);
-  std::fclose(b);
-  EXPECT_TRUE(platform::remove_file(temp1));
-  EXPECT_TRUE(platform::remove_file(temp2));
+  // Two replacements of the same file at once get different names; a discard removes each.
+  platform::Replacement a, b;
+  ASSERT_TRUE(platform::open_replacement(target, a));
+  ASSERT_TRUE(platform::open_replacement(target, b));
+  EXPECT_NE(a.temp_path, b.temp_path);
+  platform::discard_replacement(a);
+  platform::discard_replacement(b);
+  EXPECT_EQ(fixtures::list_names(dir.path()), std::vector<std::string>{"Men\xc3\xbc.gba"});
+  EXPECT_EQ(fixtures::read_text(target), "new\n");
 }
 
 TEST(WindowsFiles, ReplacementOfADeviceOrAFolder) {
   TempDir dir;
-  std::string device = "NUL", temp = "left over";
-  std::FILE* out = platform::open_replacement(device, temp);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(temp, "");  // written directly, never replaced
-  EXPECT_GE(std::fputs("discarded", out), 0);
-  EXPECT_EQ(std::fclose(out), 0);
+  platform::Replacement file;
+  ASSERT_TRUE(platform::open_replacement("NUL", file));
+  EXPECT_TRUE(file.direct);  // written directly, never replaced
+  EXPECT_EQ(file.temp_path, "");
+  EXPECT_GE(std::fputs("discarded", file.out), 0);
+  EXPECT_TRUE(platform::commit_replacement(file));
 
   fixtures::make_dir(dir.file("out"));
-  std::string folder = dir.file("out");
-  EXPECT_EQ(platform::open_replacement(folder, temp), nullptr);
-  std::string inside = dir.file("missing") + "\\menu.gba";
-  EXPECT_EQ(platform::open_replacement(inside, temp), nullptr);
+  EXPECT_FALSE(platform::open_replacement(dir.file("out"), file));
+  EXPECT_FALSE(platform::open_replacement(dir.file("missing") + "\\menu.gba", file));
+  EXPECT_EQ(fixtures::list_names(dir.path()), std::vector<std::string>{"out"});
+}
+
+TEST(WindowsFiles, AWholeFileIsWrittenWithItsLineEndsOrNotAtAll) {
+  TempDir dir;
+  const std::string target = dir.file("tolvmmw \xc3\xa9.ini");
+  fixtures::write_text(target, "old");
+  ASSERT_TRUE(platform::write_whole_file(target, "a=1\nb=2\n", platform::FileText::text));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\r\nb=2\r\n");
+  ASSERT_TRUE(platform::write_whole_file(target, "a=1\nb=2\n", platform::FileText::bytes));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\nb=2\n");
+
+  // A folder in the way, or one that is missing: nothing written, nothing left.
+  fixtures::make_dir(dir.file("folder.ini"));
+  EXPECT_FALSE(platform::write_whole_file(dir.file("folder.ini"), "x", platform::FileText::text));
+  EXPECT_EQ(fixtures::list_names(dir.file("folder.ini")), std::vector<std::string>{});
+  EXPECT_FALSE(platform::write_whole_file(dir.file("missing") + "\\x.ini", "x", platform::FileText::text));
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"folder.ini", "tolvmmw \xc3\xa9.ini"}));
+  EXPECT_EQ(fixtures::read_text(target), "a=1\nb=2\n");
 }
 
 TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {

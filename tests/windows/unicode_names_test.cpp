@@ -62,7 +62,8 @@ class WindowsUnicodeNames : public ::testing::Test {
 
 TEST_F(WindowsUnicodeNames, ListedAndSorted) {
   std::vector<std::string> names;
-  ASSERT_TRUE(collect_names(roms + "\\", names));
+  std::size_t left_out = 0;
+  ASSERT_TRUE(collect_names(roms + "\\", names, left_out));
   ASSERT_EQ(names.size(), kSorted.size());
   sort_names(names);
   EXPECT_EQ(names, kSorted);

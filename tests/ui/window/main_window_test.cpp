@@ -210,6 +210,23 @@ TEST_F(WindowTest, ClosingStoresTheSettingsFromTheRecord) {
   EXPECT_NE(fixtures::read_text(ini()).find("\npadsize=1\n"), std::string::npos);
 }
 
+TEST_F(WindowTest, OpeningAndClosingKeepsValuesAsLongAsTheFieldsHoldWhole) {
+  Settings s;
+  s.rompath = "/" + std::string(kPathFieldMax - 2, 'r') + "/";
+  s.tolvane = std::string(kPathFieldMax, 't');
+  s.romfile = std::string(kPathFieldMax, 'o');
+  s.varsfile = std::string(kPathFieldMax, 'v');
+  s.splashfile = std::string(kPathFieldMax, 's');
+  const std::string text = format_settings(s);
+  fixtures::write_text(ini(), text);
+  open_window();
+  for (const PathCase& p : kPaths) EXPECT_EQ(field(p.id), s.*p.field) << p.id;
+  click(kExit);
+  process_deletions();
+  ASSERT_TRUE(window.isNull());
+  EXPECT_EQ(fixtures::read_text(ini()), text);
+}
+
 // Each way of closing stores the settings once, when the window is destroyed. The settings file here is a folder,
 // so each attempt to write it shows the warning box, which counts the writes.
 TEST_F(WindowTest, ExitAndTheCloseBoxEachStoreTheSettingsOnce) {

@@ -1,0 +1,54 @@
+// The end of a file that replaces another, the same on every system: synced, named, closed and moved over it, or
+// closed and removed.
+#include "platform/file_open.h"
+#include "platform/interrupt_cleanup.h"
+
+namespace platform {
+
+bool commit_replacement(Replacement& file) {
+  if (file.out == nullptr) return false;
+  if (file.direct) {
+    std::FILE* out = file.out;
+    file.out = nullptr;
+    const bool flushed = std::fflush(out) == 0;
+    return std::fclose(out) == 0 && flushed;
+  }
+  // The data must be on disk before the file replaces the earlier one, or a crash could leave neither.
+  bool ok = sync_file(file.out);
+  if (ok && file.unnamed) {
+    const InterruptsHeld held;
+    ok = name_replacement(file);
+  }
+  if (ok) {
+    std::FILE* out = file.out;
+    file.out = nullptr;
+    ok = std::fclose(out) == 0;
+  }
+  if (ok) {
+    const InterruptsHeld held;
+    ok = replace_file(file.temp_path, file.path);
+    if (ok) {
+      untrack_temp_file(file.tracked);
+      file.tracked = -1;
+      file.temp_path.clear();
+    }
+  }
+  if (!ok) discard_replacement(file);
+  return ok;
+}
+
+void discard_replacement(Replacement& file) {
+  // A file without a name goes with its last descriptor.
+  if (file.out != nullptr) std::fclose(file.out);
+  file.out = nullptr;
+  file.unnamed = false;
+  if (!file.temp_path.empty()) {
+    const InterruptsHeld held;
+    remove_file(file.temp_path);
+    untrack_temp_file(file.tracked);
+  }
+  file.tracked = -1;
+  file.temp_path.clear();
+}
+
+}  // namespace platform

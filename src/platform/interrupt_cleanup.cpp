@@ -1,0 +1,94 @@
+// Removing the temporary files of an interrupted run on POSIX systems: signal handlers over a fixed table of names.
+#include "platform/interrupt_cleanup.h"
+
+#ifndef _WIN32
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// A run writes one output at a time; a few records leave room for a front end that saves a file meanwhile.
+constexpr int kRecords = 4;
+
+enum : int { kFree, kFilling, kReady };
+
+struct Record {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX] = {};
+};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the records without locks");
+
+Record g_records[kRecords];
+std::atomic<int> g_end{static_cast<int>(InterruptEnd::ExitStatus)};
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: unlink, signal, raise, _exit.
+void on_interrupt(int signal) {
+  const int saved_errno = errno;
+  for (Record& r : g_records) {
+    if (r.state.load() == kReady) ::unlink(r.path);
+  }
+  if (g_end.load() == static_cast<int>(InterruptEnd::ExitStatus)) ::_exit(128 + signal);
+  // Delivered again, with the default action, the moment the handler returns.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+  errno = saved_errno;
+}
+
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kSignals) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+void install_interrupt_cleanup(InterruptEnd end) {
+  g_end.store(static_cast<int>(end));
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_mask = interrupt_set();
+  for (const int s : kSignals) {
+    struct sigaction old {};
+    // A signal ignored at start (a run under nohup) stays ignored.
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t set = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+InterruptsHeld::~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+int track_temp_file(const char* path) {
+  const std::size_t length = std::strlen(path);
+  if (length >= PATH_MAX) return -1;
+  for (int i = 0; i < kRecords; ++i) {
+    int expected = kFree;
+    if (!g_records[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_records[i].path, path, length + 1);
+    g_records[i].state.store(kReady);
+    return i;
+  }
+  return -1;
+}
+
+void untrack_temp_file(int record) {
+  if (record < 0 || record >= kRecords) return;
+  g_records[record].state.store(kFree);
+}
+
+}  // namespace platform
+#endif
