@@ -8,7 +8,7 @@
 #include "ui/control_template.h"
 #include "ui/log.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 
 Core::Core(CoreEvents events) : events_(std::move(events)) {
   set_log_view({[this](std::string_view message) {
@@ -70,4 +70,4 @@ void Core::append(std::string_view text) { log_append(text); }
 
 void Core::clear_log() { ::clear_log(); }
 
-}  // namespace win32
+}  // namespace tolvmm::win32

@@ -7,7 +7,7 @@
 
 #include "settings/settings.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 
 // What the core tells the dialog while it works, on the dialog's thread.
 struct CoreEvents {
@@ -42,4 +42,4 @@ class Core {
   const Settings* watched_ = nullptr;
 };
 
-}  // namespace win32
+}  // namespace tolvmm::win32

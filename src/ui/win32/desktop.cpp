@@ -9,7 +9,7 @@
 
 #include "platform/utf16.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 namespace {
 
 using platform::to_utf16;
@@ -88,4 +88,4 @@ std::string dropped_folder(HDROP drop) {
   return {};
 }
 
-}  // namespace win32
+}  // namespace tolvmm::win32

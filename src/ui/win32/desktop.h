@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace win32 {
+namespace tolvmm::win32 {
 
 struct FileFilter {
   const char* description;  // "Splash File (*.raw)"
@@ -37,4 +37,4 @@ void open_document(HWND owner, const std::string& path);
 // The first folder among the files dropped on a window, as the folder dialog would give it; empty when none is.
 std::string dropped_folder(HDROP drop);
 
-}  // namespace win32
+}  // namespace tolvmm::win32

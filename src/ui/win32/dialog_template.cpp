@@ -6,7 +6,7 @@
 #include "platform/utf16.h"
 #include "ui/control_template.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 namespace {
 
 // The predefined window classes of a dialog item, by their ordinals.
@@ -111,4 +111,4 @@ std::vector<WORD> main_dialog_template() {
   return t.take();
 }
 
-}  // namespace win32
+}  // namespace tolvmm::win32

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace win32 {
+namespace tolvmm::win32 {
 
 // The dialog's font: Windows takes its dialog units from it when it creates the dialog.
 inline constexpr const wchar_t* kDialogFont = L"MS Shell Dlg";
@@ -19,4 +19,4 @@ std::vector<WORD> main_dialog_template();
 // The window class and styles a kind of control gets.
 DWORD control_style(int kind);
 
-}  // namespace win32
+}  // namespace tolvmm::win32

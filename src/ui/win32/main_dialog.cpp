@@ -15,7 +15,7 @@
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/resources.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 namespace {
 
 using namespace control_id;
@@ -298,4 +298,4 @@ void MainDialog::save_once() {
   core_.save(settings_, ini_path_);
 }
 
-}  // namespace win32
+}  // namespace tolvmm::win32

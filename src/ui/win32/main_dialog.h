@@ -10,7 +10,7 @@
 #include "ui/win32/core_calls.h"
 #include "ui/win32/desktop.h"
 
-namespace win32 {
+namespace tolvmm::win32 {
 
 // Owns the live Settings for its whole life and keeps them and the controls equal both ways. It reads the settings
 // file when the dialog opens and writes it once, when the dialog has closed (or the session ends first).
@@ -53,4 +53,4 @@ class MainDialog {
   ULONGLONG last_repaint_ms_ = 0;
 };
 
-}  // namespace win32
+}  // namespace tolvmm::win32

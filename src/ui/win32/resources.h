@@ -4,7 +4,7 @@
 #define TOLVMMW_ICON_ID 1
 
 #ifndef RC_INVOKED
-namespace win32 {
+namespace tolvmm::win32 {
 inline constexpr int kIconId = TOLVMMW_ICON_ID;
-}  // namespace win32
+}  // namespace tolvmm::win32
 #endif

@@ -6,7 +6,7 @@
 #include "platform/utf16.h"
 #include "ui/control_template.h"
 
-namespace driver {
+namespace tolvmm::driver {
 namespace {
 
 using platform::to_utf16;
@@ -179,6 +179,32 @@ bool answer_file_dialog(HWND chooser, const std::string& name) {
 
 void press(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+namespace {
+
+struct NameSearch {
+  std::wstring part;
+  HWND found;
+};
+
+BOOL CALLBACK match_name(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<NameSearch*>(data);
+  if (!::IsWindowVisible(window) || to_utf16(window_text(window)).find(search->part) == std::wstring::npos) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND wait_for_window_named(const std::string& part, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    NameSearch search{to_utf16(part), nullptr};
+    ::EnumWindows(match_name, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr || ::GetTickCount64() >= end) return search.found;
+    ::Sleep(kPollMs);
+  }
+}
+
 bool wait_until_gone(HWND window, DWORD timeout_ms) {
   const ULONGLONG end = ::GetTickCount64() + timeout_ms;
   while (::IsWindow(window)) {
@@ -188,4 +214,4 @@ bool wait_until_gone(HWND window, DWORD timeout_ms) {
   return true;
 }
 
-}  // namespace driver
+}  // namespace tolvmm::driver

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace driver {
+namespace tolvmm::driver {
 
 // The program's main dialog, found by its class and caption among the windows of the process.
 class Dialog {
@@ -56,7 +56,9 @@ std::string describe_children(HWND window);
 bool answer_file_dialog(HWND chooser, const std::string& name);
 // A button of a dialog pressed (IDOK, IDCANCEL, ...).
 void press(HWND dialog, int id);
+// A top-level window of any process whose caption holds the text; null when none came within the time.
+HWND wait_for_window_named(const std::string& part, DWORD timeout_ms = 30000);
 // The window closes within the time.
 bool wait_until_gone(HWND window, DWORD timeout_ms = 30000);
 
-}  // namespace driver
+}  // namespace tolvmm::driver

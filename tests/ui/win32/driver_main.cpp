@@ -9,11 +9,14 @@
 
 namespace {
 
+namespace driver = tolvmm::driver;
+
 int usage() {
   std::fputs("usage: tolvmmw_driver click ID | text ID | close\n"
              "  click ID  click the button with this control identifier and wait until the program has handled it\n"
              "  text ID   print the text of the control\n"
-             "  close     close the dialog as its close box does and wait for the program to end\n",
+             "  close     close the dialog as its close box does and wait for the program to end\n"
+             "  hold      stay running (until killed), so that Wine keeps its desktop between the programs of a run\n",
              stderr);
   return 2;
 }
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string request = argv[1];
   if ((request == "click" || request == "text") != (argc == 3) || (request == "close" && argc != 2)) return usage();
+  if (request == "hold" && argc == 2) {
+    // The desktop is made for the first program that asks for it, and goes when the last one ends.
+    ::GetDesktopWindow();
+    ::Sleep(INFINITE);
+    return 0;
+  }
   driver::Dialog dialog;
   std::string error;
   if (!dialog.attach(error)) {

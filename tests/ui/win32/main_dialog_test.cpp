@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,13 @@
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
 #include "ui/control_template.h"
+#include "ui/win32/desktop.h"
 #include "ui/win32/dialog_template.h"
 
 namespace {
+
+namespace driver = tolvmm::driver;
+namespace win32 = tolvmm::win32;
 
 using namespace control_id;
 using fixtures::Bytes;
@@ -387,6 +395,44 @@ TEST_F(MainDialogTest, SaveLogWritesTheLogsExactBytes) {
   close_and_wait();
 }
 
+// Windows opens text files with Notepad; a Wine prefix may not say so, and is told here.
+void associate_text_files_with_notepad() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".txt", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    ::RegCloseKey(key);
+    return;
+  }
+  const wchar_t* const values[][2] = {
+      {L".txt", L"txtfile"},
+      {L"txtfile\\shell\\open\\command", L"notepad.exe \"%1\""},
+  };
+  for (const auto& v : values) {
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, v[0], 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      continue;
+    ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(v[1]),
+                     static_cast<DWORD>((std::wcslen(v[1]) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+}
+
+TEST_F(MainDialogTest, HelpOpensTheReadmeWithTheProgramForTextFiles) {
+  associate_text_files_with_notepad();
+  open();
+  ASSERT_TRUE(dialog.click(kClearLog));
+  ASSERT_TRUE(dialog.click(kHelp));
+  const HWND viewer = driver::wait_for_window_named("readme");
+  ASSERT_NE(viewer, nullptr) << "no window shows the readme";
+  DWORD viewer_process = 0;
+  ::GetWindowThreadProcessId(viewer, &viewer_process);
+  DWORD own = 0;
+  ::GetWindowThreadProcessId(dialog.window(), &own);
+  EXPECT_NE(viewer_process, own) << "the readme is shown by another program";
+  ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(driver::wait_until_gone(viewer));
+  EXPECT_EQ(dialog.text(kLog), "");
+  close_and_wait();
+}
+
 TEST_F(MainDialogTest, HelpWithoutTheReadmeWarnsAndLogsWhereTheProjectLives) {
   ASSERT_TRUE(::DeleteFileW(platform::to_utf16(dir.file("readme.txt")).c_str()));
   open();
@@ -450,6 +496,44 @@ TEST_F(MainDialogTest, TheFileChoosersFillTheirFieldsWithTheirFilters) {
   ASSERT_TRUE(dialog.click(kNumber));
   EXPECT_EQ(dialog.text(kRomPath), before);
   close_and_wait();
+}
+
+// A drop as the shell hands it to the window: a DROPFILES block with the wide names.
+HDROP make_drop(const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const std::string& p : paths) names += platform::to_utf16(p) + L'\0';
+  names += L'\0';
+  const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST(DroppedFolder, TheFirstFolderAmongTheDroppedFilesAsTheFolderDialogGivesIt) {
+  fixtures::TempDir dir;
+  const std::string games = dir.file("dropped \xC3\xA9 games");
+  fixtures::make_dir(games);
+  const std::string file = dir.file("a file.nes");
+  fixtures::write_text(file, "x");
+  const struct {
+    std::vector<std::string> dropped;
+    std::string folder;
+  } cases[] = {
+      {{file}, ""},
+      {{dir.file("gone")}, ""},
+      {{file, games + "\\"}, games},
+      {{games, dir.path()}, games},
+      {{"Z:\\"}, "Z:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropped.back());
+    const HDROP drop = make_drop(c.dropped);
+    EXPECT_EQ(win32::dropped_folder(drop), c.folder);
+    ::GlobalFree(drop);
+  }
 }
 
 }  // namespace
