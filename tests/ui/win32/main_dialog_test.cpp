@@ -23,8 +23,7 @@
 
 namespace {
 
-namespace driver = tolvmm::driver;
-namespace win32 = tolvmm::win32;
+using namespace tolvmm;
 
 using namespace control_id;
 using fixtures::Bytes;
