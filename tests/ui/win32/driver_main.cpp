@@ -26,8 +26,10 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string request = argv[1];
-  if ((request == "click" || request == "text") != (argc == 3) || (request == "close" && argc != 2)) return usage();
-  if (request == "hold" && argc == 2) {
+  const bool with_id = request == "click" || request == "text";
+  if (!with_id && request != "close" && request != "hold") return usage();
+  if (argc != (with_id ? 3 : 2)) return usage();
+  if (request == "hold") {
     // The desktop is made for the first program that asks for it, and goes when the last one ends.
     ::GetDesktopWindow();
     ::Sleep(INFINITE);
