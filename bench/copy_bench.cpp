@@ -6,6 +6,8 @@
 #include "bench_fixtures.h"
 #include "builder/menu_writer.h"
 
+using namespace tolvmm;
+
 namespace {
 
 constexpr std::size_t kImageSize = (256 << 10) + 16;
@@ -34,9 +36,13 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   }
 
   MenuWriter writer;
+  // The copy writes nothing to the log unless it fails.
+  struct : Reporter {
+    void message(std::string_view) override {}
+  } log;
   writer.romfile = "bench.gba";
-  writer.out = std::fopen(to == To::DevNull ? "/dev/null" : (bench::scratch_dir() + "menu.gba").c_str(), "wb");
-  if (writer.out == nullptr || (from == From::LooseFile && source.file == nullptr)) {
+  writer.output.out = std::fopen(to == To::DevNull ? "/dev/null" : (bench::scratch_dir() + "menu.gba").c_str(), "wb");
+  if (writer.output.out == nullptr || (from == From::LooseFile && source.file == nullptr)) {
     state.SkipWithError("cannot open the files");
     return;
   }
@@ -46,15 +52,15 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   for (auto _ : state) {
     source.position = source.first_chunk.size();
     if (source.file != nullptr) std::fseek(source.file, static_cast<long>(kChunkSize), SEEK_SET);
-    if (to == To::TempFile) std::fseek(writer.out, 0, SEEK_SET);
-    if (!writer_add_entry(writer, header, source)) {
+    if (to == To::TempFile) std::fseek(writer.output.out, 0, SEEK_SET);
+    if (!writer_add_entry(writer, header, source, log)) {
       state.SkipWithError("writer_add_entry failed");
       break;
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kImageSize));
-  if (writer.out != nullptr) std::fclose(writer.out);
-  writer.out = nullptr;
+  if (writer.output.out != nullptr) std::fclose(writer.output.out);
+  writer.output.out = nullptr;
   close_source(source);
 }
 BENCHMARK_CAPTURE(BM_writer_add_entry, member_to_devnull, From::Member, To::DevNull);

@@ -4,6 +4,8 @@
 #include "bench_fixtures.h"
 #include "builder/rom_source.h"
 
+using namespace tolvmm;
+
 namespace {
 
 void BM_crc32_after_header(benchmark::State& state) {

@@ -3,6 +3,8 @@
 
 #include "builder/title.h"
 
+using namespace tolvmm;
+
 namespace {
 
 void BM_build_title(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include "bench_fixtures.h"
 #include "database/vars_list.h"
 
+using namespace tolvmm;
+
 namespace {
 
 // A CRC that no entry of the list carries: the lookup reads the whole list.
@@ -16,7 +18,8 @@ void BM_lookup(benchmark::State& state) {
   Settings settings;
   settings.varsfile = bench::vars_list_path();
   VarsList list;
-  if (!open_list(settings, list)) {
+  LogText log;
+  if (!open_list(settings, list, log)) {
     state.SkipWithError("the variables list did not open");
     return;
   }

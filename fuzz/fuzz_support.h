@@ -11,7 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "builder/reporter.h"
+
 namespace fuzz {
+
+// The runs under test report here; what they log is not kept, so memory stays flat over millions of inputs.
+struct QuietReporter : tolvmm::Reporter {
+  void message(std::string_view) override {}
+};
 
 // A broken property is a finding: abort so that libFuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                  \

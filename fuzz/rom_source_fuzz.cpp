@@ -8,7 +8,8 @@
 
 #include "builder/rom_source.h"
 #include "fuzz_support.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -62,7 +63,8 @@ void check_closed(const RomSource& source) {
 void loose(const std::uint8_t* data, std::size_t size) {
   fuzz::write_file(fuzz::scratch_dir() + "x.nes", data, size);
   RomSource source;
-  FUZZ_CHECK(open_source(fuzz::scratch_dir(), "x.nes", source) == SourceResult::Opened);
+  fuzz::QuietReporter reporter;
+  FUZZ_CHECK(open_source(fuzz::scratch_dir(), "x.nes", source, reporter) == SourceResult::Opened);
   FUZZ_CHECK(source.length == size);
   check_opened(source);
   close_source(source);
@@ -73,7 +75,8 @@ void archive(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::scratch_dir() + "x.zip";
   fuzz::write_file(path, data, size);
   RomSource source;
-  const SourceResult result = open_source(fuzz::scratch_dir(), "x.zip", source);
+  fuzz::QuietReporter reporter;
+  const SourceResult result = open_source(fuzz::scratch_dir(), "x.zip", source, reporter);
   // Nothing about an archive's content can end a run.
   FUZZ_CHECK(result != SourceResult::Fatal);
   if (result == SourceResult::Opened) {
@@ -96,6 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loose(data, size);
   archive(data, size);
   FUZZ_CHECK(fuzz::open_fd_count() == fds);
-  clear_log();
   return 0;
 }

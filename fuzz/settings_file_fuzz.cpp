@@ -7,27 +7,12 @@
 
 #include "fuzz_support.h"
 #include "platform/path_rules.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
-
-struct PathField {
-  const char* key;
-  std::string Settings::*field;
-};
-
-constexpr std::array<PathField, 5> kPathFields = {{
-    {"rompath", &Settings::rompath},
-    {"tolvane", &Settings::tolvane},
-    {"romfile", &Settings::romfile},
-    {"varsfile", &Settings::varsfile},
-    {"splashfile", &Settings::splashfile},
-}};
-
-constexpr std::array<bool Settings::*, 7> kSwitches = {&Settings::number,  &Settings::showsmall, &Settings::lookupname,
-                                                       &Settings::cleanlist, &Settings::usevars, &Settings::padsize,
-                                                       &Settings::usesplash};
 
 // As load_settings starts: the defaults, with rompath emptied.
 Settings read_bytes(const std::uint8_t* data, std::size_t size) {
@@ -36,7 +21,8 @@ Settings read_bytes(const std::uint8_t* data, std::size_t size) {
   std::vector<char> copy;
   std::FILE* in = fuzz::open_bytes(copy, data, size);
   FUZZ_CHECK(in != nullptr);
-  read_settings(settings, in);
+  fuzz::QuietReporter log;
+  read_settings(settings, in, log);
   std::fclose(in);
   return settings;
 }
@@ -46,10 +32,10 @@ Settings read_text(const std::string& text) {
 }
 
 bool same(const Settings& a, const Settings& b) {
-  for (const auto sw : kSwitches)
-    if (a.*sw != b.*sw) return false;
+  for (const SwitchField& sw : kSwitchFields)
+    if (a.*sw.member != b.*sw.member) return false;
   for (const PathField& p : kPathFields)
-    if (a.*p.field != b.*p.field) return false;
+    if (a.*p.member != b.*p.member) return false;
   return true;
 }
 
@@ -57,8 +43,8 @@ void check_read(const Settings& s) {
   // Whatever the bytes, what was read is a record the file can store and give back.
   FUZZ_CHECK(unstorable_key(s) == nullptr);
   for (const PathField& p : kPathFields) {
-    const std::string& value = s.*p.field;
-    FUZZ_CHECK(value.size() <= kPathFieldMax + (p.field == &Settings::rompath ? 1 : 0));
+    const std::string& value = s.*p.member;
+    FUZZ_CHECK(value.size() <= kPathFieldMax + (p.member == &Settings::rompath ? 1 : 0));
     FUZZ_CHECK(value.find('\n') == std::string::npos);
     FUZZ_CHECK(value.find('\0') == std::string::npos);
   }
@@ -81,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(same(second, first));
 
-  clear_log();
   return 0;
 }

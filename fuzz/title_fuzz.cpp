@@ -9,7 +9,8 @@
 
 #include "builder/title.h"
 #include "fuzz_support.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -69,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rest.empty() || at_extension || at_tag || at_limit);
   }
 
-  clear_log();
   return 0;
 }

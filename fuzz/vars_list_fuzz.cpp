@@ -5,7 +5,8 @@
 
 #include "database/vars_list.h"
 #include "fuzz_support.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -83,6 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = crcs.size(); i-- > 0;) FUZZ_CHECK(same(look_up(list, crcs[i]), first[i]));
 
   close_list(list);
-  clear_log();
   return 0;
 }

@@ -3,16 +3,17 @@
 
 #include <cstring>
 
-#include "builder/menu_writer.h"
+#include "builder/messages.h"
 #include "builder/same_file.h"
 #include "builder/title.h"
+#include "database/mappers.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
 constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
-constexpr const char* kDone = "Done!\r\n";
 constexpr const char* kAddingWithVars = "Adding Rom %s - Variables |%i|%i\r\n";
 constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
@@ -29,49 +30,67 @@ bool is_ines(const RomSource& source) {
          std::memcmp(source.first_chunk.data(), kInesSignature, sizeof kInesSignature) == 0;
 }
 
-void log_added(const Settings& settings, const char* title, const DatabaseEntry& entry) {
+void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
   if (entry.has_vars) {
-    log_message(kAddingWithVars, title, entry.var1, entry.var2);
-  } else if (!entry.in_database && settings.usevars) {
-    log_message(kAddingUnknown, title);
+    log_message(run.reporter, kAddingWithVars, title, entry.var1, entry.var2);
+  } else if (!entry.in_database && run.settings.usevars) {
+    log_message(run.reporter, kAddingUnknown, title);
   } else {
-    log_message(kAdding, title);
+    log_message(run.reporter, kAdding, title);
   }
 }
 
 }  // namespace
 
-SourceResult prepare_game(RunState& run, const std::string& name, bool use_vars, PreparedGame& game) {
+SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, bool use_vars, PreparedGame& game) {
   game.display_name = name.substr(0, kDisplayNameMax);
   game.entry = DatabaseEntry{};
-  const SourceResult opened = open_source(run.settings.rompath, name, game.source);
+  const SourceResult opened = open_source(run.settings.rompath, name, game.source, run.reporter);
   if (opened != SourceResult::Opened) return opened;
-  if (use_vars && run.settings.usevars) lookup_variables(run.vars, game.source.crc, game.entry);
+  game.mapper = mapper_number(game.source.header.data(), game.source.header.size());
+  if (use_vars && run.settings.usevars) lookup_variables(list, game.source.crc, game.entry);
   if (run.settings.lookupname) {
-    lookup_name(run.vars, game.source.crc, game.entry);
+    lookup_name(list, game.source.crc, game.entry);
     if (game.entry.name_found) game.display_name = game.entry.name;
   }
   return SourceResult::Opened;
 }
 
-bool menu_start(RunState& run) {
-  if (run.mode == RunMode::MakeRom) {
+GameFacts facts_of(const std::string& name, const PreparedGame& game, const std::string& title) {
+  GameFacts f;
+  f.file = name;
+  f.display_name = game.display_name;
+  f.title = title;
+  f.size = game.source.size;
+  f.crc = game.source.crc;
+  f.in_database = game.entry.in_database;
+  f.has_vars = game.entry.has_vars;
+  f.var1 = game.entry.var1;
+  f.var2 = game.entry.var2;
+  f.name_found = game.entry.name_found;
+  f.database_name = game.entry.name;
+  f.mapper = game.mapper;
+  return f;
+}
+
+bool MenuPass::start(Run& run) {
+  if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
     const std::string output = resolve_path(run.settings.romfile);
     const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
     if (const char* role = same_file_role(output, inputs)) {
-      log_message(kOutputIsInput, run.settings.romfile.c_str(), role);
+      log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
       return false;
     }
-    return writer_start(run.settings, run.writer);
+    return writer_start(run.settings, writer_, run.reporter);
   }
-  log_message(kTestingMenu);
+  log_message(run.reporter, kTestingMenu);
   return true;
 }
 
-bool menu_pass(RunState& run, const std::string& name) {
+bool MenuPass::game(Run& run, VarsList& list, const std::string& name) {
   PreparedGame game;
-  const SourceResult opened = prepare_game(run, name, true, game);
+  const SourceResult opened = prepare_game(run, list, name, true, game);
   if (opened == SourceResult::Fatal) return false;
   if (opened == SourceResult::Skipped) return true;
 
@@ -79,28 +98,31 @@ bool menu_pass(RunState& run, const std::string& name) {
   // Anything that is not an iNES image is dropped without a word and without using a number.
   if (is_ines(game.source)) {
     MenuEntryHeader header;
-    header.title = build_title(game.display_name, run.counter, game.source.size, run.settings);
-    if (run.mode == RunMode::ListMenu) {
-      log_message("%s\r\n", header.title.data());
+    header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
+    run.reporter.game_prepared(facts_of(name, game, header.title.data()));
+    if (output_ == Output::Log) {
+      log_message(run.reporter, "%s\r\n", header.title.data());
     } else {
       header.size = game.source.size;
       header.var1 = game.entry.var1;
       header.var2 = game.entry.var2;
-      ok = writer_add_entry(run.writer, header, game.source);
-      if (ok) log_added(run.settings, header.title.data(), game.entry);
+      ok = writer_add_entry(writer_, header, game.source, run.reporter);
+      if (ok) log_added(run, header.title.data(), game.entry);
     }
-    if (ok) ++run.counter;
+    if (ok) ++counter_;
+  } else {
+    run.reporter.game_skipped(name, SkipReason::NotInes);
   }
   close_source(game.source);
   return ok;
 }
 
-bool menu_end(RunState& run) {
-  if (run.mode == RunMode::MakeRom) return writer_finish(run.settings, run.writer);
-  log_message(kDone);
+bool MenuPass::end(Run& run) {
+  if (output_ == Output::Rom) return writer_finish(run.settings, writer_, run.reporter);
+  log_message(run.reporter, kDone);
   return true;
 }
 
-void menu_abort(RunState& run) {
-  if (run.mode == RunMode::MakeRom) writer_abort(run.settings, run.writer);
-}
+void MenuPass::abort(Run& run) { writer_abort(writer_, run.reporter); }
+
+}  // namespace tolvmm

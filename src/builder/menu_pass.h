@@ -3,22 +3,47 @@
 
 #include <string>
 
+#include "builder/menu_writer.h"
+#include "builder/reporter.h"
 #include "builder/rom_source.h"
-#include "builder/run_state.h"
+#include "builder/run_pass.h"
 #include "database/vars_list.h"
+
+namespace tolvmm {
 
 // What the preparation of one game leaves for the pass.
 struct PreparedGame {
   std::string display_name;  // the file name, or the database name when lookupname found one
   RomSource source;
   DatabaseEntry entry;
+  int mapper = 0;
 };
 
-// Steps 1 to 4 of a game's pass: open it, look up its variables (when use_vars) and name (when lookupname).
-SourceResult prepare_game(RunState& run, const std::string& name, bool use_vars, PreparedGame& game);
+// What every game's pass starts with: open it, look up its variables (when use_vars and usevars) and its name (when
+// lookupname).
+SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, bool use_vars, PreparedGame& game);
 
-// The mode steps the run frame calls in List Menu and Make Rom.
-bool menu_start(RunState& run);
-bool menu_pass(RunState& run, const std::string& name);
-bool menu_end(RunState& run);
-void menu_abort(RunState& run);
+// The facts of a prepared game for the game_prepared event; title is empty where the pass builds none.
+GameFacts facts_of(const std::string& name, const PreparedGame& game, const std::string& title);
+
+// List Menu logs each title; Make Rom writes each entry into the menu ROM.
+class MenuPass : public RunPass {
+ public:
+  enum class Output { Log, Rom };
+  explicit MenuPass(Output output) : output_(output) {}
+
+  bool scans_first() const override { return output_ == Output::Rom; }
+  bool start(Run& run) override;
+  bool uses_database() const override { return true; }
+  bool game(Run& run, VarsList& list, const std::string& name) override;
+  std::uint64_t bytes_written() const override { return writer_.length; }
+  bool end(Run& run) override;
+  void abort(Run& run) override;
+
+ private:
+  Output output_;
+  int counter_ = 1;  // the number of the next entry
+  MenuWriter writer_;
+};
+
+}  // namespace tolvmm

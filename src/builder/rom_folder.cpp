@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <numeric>
 
-#include "builder/run_state.h"
 #include "platform/dir_list.h"
 #include "platform/path_rules.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
@@ -34,10 +34,18 @@ void keep_first_by_name(std::vector<std::string>& names, std::size_t count) {
 
 }  // namespace
 
-void normalise_rompath(Settings& settings) {
-  if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator) {
-    settings.rompath += platform::kPathSeparator;
-    settings_changed(settings);
+bool add_final_separator(std::string& folder) {
+  if (!folder.empty() && folder.back() == platform::kPathSeparator) return false;
+  folder += platform::kPathSeparator;
+  return true;
+}
+
+void normalise_rompath(Settings& settings, Reporter& reporter) {
+  if (add_final_separator(settings.rompath)) {
+    SettingChange change;
+    change.path_field = &Settings::rompath;
+    change.value = settings.rompath;
+    reporter.setting_changed(change);
   }
 }
 
@@ -95,6 +103,9 @@ bool collect_names(const std::string& rompath, std::vector<std::string>& names, 
   return true;
 }
 
-void report_left_out(std::size_t left_out) {
-  if (left_out > 0) log_message(kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
+void report_left_out(std::size_t left_out, LogSink& log) {
+  if (left_out == 0) return;
+  log_message(log, kLeftOut, static_cast<std::uint64_t>(left_out), static_cast<std::uint64_t>(kMaxNames));
 }
+
+}  // namespace tolvmm

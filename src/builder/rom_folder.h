@@ -6,10 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/reporter.h"
+#include "platform/log_sink.h"
 #include "settings/settings.h"
 
-// rompath gets its final separator when it lacks one (an empty rompath becomes the separator alone).
-void normalise_rompath(Settings& settings);
+namespace tolvmm {
+
+// A menu holds at most this many games; of a folder with more, the first this many by name are taken.
+inline constexpr std::size_t kMaxNames = 4096;
+
+// The folder gets its final separator when it lacks one (an empty one becomes the separator alone); true when it
+// changed.
+bool add_final_separator(std::string& folder);
+// The same for rompath of the run's own copy of the settings, the change reported.
+void normalise_rompath(Settings& settings, Reporter& reporter);
 
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
 bool has_extension(std::string_view name, std::string_view ext);
@@ -20,10 +30,12 @@ bool has_extension(std::string_view name, std::string_view ext);
 bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out);
 
 // Tells the log how many games the folder scan left out, when it left out any.
-void report_left_out(std::size_t left_out);
+void report_left_out(std::size_t left_out, LogSink& log);
 
 // Byte order after folding A to Z onto a to z; <0, 0 or >0.
 int compare_names(std::string_view a, std::string_view b);
 
 // Ascending by compare_names, with the exchange sort that fixes where names that compare equal end up.
 void sort_names(std::vector<std::string>& names);
+
+}  // namespace tolvmm

@@ -14,7 +14,8 @@
 #include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
@@ -48,32 +49,42 @@ uLong crc_update(uLong crc, const unsigned char* data, std::size_t size) {
   return crc;
 }
 
-SourceResult skip_unreadable(RomSource& source) {
-  log_message(kUnableToRead, source.name.c_str());
+// The skip reported as an event; the message, if the reason has one, is logged by the caller first.
+SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter) {
+  reporter.game_skipped(name, why);
+  return SourceResult::Skipped;
+}
+
+SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kUnableToRead, source.name.c_str());
+  skipped(source.name, SkipReason::Unreadable, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
 
-SourceResult skip_too_large(RomSource& source) {
-  log_message(kTooLarge, source.name.c_str());
+SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
+  log_message(reporter, kTooLarge, source.name.c_str());
+  skipped(source.name, SkipReason::TooLarge, reporter);
   close_source(source);
   return SourceResult::Skipped;
 }
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
-SourceResult open_loose(const std::string& path, RomSource& source) {
+SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
   // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
   bool not_regular = false;
   source.file = platform::open_regular_file(path, not_regular);
   if (source.file == nullptr) {
-    if (not_regular) return skip_unreadable(source);
-    log_message(kErrorOpening, source.name.c_str());
+    if (not_regular) return skip_unreadable(source, reporter);
+    log_message(reporter, kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
   // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
   // file that grows meanwhile or whose length is not known.
   std::uint64_t known = 0;
-  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) return skip_too_large(source);
+  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) {
+    return skip_too_large(source, reporter);
+  }
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);
@@ -87,11 +98,11 @@ SourceResult open_loose(const std::string& path, RomSource& source) {
     crc = crc_update(crc, buffer, got);
     length += got;
   }
-  if (std::ferror(source.file)) return skip_unreadable(source);
-  if (length > kCartridgeBytes) return skip_too_large(source);
+  if (std::ferror(source.file)) return skip_unreadable(source, reporter);
+  if (length > kCartridgeBytes) return skip_too_large(source, reporter);
 
   const std::size_t first = std::min(window, kChunkSize);
-  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source);
+  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source, reporter);
   source.first_chunk.assign(source.header.begin(), source.header.begin() + static_cast<std::ptrdiff_t>(first));
   source.length = length;
   source.size = rounded_size(length);
@@ -139,23 +150,23 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 }
 
 // The current member, read whole into source.member; the member is closed again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter) {
   // minizip hands out the raw stored bytes of a method it cannot inflate (bzip2) and checks no CRC for them, and it
   // decrypts nothing without a password: such a member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
       (info.flag & kFlagEncrypted) != 0) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   // minizip inflates no further than the size the directory gives, and no more than that is asked for: refusing a
   // claim above the cartridge's length here bounds both the memory and the inflating, whatever the data holds.
   if (info.uncompressed_size > kCartridgeBytes) {
-    log_message(kTooLarge, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kTooLarge, source.name.c_str());
+    return skipped(source.name, SkipReason::TooLarge, reporter);
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   const std::uint64_t claimed = info.uncompressed_size;
   std::uint64_t total = 0;
@@ -173,8 +184,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   } catch (const std::bad_alloc&) {
     unzCloseCurrentFile(zip);
     source.member = {};
-    log_message(kNotEnoughMemory);
-    return SourceResult::Skipped;
+    log_message(reporter, kNotEnoughMemory);
+    return skipped(source.name, SkipReason::OutOfMemory, reporter);
   }
   source.member.resize(static_cast<std::size_t>(total));
   // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
@@ -191,8 +202,8 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   const bool crc_matches = whole_crc == info.crc;
   if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
     source.member = {};
-    log_message(kUnableToRead, source.name.c_str());
-    return SourceResult::Skipped;
+    log_message(reporter, kUnableToRead, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   return SourceResult::Opened;
 }
@@ -210,23 +221,25 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 }
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
-// be listed, are passed over silently, as before; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source) {
+// be listed, are passed over silently; what goes wrong after that is told.
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
   source.is_archive = true;
   unzFile zip = nullptr;
   const ZipOpen opened = open_zip(path, zip);
-  if (opened == ZipOpen::Refused) return skip_unreadable(source);
+  if (opened == ZipOpen::Refused) return skip_unreadable(source, reporter);
   if (opened != ZipOpen::Opened) {
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
   unz_file_info64 info{};
   if (!first_member_info(zip, info)) {
     unzClose(zip);
+    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source);
+  const SourceResult read = read_member(zip, info, source, reporter);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);
@@ -244,11 +257,11 @@ SourceResult open_archive(const std::string& path, RomSource& source) {
 
 }  // namespace
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source) {
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter) {
   close_source(source);
   source.name = name;
   const std::string path = rompath + name;
-  return has_extension(name, ".NES") ? open_loose(path, source) : open_archive(path, source);
+  return has_extension(name, ".NES") ? open_loose(path, source, reporter) : open_archive(path, source, reporter);
 }
 
 void close_source(RomSource& source) {
@@ -286,27 +299,37 @@ bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
   return ok;
 }
 
-bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length) {
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
   const std::string path = rompath + name;
   if (has_extension(name, ".NES")) {
     if (!platform::regular_file_length(path, length)) {
-      log_message(kUnableToRead, name.c_str());
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
       return false;
     }
   } else {
     unzFile zip = nullptr;
     const ZipOpen opened = open_zip(path, zip);
-    if (opened == ZipOpen::Refused) log_message(kUnableToRead, name.c_str());
-    if (opened != ZipOpen::Opened) return false;
+    if (opened == ZipOpen::Refused) {
+      log_message(reporter, kUnableToRead, name.c_str());
+      skipped(name, SkipReason::Unreadable, reporter);
+      return false;
+    }
     unz_file_info64 info{};
-    const bool listed = first_member_info(zip, info);
-    unzClose(zip);
-    if (!listed) return false;
+    const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
+    if (opened == ZipOpen::Opened) unzClose(zip);
+    if (!listed) {
+      skipped(name, SkipReason::ArchiveUnlisted, reporter);
+      return false;
+    }
     length = info.uncompressed_size;
   }
   if (length > kCartridgeBytes) {
-    log_message(kTooLarge, name.c_str());
+    log_message(reporter, kTooLarge, name.c_str());
+    skipped(name, SkipReason::TooLarge, reporter);
     return false;
   }
   return true;
 }
+
+}  // namespace tolvmm

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "builder/reporter.h"
+
+namespace tolvmm {
+
 inline constexpr std::size_t kHeaderWindowSize = 16384;
+// A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
 struct RomSource {
@@ -26,9 +31,9 @@ struct RomSource {
 
 enum class SourceResult { Opened, Skipped, Fatal };
 
-// Fatal failures have logged their message; a skipped name has closed all it opened (and logged why, unless the
-// archive could not be opened or listed at all).
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source);
+// Fatal failures have logged their message; a skipped name has closed all it opened, logged why (unless the archive
+// could not be opened or listed at all) and reported game_skipped.
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter);
 // Safe to call on a source that is closed already or was never opened.
 void close_source(RomSource& source);
 
@@ -46,5 +51,7 @@ bool archive_first_member_size(const std::string& path, std::uint64_t& size);
 // What Check Size counts for a game, by the rules open_source skips by: the loose file's length, or the size the
 // archive's directory gives for its first member. False when open_source would skip the game for it: longer than a
 // cartridge, or refused by the system (both logged as open_source logs them), or an archive that opens but is none
-// (silent).
-bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length);
+// (silent); each such game is reported as skipped.
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter);
+
+}  // namespace tolvmm

@@ -1,102 +1,118 @@
-// The run frame: start, folder scan and sort, the walk over the names, and the end or abort of a run.
+// The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
 #include "builder/run_builder.h"
 
+#include <vector>
+
+#include "builder/bad_rom_check.h"
 #include "builder/menu_pass.h"
+#include "builder/messages.h"
 #include "builder/rom_folder.h"
-#include "database/bad_rom_check.h"
-#include "ui/log.h"
+#include "builder/run_pass.h"
+
+namespace tolvmm {
 
 namespace {
 
 constexpr const char* kListing = "Listing roms in %s...........\r\n";
 constexpr const char* kUnableToRead = "Unable to read files in dir!\r\n";
-constexpr const char* kNoRoms = "No roms found in dir\r\n";
-constexpr const char* kDone = "Done!\r\n";
 
-// What a mode plugs into the frame; an empty step does nothing and lets the run go on.
-struct ModeSteps {
-  bool (*start)(RunState&) = nullptr;
-  bool (*before_walk)(RunState&) = nullptr;
-  bool (*per_rom)(RunState&, const std::string&) = nullptr;
-  bool (*end)(RunState&) = nullptr;
-  void (*abort)(RunState&) = nullptr;
+// List Roms: the sorted names, nothing opened.
+class ListPass : public RunPass {
+ public:
+  bool start(Run& run) override {
+    log_message(run.reporter, kListing, run.settings.rompath.c_str());
+    return true;
+  }
+  bool uses_database() const override { return false; }
+  bool game(Run& run, VarsList&, const std::string& name) override {
+    log_message(run.reporter, "%s\r\n", name.c_str());
+    return true;
+  }
+  bool end(Run& run) override {
+    log_message(run.reporter, kDone);
+    return true;
+  }
 };
 
-bool list_start(RunState& run) {
-  log_message(kListing, run.settings.rompath.c_str());
-  return true;
-}
-
-bool list_rom(RunState&, const std::string& name) {
-  log_message("%s\r\n", name.c_str());
-  return true;
-}
-
-bool log_done(RunState&) {
-  log_message(kDone);
-  return true;
-}
-
-ModeSteps steps_of(RunMode mode) {
+bool run_mode(Run& run, RunMode mode) {
   switch (mode) {
-    case RunMode::ListRoms:
-      return {list_start, nullptr, list_rom, log_done, nullptr};
-    case RunMode::ListMenu:
-    case RunMode::MakeRom:
-      return {menu_start, nullptr, menu_pass, menu_end, menu_abort};
-    case RunMode::CheckBad:
-      return {check_start, check_before_walk, check_rom, check_end, nullptr};
+    case RunMode::ListRoms: {
+      ListPass pass;
+      return run_pass(run, pass);
+    }
+    case RunMode::ListMenu: {
+      MenuPass pass(MenuPass::Output::Log);
+      return run_pass(run, pass);
+    }
+    case RunMode::MakeRom: {
+      MenuPass pass(MenuPass::Output::Rom);
+      return run_pass(run, pass);
+    }
+    case RunMode::CheckBad: {
+      CheckPass pass;
+      return run_pass(run, pass);
+    }
   }
-  return {};
-}
-
-// Every mode but List Roms opens the variables list when a database switch is on.
-bool uses_database(const RunState& run) {
-  return run.mode != RunMode::ListRoms && (run.settings.lookupname || run.settings.usevars);
+  return false;
 }
 
 }  // namespace
 
-bool run_builder(Settings& settings, RunMode mode, const std::string& settings_file) {
-  RunState run(settings, mode);
-  run.settings_file = settings_file;
-  const ModeSteps steps = steps_of(mode);
-  auto abort_run = [&] {
-    close_list(run.vars);
-    if (steps.abort) steps.abort(run);
-    return false;
-  };
-
-  // Make Rom must know its games before it opens its output, which may be none of them: its folder is scanned before
-  // the start step, but what the scan has to say is still logged after the start step's lines, as in every mode.
-  const bool scan_first = mode == RunMode::MakeRom;
+bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
   std::size_t left_out = 0;
   const auto scan = [&] {
-    normalise_rompath(settings);
-    listed = collect_names(settings.rompath, run.names, left_out);
+    normalise_rompath(run.settings, run.reporter);
+    listed = collect_names(run.settings.rompath, run.names, left_out);
   };
-  if (scan_first) scan();
-  if (steps.start && !steps.start(run)) return false;
-  if (!scan_first) scan();
+  if (pass.scans_first()) scan();
+  if (!pass.start(run)) return false;
+  if (!pass.scans_first()) scan();
 
   if (!listed) {
-    log_message(kUnableToRead);
-    return abort_run();
+    log_message(run.reporter, kUnableToRead);
+    pass.abort(run);
+    return false;
   }
-  report_left_out(left_out);
-  if (run.names.empty()) log_message(kNoRoms);
+  report_left_out(left_out, run.reporter);
+  const std::vector<std::string>& names = run.names;
+  if (names.empty()) log_message(run.reporter, kNoRoms);
+  run.reporter.run_started(names.size(), left_out);
 
-  if (uses_database(run)) open_list(settings, run.vars);
-  if (steps.before_walk && !steps.before_walk(run)) {
-    close_list(run.vars);
+  VarsList list;
+  bool list_open = false;
+  if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
+    list_open = open_list(run.settings, list, run.reporter);
+    if (!list_open) {
+      // The run goes on without the database; the window shows both switches off afterwards.
+      change_switch(run.settings, &Settings::usevars, false, run.reporter);
+      change_switch(run.settings, &Settings::lookupname, false, run.reporter);
+    }
+  }
+  if (!pass.before_walk(run, list_open)) {
+    close_list(list);
     return false;
   }
 
-  for (run.index = 0; run.index < run.names.size(); ++run.index) {
-    if (steps.per_rom && !steps.per_rom(run, run.names[run.index])) return abort_run();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    run.reporter.game_found(names[i]);
+    if (!pass.game(run, list, names[i])) {
+      close_list(list);
+      pass.abort(run);
+      return false;
+    }
+    run.reporter.progress(i + 1, names.size(), pass.bytes_written());
   }
 
-  close_list(run.vars);
-  return steps.end ? steps.end(run) : true;
+  close_list(list);
+  return pass.end(run);
 }
+
+bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file) {
+  Run run{settings, reporter, settings_file, {}};
+  const bool ok = run_mode(run, mode);
+  reporter.run_ended(ok);
+  return ok;
+}
+
+}  // namespace tolvmm

@@ -3,9 +3,18 @@
 
 #include <string>
 
-#include "builder/run_state.h"
+#include "builder/reporter.h"
+#include "settings/settings.h"
 
-// True when the run reached its end; false when it ended early on a failure it reported in the log, or when Make
-// Rom wrote a ROM too large for a cartridge. settings_file names the settings file the front end read (empty: none),
+namespace tolvmm {
+
+enum class RunMode { ListRoms, ListMenu, CheckBad, MakeRom };
+
+// True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too
+// large for a cartridge. Everything the run has to say goes to reporter, run_ended last; settings are only read (what
+// the run changes for itself is reported). The run copies settings as it starts, so the reporter may apply each change
+// to the very record it was given. settings_file names the settings file the front end read (empty: none),
 // which Make Rom refuses to overwrite as it refuses to overwrite any other input.
-bool run_builder(Settings& settings, RunMode mode, const std::string& settings_file = {});
+bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file = {});
+
+}  // namespace tolvmm

@@ -6,6 +6,8 @@
 #include "platform/file_identity.h"
 #include "settings/program_dir.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kMenuRom = "the menu ROM";
@@ -38,15 +40,15 @@ std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::str
                                  {kVarsList, resolve_path(settings.varsfile)}};
   if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
   // Every game, past the cap of a run too; the folder as a run normalises it.
-  Settings folder = settings;
-  normalise_rompath(folder);
+  std::string folder = settings.rompath;
+  add_final_separator(folder);
   std::vector<std::string> games;
-  platform::list_dir(folder.rompath, [&](const platform::DirEntry& e) {
+  platform::list_dir(folder, [&](const platform::DirEntry& e) {
     if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
       games.push_back(e.name);
     return true;
   });
-  add_games(files, folder.rompath, games);
+  add_games(files, folder, games);
   return files;
 }
 
@@ -59,3 +61,5 @@ const char* same_file_role(const std::string& path, const std::vector<RoleFile>&
   }
   return nullptr;
 }
+
+}  // namespace tolvmm

@@ -6,6 +6,8 @@
 
 #include "settings/settings.h"
 
+namespace tolvmm {
+
 // A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
 struct RoleFile {
   const char* role;
@@ -24,3 +26,5 @@ std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::str
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.
 const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files);
+
+}  // namespace tolvmm

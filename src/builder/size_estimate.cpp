@@ -12,17 +12,16 @@
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
 #include "builder/menu_writer.h"
+#include "builder/messages.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
-constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n";
-constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
-constexpr const char* kNoRoms = "No roms found in dir\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
 
@@ -40,14 +39,12 @@ std::string megabits(std::uint64_t bytes) {
   return text;
 }
 
-}  // namespace
-
-bool estimate_size(Settings& settings) {
+bool estimate(Settings& settings, Reporter& reporter) {
   // Counted in 64 bits, so that a folder of any size is reported as it is.
   std::uint64_t total = 0;
   std::uint64_t length = 0;
   if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
-    log_message(kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
     return false;
   }
   total = round_up4(length);
@@ -56,33 +53,52 @@ bool estimate_size(Settings& settings) {
     if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
       total = round_up4(add(total, length));
     } else {
-      log_message(kSplashNotFound);
+      log_message(reporter, kSplashNotFound);
     }
   }
 
-  normalise_rompath(settings);
+  normalise_rompath(settings, reporter);
   // The same games as a run of the builder takes: the same folder scan, and the same length limit.
   std::vector<std::string> names;
   std::size_t left_out = 0;
   if (!collect_names(settings.rompath, names, left_out)) {
-    log_message(kUnableToRead, platform::search_pattern(settings.rompath).c_str());
+    log_message(reporter, kUnableToRead, platform::search_pattern(settings.rompath).c_str());
     return false;
   }
-  report_left_out(left_out);
-  std::uint64_t count = 0;
+  report_left_out(left_out, reporter);
+  reporter.run_started(names.size(), left_out);
+  std::size_t count = 0;
   for (const std::string& name : names) {
-    if (game_length(settings.rompath, name, length)) {
+    reporter.game_found(name);
+    if (game_length(settings.rompath, name, length, reporter)) {
       total = add(total, length + kMenuEntryHeaderSize);
       ++count;
     }
   }
 
-  if (count == 0) log_message(kNoRoms);
-  log_message(kTotal, megabits(total).c_str(), total);
+  SizeReport report;
+  report.games = count;
+  report.total = total;
+  if (count == 0) log_message(reporter, kNoRoms);
+  log_message(reporter, kTotal, megabits(total).c_str(), total);
   if (settings.padsize) {
-    const std::uint64_t target = padded_length(total);
-    log_message(kTotalPadded, megabits(target).c_str(), target);
+    report.padded = true;
+    report.padded_total = padded_length(total);
+    log_message(reporter, kTotalPadded, megabits(report.padded_total).c_str(), report.padded_total);
   }
-  if (total > kCartridgeBytes) log_message(kTooBig);
+  report.too_big = total > kCartridgeBytes;
+  if (report.too_big) log_message(reporter, kTooBig);
+  reporter.size_reported(report);
   return true;
 }
+
+}  // namespace
+
+bool estimate_size(const Settings& settings, Reporter& reporter) {
+  Settings run_settings = settings;
+  const bool ok = estimate(run_settings, reporter);
+  reporter.run_ended(ok);
+  return ok;
+}
+
+}  // namespace tolvmm

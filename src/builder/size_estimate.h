@@ -1,7 +1,13 @@
 // Check Size: how large the menu ROM would be, with and without padding.
 #pragma once
 
+#include "builder/reporter.h"
 #include "settings/settings.h"
 
-// True when the report was written, false when it stopped early.
-bool estimate_size(Settings& settings);
+namespace tolvmm {
+
+// True when the report was written, false when it stopped early. Everything goes to reporter (size_reported with the
+// totals, run_ended last); settings are only read, copied as the estimate starts, as run_builder does.
+bool estimate_size(const Settings& settings, Reporter& reporter);
+
+}  // namespace tolvmm

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace tolvmm {
+
 namespace {
 
 // The display name is a zero-terminated text of at most this many characters; only its first 29 after the
@@ -66,3 +68,5 @@ std::array<char, 32> build_title(std::string_view display_name, int counter, std
   std::copy_n(title.text, title.length, field.begin());
   return field;
 }
+
+}  // namespace tolvmm

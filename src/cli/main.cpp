@@ -1,12 +1,16 @@
 // tolvmm: the command line front end, running one of the five actions on the settings of the window.
 #include <CLI/CLI.hpp>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 
+#include "builder/reporter.h"
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
@@ -14,8 +18,11 @@
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
-#include "ui/log.h"
+#include "version.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -28,50 +35,64 @@ const std::map<std::string, Action> kActions = {
     {"make", Action::Make}, {"size", Action::Size},
 };
 
-// A switch given on the command line: -1 when absent, else 0 or 1.
-struct SwitchOption {
-  const char* on;
-  const char* off;
-  bool Settings::*field;
-  const char* help;
-  int value = -1;
-};
-
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
 
-void print_message(std::string_view message) {
+// Prints a message with plain line ends; false, with errno set, when standard output takes it not whole.
+bool print_message(std::string_view message) {
   std::string out;
   out.reserve(message.size());
   for (std::size_t i = 0; i < message.size(); ++i) {
     if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
     out += message[i];
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
-bool save_log_file(const std::string& path) {
+// The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
+// --save writes. Once standard output fails, nothing more is printed and the reason is kept for the end.
+class CliReporter : public Reporter {
+ public:
+  CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
+  void message(std::string_view text) override {
+    log_.message(text);
+    if (print_ && print_error_ == 0 && !print_message(text)) print_error_ = errno != 0 ? errno : EIO;
+  }
+  void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  void file_left_behind(const std::string& path) override {
+    std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
+  }
+  const std::string& log_text() const { return log_.text(); }
+  // The reason standard output failed, or 0.
+  int print_error() const { return print_error_; }
+
+ private:
+  bool print_;
+  Settings& settings_;
+  LogText log_;
+  int print_error_ = 0;
+};
+
+bool save_log_file(const std::string& path, const std::string& text) {
   std::FILE* f = platform::open_file(path, "wb");
   if (f == nullptr) return false;
-  const std::string& text = log_text();
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
 
-bool run_action(Action action, Settings& settings, const std::string& ini_path) {
+bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms, ini_path);
+      return run_builder(settings, RunMode::ListRoms, reporter, ini_path);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, ini_path);
+      return run_builder(settings, RunMode::ListMenu, reporter, ini_path);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, ini_path);
+      return run_builder(settings, RunMode::CheckBad, reporter, ini_path);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, ini_path);
+      return run_builder(settings, RunMode::MakeRom, reporter, ini_path);
     case Action::Size:
-      return estimate_size(settings);
+      return estimate_size(settings, reporter);
   }
   return false;
 }
@@ -82,7 +103,7 @@ int main(int argc, char** argv) {
   // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
   platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
-  app.set_version_flag("--version", "tolvmm 1.0.0");
+  app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
   app.footer(
       "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
       "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error, 128 + the signal's number\n"
@@ -96,28 +117,24 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::IsMember({"list", "menu", "check", "make", "size"}));
 
-  std::string ini, roms, emulator, out, vars, splash, log_file;
+  std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
-  app.add_option("--roms", roms, "the ROM folder (rompath)")->option_text("DIR");
-  app.add_option("--emulator", emulator, "the emulator image (tolvane)")->option_text("FILE");
-  app.add_option("--out", out, "the menu ROM to write (romfile)")->option_text("FILE");
-  app.add_option("--vars", vars, "the variables list (varsfile)")->option_text("FILE");
-  app.add_option("--splash", splash, "the splash image (splashfile)")->option_text("FILE");
+  // One option per path field; empty when not given.
+  std::array<std::string, kPathFields.size()> paths;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    const PathField& p = kPathFields[i];
+    app.add_option(p.cli_option, paths[i], p.cli_help)->option_text(p.cli_value);
+  }
 
-  SwitchOption switches[] = {
-      {"--number", "--no-number", &Settings::number, "number the menu entries (number)"},
-      {"--small", "--no-small", &Settings::showsmall, "mark games small enough for multiboot (showsmall)"},
-      {"--lookup-names", "--no-lookup-names", &Settings::lookupname, "use the database's names (lookupname)"},
-      {"--clean", "--no-clean", &Settings::cleanlist, "strip ( ) and [ ] tags from names (cleanlist)"},
-      {"--use-vars", "--no-use-vars", &Settings::usevars, "use the variables list (usevars)"},
-      {"--pad", "--no-pad", &Settings::padsize, "pad the ROM to a power of two (padsize)"},
-      {"--use-splash", "--no-use-splash", &Settings::usesplash, "put the splash image in the ROM (usesplash)"},
-  };
-  // Two flags per switch, the one given last winning. (A flag pair with default values, "--x{1},--no-x{0}", would
-  // set the switch on every run, over what the settings file says.)
-  for (SwitchOption& s : switches) {
-    app.add_flag_callback(s.on, [&s] { s.value = 1; }, s.help)->trigger_on_parse();
-    app.add_flag_callback(s.off, [&s] { s.value = 0; }, std::string("turn off ") + s.on)->trigger_on_parse();
+  // Two flags per switch, the one given last winning: -1 when neither is given, else 0 or 1. (A flag pair with
+  // default values, "--x{1},--no-x{0}", would set the switch on every run, over what the settings file says.)
+  std::array<int, kSwitchFields.size()> switches;
+  switches.fill(-1);
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    const SwitchField& s = kSwitchFields[i];
+    int& value = switches[i];
+    app.add_flag_callback(s.cli_on, [&value] { value = 1; }, s.cli_help)->trigger_on_parse();
+    app.add_flag_callback(s.cli_off, [&value] { value = 0; }, std::string("turn off ") + s.cli_on)->trigger_on_parse();
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
@@ -141,22 +158,23 @@ int main(int argc, char** argv) {
   }
 
   platform::use_utf8_console();
-  if (!quiet) set_log_view({print_message, nullptr});
-
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
+  // The action runs all the same; only what is kept in that folder is out of reach.
+  if (const std::string& problem = program_dir_problem(); !problem.empty())
+    std::fprintf(stderr, "tolvmm: %s\n", problem.c_str());
   Settings settings;
-  startup_settings(settings, ini_path);
+  CliReporter reporter(!quiet, settings);
+  startup_settings(settings, ini_path, reporter);
 
-  if (!roms.empty()) settings.rompath = from_current_dir(roms);
-  if (!emulator.empty()) settings.tolvane = from_current_dir(emulator);
-  if (!out.empty()) settings.romfile = from_current_dir(out);
-  if (!vars.empty()) settings.varsfile = from_current_dir(vars);
-  if (!splash.empty()) settings.splashfile = from_current_dir(splash);
-  for (const SwitchOption& s : switches) {
-    if (s.value >= 0) settings.*s.field = s.value == 1;
+  for (std::size_t i = 0; i < kPathFields.size(); ++i) {
+    if (!paths[i].empty()) settings.*kPathFields[i].member = from_current_dir(paths[i]);
+  }
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i) {
+    if (switches[i] >= 0) settings.*kSwitchFields[i].member = switches[i] == 1;
   }
 
-  const bool ok = run_action(kActions.at(command), settings, ini_path);
+  // The run reads a copy of the record; what it changes comes back through the reporter.
+  const bool ok = run_action(kActions.at(command), settings, reporter, ini_path);
 
   int status = ok ? 0 : 1;
   if (!log_file.empty()) {
@@ -165,11 +183,19 @@ int main(int argc, char** argv) {
     if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
       status = 1;
-    } else if (!save_log_file(log_path)) {
+    } else if (!save_log_file(log_path, reporter.log_text())) {
       std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
       status = 1;
     }
   }
-  if (save && !save_settings(settings, ini_path)) status = 1;
+  if (save && !save_settings(settings, ini_path)) {
+    std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    status = 1;
+  }
+  // As cat does: output that did not reach its file fails the command, whatever the action did.
+  if (reporter.print_error() != 0) {
+    std::fprintf(stderr, "tolvmm: cannot write to standard output: %s\n", std::strerror(reporter.print_error()));
+    status = 1;
+  }
   return status;
 }

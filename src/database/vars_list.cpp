@@ -6,7 +6,8 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+
+namespace tolvmm {
 
 namespace {
 
@@ -100,7 +101,7 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 }  // namespace
 
-bool open_list(Settings& settings, VarsList& list) {
+bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
   close_list(list);
   // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
   list.file = platform::open_regular_file(resolve_path(settings.varsfile));
@@ -110,10 +111,7 @@ bool open_list(Settings& settings, VarsList& list) {
     if (std::ferror(list.file)) close_list(list);
   }
   if (list.file == nullptr) {
-    log_message(kNotFound);
-    settings.usevars = false;
-    settings.lookupname = false;
-    settings_changed(settings);
+    log_message(log, kNotFound);
     return false;
   }
   std::rewind(list.file);
@@ -169,3 +167,5 @@ void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
   const std::size_t length = name_end - kNameStart;
   entry.name.assign(line + kNameStart, length < kNameMax ? length : kNameMax);
 }
+
+}  // namespace tolvmm

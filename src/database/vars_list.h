@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log_sink.h"
 #include "settings/settings.h"
+
+namespace tolvmm {
 
 // The results of the two lookups for one game.
 struct DatabaseEntry {
@@ -22,9 +25,9 @@ struct VarsList {
   std::FILE* file = nullptr;
 };
 
-// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message, turns usevars and lookupname
-// off (and tells the observer), returns false.
-bool open_list(Settings& settings, VarsList& list);
+// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
+// goes on with usevars and lookupname off).
+bool open_list(const Settings& settings, VarsList& list, LogSink& log);
 void close_list(VarsList& list);
 
 // Rewinds and reads up to and including the header line; false when there is none.
@@ -33,3 +36,5 @@ bool find_entries_start(VarsList& list);
 // Each call starts afresh from the top of the list.
 void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
 void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
+
+}  // namespace tolvmm

@@ -11,7 +11,7 @@
 #include "platform/utf16.h"
 #endif
 
-namespace platform {
+namespace tolvmm::platform {
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
 #ifdef _WIN32
@@ -46,4 +46,4 @@ void use_utf8_console() {
 #endif
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // The arguments in UTF-8, the program's name first. On Windows they are taken from the UTF-16 command line, since
 // main's argv holds them in the ANSI code page, which cannot spell every name.
@@ -16,4 +16,4 @@ std::string absolute_path(const std::string& path);
 // Has a console show the UTF-8 that the program prints (Windows); nothing elsewhere.
 void use_utf8_console();
 
-}  // namespace platform
+}  // namespace tolvmm::platform

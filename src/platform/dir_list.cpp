@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool list_dir(const std::string& folder, const std::function<bool(const DirEntry&)>& visit) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -37,5 +37,5 @@ bool list_dir(const std::string& folder, const std::function<bool(const DirEntry
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

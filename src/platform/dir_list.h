@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 enum class EntryKind {
   File,       // a regular file, a link to one, or a link that leads nowhere (opening it reports the fault)
@@ -23,4 +23,4 @@ struct DirEntry {
 // False when the listing cannot be started (no such folder, not readable).
 bool list_dir(const std::string& folder, const std::function<bool(const DirEntry&)>& visit);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

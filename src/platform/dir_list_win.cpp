@@ -6,7 +6,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool list_dir(const std::string& folder, const std::function<bool(const DirEntry&)>& visit) {
   // A folder that already ends in a separator gets only the "*": "\" alone names the root of the current drive,
@@ -39,5 +39,5 @@ bool list_dir(const std::string& folder, const std::function<bool(const DirEntry
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

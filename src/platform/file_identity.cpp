@@ -4,7 +4,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool file_identity(const std::string& path, FileIdentity& identity) {
   struct stat st {};
@@ -14,5 +14,5 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // What tells one file system object from every other while it exists: device and inode number on POSIX systems,
 // the volume serial number and file index on Windows.
@@ -18,4 +18,4 @@ struct FileIdentity {
 // Never opens the file for reading or writing, so a FIFO or device does not block.
 bool file_identity(const std::string& path, FileIdentity& identity);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

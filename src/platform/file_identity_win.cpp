@@ -6,7 +6,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool file_identity(const std::string& path, FileIdentity& identity) {
   // No access rights are asked for, and every sharing mode allowed: a file another program holds open still answers.
@@ -23,5 +23,5 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool regular_file_length(const std::string& path, std::uint64_t& length) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -25,5 +25,5 @@ bool open_file_length(std::FILE* file, std::uint64_t& length) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

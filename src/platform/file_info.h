@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // Opens path for reading without ever blocking and reports its length; false when it cannot be opened or is not
 // a regular file (a folder, a FIFO, a device).
@@ -14,4 +14,4 @@ bool regular_file_length(const std::string& path, std::uint64_t& length);
 // The length of an open stream's file when it is a regular file; false for anything else, whose length is unknown.
 bool open_file_length(std::FILE* file, std::uint64_t& length);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -8,7 +8,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool regular_file_length(const std::string& path, std::uint64_t& length) {
   // No access rights are asked for: the length is readable even while another program has the file open.
@@ -30,5 +30,5 @@ bool open_file_length(std::FILE* file, std::uint64_t& length) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

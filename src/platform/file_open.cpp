@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#ifdef O_TMPFILE
 #include <sys/random.h>
-#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -16,20 +14,13 @@
 
 #include "platform/interrupt_cleanup.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
 constexpr const char* kTempPrefix = ".tolvmm-";
 constexpr int kLinkAttempts = 100;
 
-// What a file created the ordinary way would get; mkostemp makes it readable by its owner only. The mask can only be
-// read by setting it; it is put back at once, and the core creates no files on other threads meanwhile.
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
 
 // path up to and with its last '/'; empty for a name in the current folder.
 std::string folder_prefix(const std::string& path) {
@@ -37,17 +28,20 @@ std::string folder_prefix(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// New files get 0666 less the umask, as a file created the ordinary way would: the system applies the mask, which is
+// never read or changed here (doing so is process-wide).
+constexpr mode_t kNewFileMode = 0666;
+
 // A new file in the folder with no name, or -1 where the system or the file system makes none.
 int open_unnamed(const std::string& folder) {
 #ifdef O_TMPFILE
-  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode);
 #else
   (void)folder;
   return -1;
 #endif
 }
 
-#ifdef O_TMPFILE
 // Six letters and digits, different at each call; the system's random bytes, or the clock should it have none.
 std::string random_suffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -65,7 +59,16 @@ std::string random_suffix() {
   for (const unsigned char b : bytes) s += kAlphabet[b % (sizeof kAlphabet - 1)];
   return s;
 }
-#endif
+
+// A new file named folder + kTempPrefix + six random characters (name receives it); -1 when none could be created.
+int create_named(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+    name = folder + kTempPrefix + random_suffix();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 // Gives the unnamed file at fd a new unique name in the folder (name receives it). Through /proc, which any process
 // may do; AT_EMPTY_PATH where /proc is not there, which needs more privilege on older systems.
@@ -113,7 +116,7 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   return file;
 }
 
-bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0 || errno == ENOENT; }
 
 bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
@@ -146,14 +149,14 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   file.unnamed = fd >= 0;
   if (fd < 0) {
     const InterruptsHeld held;
-    std::string name = folder + kTempPrefix + "XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name;
+    fd = create_named(folder, name);
     if (fd < 0) return false;
     file.temp_path = name;
     file.tracked = track_temp_file(name.c_str());
   }
-  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, the file is merely private.
-  (void)::fchmod(fd, exists ? static_cast<mode_t>(st.st_mode & 0777) : creation_mode());
+  // The replacement keeps the permissions of the file it replaces. Should fchmod fail, it has a new file's.
+  if (exists) (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 0777));
   file.out = ::fdopen(fd, "wb");
   if (file.out == nullptr) {
     ::close(fd);
@@ -170,5 +173,5 @@ bool name_replacement(Replacement& file) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -12,7 +12,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // The temporary file's name stays short, whatever the length of the output's.
@@ -91,7 +91,11 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   return file;
 }
 
-bool remove_file(const std::string& path) { return ::DeleteFileW(to_utf16(path).c_str()) != 0; }
+bool remove_file(const std::string& path) {
+  if (::DeleteFileW(to_utf16(path).c_str()) != 0) return true;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 bool replace_file(const std::string& from, const std::string& to) {
   return ::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(),
@@ -150,5 +154,5 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
 // Every replacement has its name from the start here.
 bool name_replacement(Replacement&) { return false; }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 // A run writes one output at a time; a few records leave room for a front end that saves a file meanwhile.
@@ -90,5 +90,5 @@ void untrack_temp_file(int record) {
   g_records[record].state.store(kFree);
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

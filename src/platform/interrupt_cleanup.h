@@ -5,7 +5,7 @@
 #include <signal.h>
 #endif
 
-namespace platform {
+namespace tolvmm::platform {
 
 // How the program ends once the temporary files are gone: with exit status 128 + the signal's number, as a shell
 // reports an interrupted command, or killed by the signal itself, as though no handler had been there. On Windows
@@ -13,7 +13,7 @@ namespace platform {
 enum class InterruptEnd { ExitStatus, Signal };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP (the console's events on Windows). A front end calls it once,
-// at its start; without it, a signal ends the program as before and the tracked files stay.
+// at its start; without it, a signal ends the program in the system's default way and the tracked files stay.
 //
 // The tracked names below are the one piece of process-wide mutable state outside the front ends: a signal handler
 // reaches nothing else. They are fixed-size records written with atomics, so the handler can read them at any moment.
@@ -41,4 +41,4 @@ int track_temp_file(const char* path);
 // Forgets the record (a negative number is ignored); call it once the file is removed or renamed.
 void untrack_temp_file(int record);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

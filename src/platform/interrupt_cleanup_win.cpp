@@ -8,7 +8,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 constexpr int kRecords = 4;
@@ -54,5 +54,5 @@ void untrack_temp_file(int record) {
   g_used[record] = false;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

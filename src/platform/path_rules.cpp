@@ -1,7 +1,7 @@
 // Path rules of this platform.
 #include "platform/path_rules.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 bool is_absolute_path(std::string_view path) {
 #ifdef _WIN32
@@ -31,4 +31,4 @@ std::string search_pattern(std::string_view folder) {
   return pattern;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace tolvmm::platform {
 
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
@@ -21,4 +21,4 @@ std::string directory_of(std::string_view full_path);
 // The pattern a folder listing is shown with: the folder, a separator and "*".
 std::string search_pattern(std::string_view folder);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -7,7 +7,7 @@
 #include <climits>
 #include <vector>
 
-namespace platform {
+namespace tolvmm::platform {
 
 std::string program_path() {
   std::vector<char> buffer(PATH_MAX);
@@ -19,5 +19,5 @@ std::string program_path() {
   }
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // Empty when the system cannot tell.
 std::string program_path();
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -8,7 +8,7 @@
 
 #include "platform/utf16.h"
 
-namespace platform {
+namespace tolvmm::platform {
 
 std::string program_path() {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -22,5 +22,5 @@ std::string program_path() {
   }
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

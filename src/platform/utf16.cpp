@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 std::wstring to_utf16(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -25,5 +25,5 @@ std::string to_utf8(std::wstring_view utf16) {
   return utf8;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform
 #endif

@@ -5,7 +5,7 @@
 
 #include "platform/file_open.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 bool write_contents(std::FILE* out, std::string_view contents, FileText form) {
@@ -38,4 +38,4 @@ bool write_whole_file(const std::string& path, std::string_view contents, FileTe
   return commit_replacement(file);
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

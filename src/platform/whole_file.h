@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace tolvmm::platform {
 
 enum class FileText {
   bytes,  // written as they are
@@ -16,4 +16,4 @@ enum class FileText {
 // is replaced) and the file keeps its permissions, as for open_replacement; a device at path is written as it is.
 bool write_whole_file(const std::string& path, std::string_view contents, FileText form);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

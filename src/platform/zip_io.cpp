@@ -6,7 +6,7 @@
 
 #include "platform/file_open.h"
 
-namespace platform {
+namespace tolvmm::platform {
 namespace {
 
 std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
@@ -91,4 +91,4 @@ zlib_filefunc64_def zip_io(int* open_error) {
   return io;
 }
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -3,11 +3,11 @@
 
 #include <ioapi.h>
 
-namespace platform {
+namespace tolvmm::platform {
 
 // For unzOpen2_64, which is then given the archive's UTF-8 name as its const char* path. When open_error is given, it
 // receives the system's error number (errno) when the archive's file cannot be opened, and 0 when it opens, so that a
 // file the system refuses can be told from one that opens but is no archive.
 zlib_filefunc64_def zip_io(int* open_error = nullptr);
 
-}  // namespace platform
+}  // namespace tolvmm::platform

@@ -1,24 +1,18 @@
-// The Settings defaults and the observer that front ends use to follow changes.
+// The Settings defaults, and a change made by a run taken over into a record.
 #include "settings/settings.h"
 
 #include "settings/program_dir.h"
 
-namespace {
-
-std::function<void(const Settings&)>& observer() {
-  static std::function<void(const Settings&)> o;
-  return o;
-}
-
-}  // namespace
+namespace tolvmm {
 
 void set_default_settings(Settings& settings) {
   settings = Settings{};
   settings.rompath = program_dir();
 }
 
-void settings_changed(const Settings& settings) {
-  if (observer()) observer()(settings);
+void apply_change(Settings& settings, const SettingChange& change) {
+  if (change.switch_field != nullptr) settings.*change.switch_field = change.on;
+  if (change.path_field != nullptr) settings.*change.path_field = change.value;
 }
 
-void set_settings_observer(std::function<void(const Settings&)> o) { observer() = std::move(o); }
+}  // namespace tolvmm

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
+
+namespace tolvmm {
 
 // A path field holds at most this many characters.
 inline constexpr std::size_t kPathFieldMax = 259;
@@ -26,7 +27,17 @@ struct Settings {
 // The defaults of every field; rompath becomes program_dir().
 void set_default_settings(Settings& settings);
 
-// An operation that changes a value of the record (a switch turned off, rompath normalised) calls this, so that a
-// front end showing the record shows the new value at once.
-void settings_changed(const Settings& settings);
-void set_settings_observer(std::function<void(const Settings&)> observer);
+// A value that a run changed for itself: a switch it turned on or off (the splash switch when the splash is missing,
+// the database switches when the list is), or rompath given its final separator. The run reads the caller's record
+// as const; a front end takes the change over into its own record with apply_change, so that what it shows and what
+// it saves are what the run used. Exactly one of the two members is set.
+struct SettingChange {
+  bool Settings::*switch_field = nullptr;
+  bool on = false;
+  std::string Settings::*path_field = nullptr;
+  std::string value;
+};
+
+void apply_change(Settings& settings, const SettingChange& change);
+
+}  // namespace tolvmm

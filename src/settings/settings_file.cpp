@@ -4,47 +4,20 @@
 #include <array>
 #include <string_view>
 
-#include "platform/dialogs.h"
 #include "platform/file_open.h"
 #include "platform/path_rules.h"
 #include "platform/whole_file.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+#include "settings/setting_fields.h"
+
+namespace tolvmm {
 
 namespace {
 
 constexpr const char* kIniNotFound = "\r\nThe ini file %s not found, using default settings\r\n";
-constexpr const char* kUnableToSave = "Unable To Save INI File";
 constexpr const char* kValueTooLong = "The ini file value of %s is too long, ignored\r\n";
 
-struct SwitchKey {
-  const char* key;
-  bool Settings::*field;
-  const char* comment;  // the line written above the switch
-};
-
-// In the order the file lists them.
-constexpr std::array<SwitchKey, 7> kSwitchKeys = {{
-    {"number", &Settings::number, "# 1 to use numbering of the menu"},
-    {"showsmall", &Settings::showsmall, "# 1 to show multibootable roms <190k in the menu"},
-    {"lookupname", &Settings::lookupname, "# 1 to use names in database for menu"},
-    {"cleanlist", &Settings::cleanlist, "# 1 to clean out the ( and [ stuff from GoodNES roms"},
-    {"usevars", &Settings::usevars, "# 1 to use variables from list"},
-    {"padsize", &Settings::padsize, "# 1 to pad file to power of 2 size for multibooting"},
-    {"usesplash", &Settings::usesplash, "# 1 to use splash screen"},
-}};
-
-struct PathKey {
-  const char* key;
-  std::string Settings::*field;
-};
-
-constexpr std::array<PathKey, 4> kFileKeys = {{
-    {"tolvane", &Settings::tolvane},
-    {"romfile", &Settings::romfile},
-    {"varsfile", &Settings::varsfile},
-    {"splashfile", &Settings::splashfile},
-}};
+const char* const kRompathKey = path_field(&Settings::rompath).key;
 
 // The longest part of a line that is kept: more than any key, "=" and the longest value a field holds, so that a line
 // cut here names no value that could be taken.
@@ -96,33 +69,33 @@ bool storable(std::string_view value, bool folder) {
 }
 
 // Takes a path field's value unless it is longer than the field holds; then the field keeps what it had.
-bool take_path(std::string& field, std::string_view value, bool cut, const char* key, bool folder) {
+bool take_path(std::string& field, std::string_view value, bool cut, const char* key, bool folder, LogSink& log) {
   if (cut || !fits_field(value, folder)) {
-    log_message(kValueTooLong, key);
+    log_message(log, kValueTooLong, key);
     return false;
   }
   field = std::string(value);
   return true;
 }
 
-void apply_line(Settings& settings, std::string_view line, bool cut) {
+void apply_line(Settings& settings, std::string_view line, bool cut, LogSink& log) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view key = line.substr(0, eq);
   const std::string_view value = line.substr(eq + 1);
-  for (const SwitchKey& s : kSwitchKeys) {
+  for (const SwitchField& s : kSwitchFields) {
     if (key == s.key) {
-      settings.*s.field = !value.empty() && value[0] == '1';
+      settings.*s.member = !value.empty() && value[0] == '1';
       return;
     }
   }
-  for (const PathKey& p : kFileKeys) {
-    if (key == p.key) {
-      take_path(settings.*p.field, value, cut, p.key, false);
+  for (const PathField& p : kPathFields) {
+    if (key == p.key && p.member != &Settings::rompath) {
+      take_path(settings.*p.member, value, cut, p.key, false, log);
       return;
     }
   }
-  if (key == "rompath" && take_path(settings.rompath, value, cut, "rompath", true)) {
+  if (key == kRompathKey && take_path(settings.rompath, value, cut, kRompathKey, true, log)) {
     if (settings.rompath.empty() || settings.rompath.back() != platform::kPathSeparator)
       settings.rompath += platform::kPathSeparator;
   }
@@ -130,30 +103,29 @@ void apply_line(Settings& settings, std::string_view line, bool cut) {
 
 }  // namespace
 
-void read_settings(Settings& settings, std::FILE* in) {
+void read_settings(Settings& settings, std::FILE* in, LogSink& log) {
   std::string line;
   bool cut = false;
-  while (read_line(in, line, cut)) apply_line(settings, line, cut);
+  while (read_line(in, line, cut)) apply_line(settings, line, cut, log);
 }
 
 const char* unstorable_key(const Settings& settings) {
-  if (!storable(settings.rompath, true)) return "rompath";
-  for (const PathKey& p : kFileKeys) {
-    if (!storable(settings.*p.field, false)) return p.key;
+  for (const PathField& p : kPathFields) {
+    if (!storable(settings.*p.member, p.member == &Settings::rompath)) return p.key;
   }
   return nullptr;
 }
 
-bool load_settings(Settings& settings, const std::string& path) {
+bool load_settings(Settings& settings, const std::string& path, LogSink& log) {
   settings.rompath.clear();
   // Only a regular file is read: a FIFO would hold the start for ever, a device would never end. Line ends are
   // taken whichever system wrote them, so the binary stream serves on every system.
   std::FILE* in = platform::open_regular_file(path);
   if (in == nullptr) {
-    log_message(kIniNotFound, path.c_str());
+    log_message(log, kIniNotFound, path.c_str());
     return false;
   }
-  read_settings(settings, in);
+  read_settings(settings, in, log);
   std::fclose(in);
   return true;
 }
@@ -167,35 +139,34 @@ void make_rompath_absolute(Settings& settings) {
   }
 }
 
-void startup_settings(Settings& settings, const std::string& ini_path) {
+void startup_settings(Settings& settings, const std::string& ini_path, LogSink& log) {
   set_default_settings(settings);
-  load_settings(settings, ini_path);
+  load_settings(settings, ini_path, log);
   make_rompath_absolute(settings);
-  settings_changed(settings);
 }
 
 std::string format_settings(const Settings& settings) {
   std::string t = "# Tolvane Menu Maker ini\n# lines starting with # are comments ignored by program\n";
-  for (const SwitchKey& s : kSwitchKeys) {
+  for (const SwitchField& s : kSwitchFields) {
     t += "\n";
     t += s.comment;
     t += "\n";
     t += s.key;
-    t += settings.*s.field ? "=1\n" : "=0\n";
+    t += settings.*s.member ? "=1\n" : "=0\n";
   }
   t += "\n# path to roms use . for current directory\n";
   t += "rompath=" + settings.rompath + "\n";
   t += "# filenames to use\n";
-  for (const PathKey& p : kFileKeys) t += std::string(p.key) + "=" + settings.*p.field + "\n";
+  for (const PathField& p : kPathFields) {
+    if (p.member != &Settings::rompath) t += std::string(p.key) + "=" + settings.*p.member + "\n";
+  }
   return t;
 }
 
 bool save_settings(const Settings& settings, const std::string& path) {
   // A value the file cannot give back is not written at all: the old file stays as it was.
-  if (unstorable_key(settings) != nullptr ||
-      !platform::write_whole_file(path, format_settings(settings), platform::FileText::text)) {
-    platform::show_warning(kUnableToSave, "Error");
-    return false;
-  }
-  return true;
+  return unstorable_key(settings) == nullptr &&
+         platform::write_whole_file(path, format_settings(settings), platform::FileText::text);
 }
+
+}  // namespace tolvmm

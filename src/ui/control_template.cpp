@@ -1,6 +1,12 @@
 // The main window's controls, in template order: the order they are created, stacked and tabbed through.
 #include "ui/control_template.h"
 
+#include "settings/setting_fields.h"
+
+using tolvmm::path_field;
+using tolvmm::Settings;
+using tolvmm::switch_field;
+
 using enum ControlKind;
 using namespace control_id;
 
@@ -8,27 +14,27 @@ const std::array<ControlTemplate, 38> kMainWindowControls = {{
     {kNoId, GroupBox, "Output Log", 6, 6, 288, 102},
     {kLog, LogField, "", 12, 18, 276, 84},
     {kNoId, GroupBox, "Options", 294, 6, 108, 102},
-    {kNumber, CheckBox, "Number Roms", 300, 18, 96, 12},
-    {kShowSmall, CheckBox, "Show Small Roms", 300, 30, 84, 12},
-    {kLookupName, CheckBox, "Look Up Database Name", 300, 42, 96, 12},
-    {kCleanList, CheckBox, "Clean Rom Names", 300, 54, 78, 12},
-    {kUseVars, CheckBox, "Use Variables List", 300, 66, 78, 12},
-    {kPadSize, CheckBox, "Pad Rom Size", 300, 78, 66, 12},
-    {kUseSplash, CheckBox, "Use Splash Screen", 300, 90, 84, 12},
+    {kNumber, CheckBox, switch_field(&Settings::number).caption, 300, 18, 96, 12},
+    {kShowSmall, CheckBox, switch_field(&Settings::showsmall).caption, 300, 30, 84, 12},
+    {kLookupName, CheckBox, switch_field(&Settings::lookupname).caption, 300, 42, 96, 12},
+    {kCleanList, CheckBox, switch_field(&Settings::cleanlist).caption, 300, 54, 78, 12},
+    {kUseVars, CheckBox, switch_field(&Settings::usevars).caption, 300, 66, 78, 12},
+    {kPadSize, CheckBox, switch_field(&Settings::padsize).caption, 300, 78, 66, 12},
+    {kUseSplash, CheckBox, switch_field(&Settings::usesplash).caption, 300, 90, 84, 12},
     {kNoId, GroupBox, "Paths", 6, 150, 396, 120},
-    {kNoId, GroupBox, "Rom Path", 12, 162, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::rompath).caption, 12, 162, 192, 30},
     {kRomPath, PathField, "", 18, 174, 168, 12},
     {kRomPathBrowse, PushButton, "..", 186, 174, 12, 12},
-    {kNoId, GroupBox, "Splash File", 204, 162, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::splashfile).caption, 204, 162, 192, 30},
     {kSplashFile, PathField, "", 210, 174, 168, 12},
     {kSplashBrowse, PushButton, "..", 378, 174, 12, 12},
-    {kNoId, GroupBox, "Tolvane Rom", 12, 198, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::tolvane).caption, 12, 198, 192, 30},
     {kTolvane, PathField, "", 18, 210, 168, 12},
     {kTolvaneBrowse, PushButton, "..", 186, 210, 12, 12},
-    {kNoId, GroupBox, "Output Rom File", 204, 198, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::romfile).caption, 204, 198, 192, 30},
     {kRomFile, PathField, "", 210, 210, 168, 12},
     {kRomFileBrowse, PushButton, "..", 378, 210, 12, 12},
-    {kNoId, GroupBox, "Variables List", 12, 234, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::varsfile).caption, 12, 234, 192, 30},
     {kVarsFile, PathField, "", 18, 246, 168, 12},
     {kVarsBrowse, PushButton, "..", 186, 246, 12, 12},
     {kCheckSize, PushButton, "Check Size", 12, 126, 54, 12},

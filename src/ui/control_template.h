@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "version.h"
+
 // Controls without an identifier (the group boxes) carry this one.
 inline constexpr int kNoId = -1;
 
@@ -27,7 +29,7 @@ struct WindowTemplate {
   int w, h;  // client size in dialog units
 };
 
-inline constexpr WindowTemplate kMainWindowTemplate = {"Tolvane Menu Maker v1.0 by Orvald", 406, 274};
+inline constexpr WindowTemplate kMainWindowTemplate = {"Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald", 406, 274};
 
 // Identifiers of the controls that the window wires to the Settings and to the operations.
 namespace control_id {

@@ -9,7 +9,8 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -48,18 +49,14 @@ const Found kUnknown{};
 
 class VarsListTest : public ::testing::Test {
  protected:
-  void SetUp() override { clear_log(); }
-  void TearDown() override {
-    close_list(list);
-    set_settings_observer({});
-  }
+  void TearDown() override { close_list(list); }
 
   // Writes the list and opens it the way a run does.
   void open(const std::string& text) {
     close_list(list);
     fixtures::write_text(dir.file("vars.txt"), text);
     settings.varsfile = dir.file("vars.txt");
-    ASSERT_TRUE(open_list(settings, list));
+    ASSERT_TRUE(open_list(settings, list, log));
   }
 
   // Both passes on one entry, variables first as the menu pass does; the other order must give the same, so neither
@@ -83,6 +80,7 @@ class VarsListTest : public ::testing::Test {
   TempDir dir;
   Settings settings;
   VarsList list;
+  LogText log;
 };
 
 // An entry line for kLetters, without its line end; each is tried with CR LF, a lone LF, and as the file's last line
@@ -254,32 +252,20 @@ TEST_F(VarsListTest, NulBytesEndTheirLine) {
   EXPECT_EQ(look_up(kLetters), kUnknown);
 }
 
-TEST_F(VarsListTest, OpenFailureTurnsTheDatabaseSwitchesOff) {
+// The run then goes on with both database switches off (see the run frame's tests); the list leaves the record as it
+// is.
+TEST_F(VarsListTest, OpenFailureLogsOnceAndFindsNothing) {
   set_program_dir(dir.path() + "/");
-  std::vector<Settings> seen;
-  set_settings_observer([&seen](const Settings& s) { seen.push_back(s); });
 
   // A missing file, and a folder (an empty name resolves to the program's folder), cannot be read as a list.
   for (const std::string name : {"missing.txt", "", "folder"}) {
     SCOPED_TRACE(name);
     fixtures::make_dir(dir.file("folder"));
-    clear_log();
-    seen.clear();
-    settings.usevars = true;
-    settings.lookupname = true;
+    log.clear();
     settings.varsfile = name;
-    EXPECT_FALSE(open_list(settings, list));
+    EXPECT_FALSE(open_list(settings, list, log));
     EXPECT_EQ(list.file, nullptr);
-    EXPECT_EQ(log_text(), kNotFound);
-    EXPECT_FALSE(settings.usevars);
-    EXPECT_FALSE(settings.lookupname);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_FALSE(seen[0].usevars);
-    EXPECT_FALSE(seen[0].lookupname);
-    EXPECT_EQ(seen[0].varsfile, name);
-    // The name stays as typed; the other switches are left alone.
-    EXPECT_EQ(settings.varsfile, name);
-    EXPECT_TRUE(settings.cleanlist);
+    EXPECT_EQ(log.text(), kNotFound);
 
     // Lookups on the list that did not open find nothing and leave nothing behind.
     DatabaseEntry entry;
@@ -297,10 +283,8 @@ TEST_F(VarsListTest, RelativeNameIsFoundInTheProgramFolder) {
   set_program_dir(dir.path() + "/");
   fixtures::write_text(dir.file("TolvaneVarsList.txt"), std::string(kHeader) + kLettersText + "|Game|1|2\r\n");
   settings.varsfile = "TolvaneVarsList.txt";
-  ASSERT_TRUE(open_list(settings, list));
-  EXPECT_EQ(log_text(), "");
-  EXPECT_TRUE(settings.usevars);
-  EXPECT_TRUE(settings.lookupname);
+  ASSERT_TRUE(open_list(settings, list, log));
+  EXPECT_EQ(log.text(), "");
   EXPECT_EQ(look_up(kLetters), (Found{true, true, 1, 2, true, "Game"}));
 
   close_list(list);

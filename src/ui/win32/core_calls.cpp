@@ -1,73 +1,67 @@
-// The Win32 dialog's calls into the core over its log, its settings observer and its warning hook.
+// The Win32 dialog's calls into the core, with the dialog's reporter: the log grows in the field, changes show at once.
 #include "ui/win32/core_calls.h"
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
-#include "platform/dialogs.h"
 #include "settings/settings_file.h"
 #include "ui/control_template.h"
-#include "ui/log.h"
+#include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
 
-Core::Core(CoreEvents events) : events_(std::move(events)) {
-  set_log_view({[this](std::string_view message) {
-                  if (events_.appended) events_.appended(message);
-                },
-                [this] {
-                  if (events_.cleared) events_.cleared();
-                }});
-  set_settings_observer([this](const Settings& changed) {
-    if (&changed == watched_ && events_.settings_changed) events_.settings_changed();
-  });
-  platform::DialogHooks hooks;
-  hooks.warning = [this](const std::string& text, const std::string& caption) {
-    if (events_.warning) events_.warning(text, caption);
-  };
-  platform::set_dialog_hooks(std::move(hooks));
+void Core::DialogReporter::message(std::string_view text) {
+  core_.log_.message(text);
+  if (core_.events_.appended) core_.events_.appended(text);
 }
 
-Core::~Core() {
-  platform::set_dialog_hooks({});
-  set_settings_observer(nullptr);
-  set_log_view({});
+void Core::DialogReporter::setting_changed(const tolvmm::SettingChange& change) {
+  if (core_.running_ == nullptr) return;
+  tolvmm::apply_change(*core_.running_, change);
+  if (core_.events_.settings_changed) core_.events_.settings_changed();
 }
 
 void Core::start(Settings& settings, const std::string& ini_path) {
-  watched_ = &settings;
-  startup_settings(settings, ini_path);
+  tolvmm::startup_settings(settings, ini_path, reporter_);
 }
 
 bool Core::run(int control_id, Settings& settings, const std::string& ini_path) {
-  watched_ = &settings;
   using namespace control_id;
+  using tolvmm::RunMode;
+  running_ = &settings;
+  bool known = true;
   switch (control_id) {
     case kCheckSize:
-      estimate_size(settings);
-      return true;
+      tolvmm::estimate_size(settings, reporter_);
+      break;
     case kListRoms:
-      run_builder(settings, RunMode::ListRoms, ini_path);
-      return true;
+      tolvmm::run_builder(settings, RunMode::ListRoms, reporter_, ini_path);
+      break;
     case kListMenu:
-      run_builder(settings, RunMode::ListMenu, ini_path);
-      return true;
+      tolvmm::run_builder(settings, RunMode::ListMenu, reporter_, ini_path);
+      break;
     case kCheckBad:
-      run_builder(settings, RunMode::CheckBad, ini_path);
-      return true;
+      tolvmm::run_builder(settings, RunMode::CheckBad, reporter_, ini_path);
+      break;
     case kMakeRom:
-      run_builder(settings, RunMode::MakeRom, ini_path);
-      return true;
+      tolvmm::run_builder(settings, RunMode::MakeRom, reporter_, ini_path);
+      break;
     default:
-      return false;
+      known = false;
+      break;
   }
+  running_ = nullptr;
+  return known;
 }
 
-bool Core::save(const Settings& settings, const std::string& ini_path) { return save_settings(settings, ini_path); }
+bool Core::save(const Settings& settings, const std::string& ini_path) {
+  if (tolvmm::save_settings(settings, ini_path)) return true;
+  if (events_.warning) events_.warning(tolvmm::kUnableToSaveIni, kErrorCaption);
+  return false;
+}
 
-const std::string& Core::log_text() const { return ::log_text(); }
-
-void Core::append(std::string_view text) { log_append(text); }
-
-void Core::clear_log() { ::clear_log(); }
+void Core::clear_log() {
+  log_.clear();
+  if (events_.cleared) events_.cleared();
+}
 
 }  // namespace tolvmm::win32

@@ -69,9 +69,11 @@ bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, b
   return true;
 }
 
-void open_document(HWND owner, const std::string& path) {
-  // The outcome is not examined: a readme that Windows cannot open is not reported.
-  ::ShellExecuteW(live(owner), L"open", to_utf16(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool open_document(HWND owner, const std::string& path) {
+  // Above 32: the program was started.
+  const HINSTANCE started = ::ShellExecuteW(live(owner), L"open", to_utf16(path).c_str(), nullptr, nullptr,
+                                            SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
 std::string dropped_folder(HDROP drop) {

@@ -12,6 +12,7 @@ struct FileFilter {
   const char* pattern;      // "*.raw"
 };
 
+inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kRomPathPrompt = "Choose Rom Path";
 inline constexpr FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
 inline constexpr FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
@@ -31,8 +32,9 @@ bool pick_folder(HWND owner, const std::string& prompt, std::string& path);
 // and no question asked.
 bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, bool save, std::string& path);
 
-// The document opened with the program Windows has for its kind, as a double click would.
-void open_document(HWND owner, const std::string& path);
+// The document opened with the program Windows has for its kind, as a double click would; false when Windows could
+// not start one.
+bool open_document(HWND owner, const std::string& path);
 
 // The first folder among the files dropped on a window, as the folder dialog would give it; empty when none is.
 std::string dropped_folder(HDROP drop);

@@ -13,7 +13,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // The folder dialog's new style needs OLE on the dialog's thread.
   const HRESULT ole = ::OleInitialize(nullptr);
   {
-    tolvmm::win32::MainDialog dialog(default_ini_path());
+    tolvmm::win32::MainDialog dialog(tolvmm::default_ini_path());
     dialog.run(instance);
   }
   if (SUCCEEDED(ole)) ::OleUninitialize();

@@ -14,6 +14,7 @@
 #include "ui/control_template.h"
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/resources.h"
+#include "version.h"
 
 namespace tolvmm::win32 {
 namespace {
@@ -60,8 +61,9 @@ constexpr ULONGLONG kLogRepaintIntervalMs = 100;
 constexpr std::size_t kSaveLogMax = 17073423;
 constexpr const char* kUnableToSaveFile = "Unable To Save File";
 constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
+constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
 constexpr const char* kAboutText =
-    "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+    "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
     "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n";
 
 }  // namespace
@@ -263,19 +265,19 @@ void MainDialog::save_log() {
     ok = std::fwrite(text.data(), 1, size, out) == size;
     ok = std::fclose(out) == 0 && ok;
   }
-  if (!ok) warn(dialog_, kUnableToSaveFile, "Error");
+  if (!ok) warn(dialog_, kUnableToSaveFile, kErrorCaption);
 }
 
 void MainDialog::show_help() {
   const std::string path = data_dir() + "readme.txt";
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
-    warn(dialog_, kReadmeMissing, "Error");
+    warn(dialog_, kReadmeMissing, kErrorCaption);
     core_.append(kAboutText);
     return;
   }
   std::fclose(in);
-  open_document(dialog_, path);
+  if (!open_document(dialog_, path)) warn(dialog_, kReadmeNotOpened, kErrorCaption);
 }
 
 void MainDialog::show_appended(std::string_view message) {

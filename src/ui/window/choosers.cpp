@@ -1,7 +1,9 @@
-// The folder and file choosers of the ".." buttons, over the platform's requests.
+// The folder and file choosers of the ".." buttons, over the desktop's requests.
 #include "ui/window/choosers.h"
 
 #include "settings/settings.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -14,14 +16,14 @@ bool take(const std::string& chosen, std::string& field) {
 
 }  // namespace
 
-bool choose_folder(std::string& field) {
+bool choose_folder(Desktop& desktop, std::string& field) {
   std::string chosen;  // empty when the chooser opens: no folder is proposed
-  if (!platform::pick_folder(kRomPathPrompt, chosen)) return false;
+  if (!desktop.pick_folder || !desktop.pick_folder(kRomPathPrompt, chosen)) return false;
   return take(chosen, field);
 }
 
-bool choose_file(const platform::FileFilter& filter, std::string& field) {
+bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field) {
   std::string chosen;
-  if (!platform::pick_file("", filter, chosen)) return false;
+  if (!desktop.pick_file || !desktop.pick_file("", filter, chosen)) return false;
   return take(chosen, field);
 }

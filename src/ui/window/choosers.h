@@ -3,18 +3,18 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
+#include "ui/window/desktop_dialogs.h"
 
 inline constexpr const char* kRomPathPrompt = "Choose Rom Path";
 
-inline const platform::FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
-inline const platform::FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
-inline const platform::FileFilter kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
-inline const platform::FileFilter kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
+inline const FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
+inline const FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
+inline const FileFilter kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
+inline const FileFilter kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
 
 // True with the chosen folder in field, as the desktop gives it (without a final separator unless it is the root).
 // Cancelling, or a folder whose path would not fit a path field, leaves field as it was.
-bool choose_folder(std::string& field);
+bool choose_folder(Desktop& desktop, std::string& field);
 
 // True with the chosen file's full path in field; cancelling (or a path too long for the field) changes nothing.
-bool choose_file(const platform::FileFilter& filter, std::string& field);
+bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field);

@@ -1,4 +1,4 @@
-// Qt message boxes, choosers and the desktop's opener behind the platform requests of the core and the window.
+// Qt message boxes, choosers and the desktop's opener behind the window's requests.
 #include "ui/window/desktop_dialogs.h"
 
 #include <QDesktopServices>
@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -15,14 +16,14 @@ QString path_to_qt(const std::string& path) { return QFile::decodeName(QByteArra
 
 std::string path_from_qt(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString qt_name_filter(const platform::FileFilter& filter) {
+QString qt_name_filter(const FileFilter& filter) {
   const QString description = QString::fromStdString(filter.description);
   const QString pattern = QString::fromStdString(filter.pattern);
   if (description.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) return description;
   return description + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
-void configure_file_chooser(QFileDialog& dialog, const std::string& title, const platform::FileFilter& filter) {
+void configure_file_chooser(QFileDialog& dialog, const std::string& title, const FileFilter& filter) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile takes a name whether it exists or not (the output ROM, a new log file).
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -43,9 +44,9 @@ QWidget* visible_owner(const QPointer<QWidget>& owner) {
 
 }  // namespace
 
-void install_desktop_dialogs(QWidget* owner) {
+Desktop desktop_dialogs(QWidget* owner) {
   const QPointer<QWidget> parent(owner);
-  platform::DialogHooks hooks;
+  Desktop hooks;
   hooks.warning = [parent](const std::string& text, const std::string& caption) {
     QMessageBox::warning(visible_owner(parent), QString::fromStdString(caption), QString::fromStdString(text));
   };
@@ -55,7 +56,7 @@ void install_desktop_dialogs(QWidget* owner) {
     path = path_from_qt(QDir::toNativeSeparators(chosen));
     return true;
   };
-  hooks.pick_file = [parent](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+  hooks.pick_file = [parent](const std::string& title, const FileFilter& filter, std::string& path) {
     QFileDialog dialog(visible_owner(parent));
     configure_file_chooser(dialog, title, filter);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -65,8 +66,13 @@ void install_desktop_dialogs(QWidget* owner) {
     return true;
   };
   hooks.open_document = [](const std::string& path) {
-    // The outcome is not examined: a readme that the desktop cannot open is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
+#ifdef _WIN32
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
+#else
+    // The desktop's opener, started directly: whatever Qt platform the window runs on, an opener that cannot be
+    // started is known. The path is one argument of its own; no shell reads it.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path_to_qt(path)});
+#endif
   };
-  platform::set_dialog_hooks(std::move(hooks));
+  return hooks;
 }

@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "platform/file_open.h"
-#include "platform/dialogs.h"
 #include "settings/program_dir.h"
-#include "ui/log.h"
+#include "version.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -16,21 +17,21 @@ constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
 
 std::string about_text() {
   return std::string(
-             "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+             "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
              "Latest version at\r\n") +
          kProjectWebAddress + "\r\n";
 }
 
 std::string readme_path() { return data_dir() + "readme.txt"; }
 
-void show_help() {
+HelpShown show_help(Desktop& desktop, LogSink& log) {
   const std::string path = readme_path();
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
-    platform::show_warning(kReadmeMissing, "Error");
-    log_append(about_text());
-    return;
+    if (desktop.warning) desktop.warning(kReadmeMissing, kErrorCaption);
+    log.message(about_text());
+    return HelpShown::ReadmeMissing;
   }
   std::fclose(in);
-  platform::open_document(path);
+  return desktop.open_document && desktop.open_document(path) ? HelpShown::Opened : HelpShown::NotOpened;
 }

@@ -5,15 +5,18 @@
 
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
+#include "version.h"
 #include "ui/window/main_window.h"
+
+using namespace tolvmm;
 
 int main(int argc, char** argv) {
   // A run is one call on this thread, so a signal cannot wait for it to end: the ROM being written is removed and the
-  // program ends as the signal would have ended it, as it did before (the settings are not written).
+  // program ends as the signal would have ended it (the settings are not written).
   platform::install_interrupt_cleanup(platform::InterruptEnd::Signal);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0"));
+  QApplication::setApplicationVersion(QStringLiteral(TOLVMM_VERSION_SHORT));
   // Lets the desktop match the window to its .desktop entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvmmw"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolvmmw.png")));

@@ -19,40 +19,30 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/control_template.h"
-#include "ui/log.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
 #include "ui/window/save_log.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using namespace control_id;
 
-struct SwitchBinding {
-  int id;
-  bool Settings::*field;
-};
-constexpr SwitchBinding kSwitchBindings[] = {
-    {kNumber, &Settings::number},       {kShowSmall, &Settings::showsmall}, {kLookupName, &Settings::lookupname},
-    {kCleanList, &Settings::cleanlist}, {kUseVars, &Settings::usevars},     {kPadSize, &Settings::padsize},
-    {kUseSplash, &Settings::usesplash},
-};
-
-struct PathBinding {
-  int id;
-  std::string Settings::*field;
-};
-constexpr PathBinding kPathBindings[] = {
-    {kRomPath, &Settings::rompath},   {kSplashFile, &Settings::splashfile}, {kTolvane, &Settings::tolvane},
-    {kRomFile, &Settings::romfile},   {kVarsFile, &Settings::varsfile},
-};
+// The control of each switch and path field, in the order of the settings table.
+constexpr std::array<int, kSwitchFields.size()> kSwitchIds = {kNumber,   kShowSmall, kLookupName, kCleanList,
+                                                              kUseVars, kPadSize,   kUseSplash};
+constexpr std::array<int, kPathFields.size()> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
 
 // While a run goes on no events are handled, so the log is painted from time to time as it grows.
 constexpr qint64 kLogRepaintIntervalMs = 100;
@@ -95,16 +85,15 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   build_controls();
   connect_controls();
 
-  install_desktop_dialogs(this);
-  // The field shows the log as it stands, then every message the moment it is appended.
-  show_appended(log_text());
-  set_log_view({[this](std::string_view message) { show_appended(message); }, [this] { log_->clear(); }});
-  set_settings_observer([this](const Settings& changed) {
-    if (&changed == &settings_) refresh_controls();
-  });
-
-  startup_settings(settings_, ini_path_);
+  desktop_ = desktop_dialogs(this);
+  startup_settings(settings_, ini_path_, reporter_);
   refresh_controls();
+  // The settings cannot be saved where they belong: told once the window is up, so that the box stands over it.
+  if (const std::string& problem = program_dir_problem(); !problem.empty()) {
+    QTimer::singleShot(0, this, [this, problem] {
+      if (desktop_.warning) desktop_.warning(problem, kErrorCaption);
+    });
+  }
 
   centre_on_screen();
   findChild<QCheckBox*>(object_name_of(kNumber))->setFocus(Qt::OtherFocusReason);
@@ -112,10 +101,17 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
 
 MainWindow::~MainWindow() {
   // The one place the settings are written: the window's end, whether by Exit or by the close box.
-  save_settings(settings_, ini_path_);
-  set_settings_observer(nullptr);
-  set_log_view({});
-  platform::set_dialog_hooks({});
+  if (!save_settings(settings_, ini_path_) && desktop_.warning) desktop_.warning(kUnableToSaveIni, kErrorCaption);
+}
+
+void MainWindow::clear_log() {
+  log_.clear();
+  log_field_->clear();
+}
+
+void MainWindow::take_change(const SettingChange& change) {
+  apply_change(settings_, change);
+  refresh_controls();
 }
 
 void MainWindow::build_controls() {
@@ -134,13 +130,13 @@ void MainWindow::build_controls() {
         break;
       }
       case ControlKind::LogField: {
-        log_ = new QPlainTextEdit(this);
-        log_->setReadOnly(true);
-        log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        log_field_ = new QPlainTextEdit(this);
+        log_field_->setReadOnly(true);
+        log_field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        log_field_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         // Not a tab stop, but the user may click into it to select and copy.
-        log_->setFocusPolicy(Qt::ClickFocus);
-        widget = log_;
+        log_field_->setFocusPolicy(Qt::ClickFocus);
+        widget = log_field_;
         break;
       }
       case ControlKind::CheckBox:
@@ -170,10 +166,10 @@ void MainWindow::build_controls() {
   // Frames lie beneath the controls they surround, whatever their place in the template.
   for (QGroupBox* group : groups) group->lower();
 
-  for (const SwitchBinding& b : kSwitchBindings)
-    switches_.push_back({b.id, findChild<QCheckBox*>(object_name_of(b.id)), b.field});
-  for (const PathBinding& b : kPathBindings)
-    paths_.push_back({b.id, findChild<QLineEdit*>(object_name_of(b.id)), b.field});
+  for (std::size_t i = 0; i < kSwitchFields.size(); ++i)
+    switches_.push_back({kSwitchIds[i], findChild<QCheckBox*>(object_name_of(kSwitchIds[i])), kSwitchFields[i].member});
+  for (std::size_t i = 0; i < kPathFields.size(); ++i)
+    paths_.push_back({kPathIds[i], findChild<QLineEdit*>(object_name_of(kPathIds[i])), kPathFields[i].member});
 }
 
 void MainWindow::connect_controls() {
@@ -219,10 +215,10 @@ void MainWindow::copy_field(int id) {
   if (PathControl* p = path_control(id)) settings_.*p->field = path_from_qt(p->edit->text());
 }
 
-void MainWindow::browse_file(int id, const platform::FileFilter& filter) {
+void MainWindow::browse_file(int id, const FileFilter& filter) {
   PathControl* p = path_control(id);
   std::string chosen;
-  if (choose_file(filter, chosen)) p->edit->setText(path_to_qt(chosen));
+  if (choose_file(desktop_, filter, chosen)) p->edit->setText(path_to_qt(chosen));
   copy_field(id);
 }
 
@@ -242,7 +238,7 @@ void MainWindow::command(int id) {
   switch (id) {
     case kRomPathBrowse: {
       std::string chosen;
-      if (choose_folder(chosen)) take_rom_folder(chosen);
+      if (choose_folder(desktop_, chosen)) take_rom_folder(chosen);
       break;
     }
     case kSplashBrowse:
@@ -258,28 +254,29 @@ void MainWindow::command(int id) {
       browse_file(kVarsFile, kVarsListFilter);
       break;
     case kCheckSize:
-      run([this] { estimate_size(settings_); });
+      run([this] { estimate_size(settings_, reporter_); });
       break;
     case kListRoms:
-      run([this] { run_builder(settings_, RunMode::ListRoms, ini_path_); });
+      run([this] { run_builder(settings_, RunMode::ListRoms, reporter_, ini_path_); });
       break;
     case kListMenu:
-      run([this] { run_builder(settings_, RunMode::ListMenu, ini_path_); });
+      run([this] { run_builder(settings_, RunMode::ListMenu, reporter_, ini_path_); });
       break;
     case kCheckBad:
-      run([this] { run_builder(settings_, RunMode::CheckBad, ini_path_); });
+      run([this] { run_builder(settings_, RunMode::CheckBad, reporter_, ini_path_); });
       break;
     case kMakeRom:
-      run([this] { run_builder(settings_, RunMode::MakeRom, ini_path_); });
+      run([this] { run_builder(settings_, RunMode::MakeRom, reporter_, ini_path_); });
       break;
     case kClearLog:
       clear_log();
       break;
     case kSaveLog:
-      save_log();
+      save_log(desktop_, log_.text());
       break;
     case kHelp:
-      show_help();
+      if (show_help(desktop_, reporter_) == HelpShown::NotOpened && desktop_.warning)
+        desktop_.warning(kReadmeNotOpened, kErrorCaption);
       break;
     case kExit:
       close();
@@ -289,16 +286,17 @@ void MainWindow::command(int id) {
   }
 }
 
-void MainWindow::show_appended(std::string_view message) {
+void MainWindow::append_log(std::string_view message) {
+  log_.message(message);
   if (message.empty()) return;
-  log_->moveCursor(QTextCursor::End);
-  log_->insertPlainText(log_display_text(message));
-  log_->ensureCursorVisible();
-  log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+  log_field_->moveCursor(QTextCursor::End);
+  log_field_->insertPlainText(log_display_text(message));
+  log_field_->ensureCursorVisible();
+  log_field_->verticalScrollBar()->setValue(log_field_->verticalScrollBar()->maximum());
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (isVisible() && now - last_repaint_ms_ >= kLogRepaintIntervalMs) {
     last_repaint_ms_ = now;
-    log_->repaint();
+    log_field_->repaint();
   }
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/file_open.h"
-#include "ui/log.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -14,21 +15,20 @@ constexpr const char* kUnableToSaveFile = "Unable To Save File";
 
 }  // namespace
 
-bool save_log() {
+bool save_log(Desktop& desktop, const std::string& text) {
   std::string path;
-  if (!platform::pick_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
+  if (!desktop.pick_file || !desktop.pick_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
 
   // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF on Windows.
   std::FILE* out = platform::open_file(path, "wb");
   bool ok = out != nullptr;
   if (ok) {
-    const std::string& text = log_text();
     const std::size_t size = std::min(text.size(), kSaveLogMax);
     ok = std::fwrite(text.data(), 1, size, out) == size;
     ok = std::fclose(out) == 0 && ok;
   }
   if (!ok) {
-    platform::show_warning(kUnableToSaveFile, "Error");
+    if (desktop.warning) desktop.warning(kUnableToSaveFile, kErrorCaption);
     return false;
   }
   return true;

@@ -2,15 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
-#include "platform/dialogs.h"
+#include "ui/window/desktop_dialogs.h"
 
 // The save buffer's size less its terminating zero: a longer log is saved cut to this many bytes.
 inline constexpr std::size_t kSaveLogMax = 17073423;
 
 inline constexpr const char* kSaveLogTitle = "Save As";
-inline const platform::FileFilter kLogFileFilter{"LogFile (*.txt)", "*.txt"};
+inline const FileFilter kLogFileFilter{"LogFile (*.txt)", "*.txt"};
 
 // True when saved or when the chooser was cancelled; false (after a warning box) when the file could not be written.
 // The file holds the log's bytes as they are: each CR LF of the log is one CR LF in the file.
-bool save_log();
+bool save_log(Desktop& desktop, const std::string& log_text);

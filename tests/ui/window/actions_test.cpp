@@ -5,8 +5,9 @@
 
 #include "settings/settings_file.h"
 #include "ui/control_template.h"
-#include "ui/log.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 

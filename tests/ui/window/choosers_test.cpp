@@ -10,9 +10,10 @@
 #include <functional>
 
 #include "ui/control_template.h"
-#include "ui/log.h"
 #include "ui/window/desktop_dialogs.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -101,8 +102,7 @@ void when_shown(std::function<void(QWidget*)> act) {
 
 class DesktopDialogsTest : public ::testing::Test {
  protected:
-  void SetUp() override { install_desktop_dialogs(nullptr); }
-  void TearDown() override { platform::set_dialog_hooks({}); }
+  Desktop desktop = desktop_dialogs(nullptr);
   fixtures::TempDir dir;
 };
 
@@ -128,7 +128,7 @@ TEST_F(DesktopDialogsTest, TheFileChooserTakesANewNameAsTypedWithoutQuestion) {
       static_cast<QDialog*>(chooser)->accept();
     });
     std::string path;
-    ASSERT_TRUE(platform::pick_file(c.title, {"LogFile (*.txt)", "*.txt"}, path));
+    ASSERT_TRUE(desktop.pick_file(c.title, {"LogFile (*.txt)", "*.txt"}, path));
     EXPECT_EQ(path, c.answer);
     EXPECT_EQ(title.toStdString(), c.title);
     EXPECT_EQ(filter, QStringLiteral("LogFile (*.txt)"));
@@ -140,9 +140,9 @@ TEST_F(DesktopDialogsTest, TheFileChooserTakesANewNameAsTypedWithoutQuestion) {
 TEST_F(DesktopDialogsTest, CancellingAChooserGivesNothing) {
   std::string path = "unchanged";
   when_shown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_FALSE(platform::pick_file("", {"Splash File (*.raw)", "*.raw"}, path));
+  EXPECT_FALSE(desktop.pick_file("", {"Splash File (*.raw)", "*.raw"}, path));
   when_shown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_FALSE(platform::pick_folder("Choose Rom Path", path));
+  EXPECT_FALSE(desktop.pick_folder("Choose Rom Path", path));
   EXPECT_EQ(path, "unchanged");
 }
 
@@ -159,7 +159,7 @@ TEST_F(DesktopDialogsTest, TheFolderChooserShowsThePromptAndGivesTheFolderWithou
     static_cast<QDialog*>(chooser)->accept();
   });
   std::string path;
-  ASSERT_TRUE(platform::pick_folder("Choose Rom Path", path));
+  ASSERT_TRUE(desktop.pick_folder("Choose Rom Path", path));
   EXPECT_EQ(title, QStringLiteral("Choose Rom Path"));
   EXPECT_EQ(path, games);
 }
@@ -175,13 +175,13 @@ TEST_F(DesktopDialogsTest, WarningsAreWarningBoxesWithTheCaption) {
     icon = box->icon();
     box->accept();
   });
-  platform::show_warning("Unable To Save File", "Error");
+  desktop.warning("Unable To Save File", "Error");
   EXPECT_EQ(text, QStringLiteral("Unable To Save File"));
   EXPECT_EQ(caption, QStringLiteral("Error"));
   EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
-TEST(DesktopDialogs, NameFiltersNameThePatternOnce) {
+TEST(NameFilterTest, NameFiltersNameThePatternOnce) {
   EXPECT_EQ(qt_name_filter({"Splash File (*.raw)", "*.raw"}), QStringLiteral("Splash File (*.raw)"));
   EXPECT_EQ(qt_name_filter({"Pictures", "*.raw"}), QStringLiteral("Pictures (*.raw)"));
 }

@@ -15,8 +15,10 @@
 
 #include "settings/settings_file.h"
 #include "ui/control_template.h"
-#include "ui/log.h"
+#include "version.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST_F(WindowTest, OpensOnTheSettingsFile) {
 
 TEST_F(WindowTest, IsAFixedCentredWindowWithTheCaptionIconAndNames) {
   MainWindow& w = open_window();
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v1.0 by Orvald"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald"));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_EQ(w.size(), w.minimumSize());
   const Qt::WindowFlags flags = w.windowFlags();
@@ -169,18 +171,25 @@ TEST_F(WindowTest, ClicksAndEditsAreInTheRecordAtOnce) {
 
 TEST_F(WindowTest, ValuesAnOperationChangesShowAtOnce) {
   MainWindow& w = open_window();
-  w.settings().usesplash = true;
-  w.settings().lookupname = false;
-  w.settings().rompath = "/somewhere/else/";
-  settings_changed(w.settings());
+  SettingChange splash_on;
+  splash_on.switch_field = &Settings::usesplash;
+  splash_on.on = true;
+  SettingChange lookup_off;
+  lookup_off.switch_field = &Settings::lookupname;
+  lookup_off.on = false;
+  SettingChange rompath;
+  rompath.path_field = &Settings::rompath;
+  rompath.value = "/somewhere/else/";
+  for (const SettingChange& c : {splash_on, lookup_off, rompath}) w.take_change(c);
   EXPECT_TRUE(control<QCheckBox>(kUseSplash)->isChecked());
   EXPECT_FALSE(control<QCheckBox>(kLookupName)->isChecked());
   EXPECT_EQ(field(kRomPath), "/somewhere/else/");
-  // Another record changing leaves the window's as it is.
-  Settings other;
-  other.number = true;
-  settings_changed(other);
+  EXPECT_TRUE(w.settings().usesplash);
+  EXPECT_FALSE(w.settings().lookupname);
+  EXPECT_EQ(w.settings().rompath, "/somewhere/else/");
+  // The values no change names are left as they are.
   EXPECT_FALSE(control<QCheckBox>(kNumber)->isChecked());
+  EXPECT_TRUE(control<QCheckBox>(kUseVars)->isChecked());
 }
 
 TEST_F(WindowTest, TypedRomFolderIsUsedAndARunRewritesItWithItsFinalSeparator) {
@@ -314,10 +323,13 @@ TEST_F(WindowTest, TheLogFieldShowsEachMessageAtOnceAndScrollsToTheNewest) {
   EXPECT_EQ(log->toPlainText(), "");
 }
 
-TEST_F(WindowTest, TheLogFieldShowsTheLogAsItStoodWhenTheWindowOpened) {
-  log_message("before the window\r\n");
+// Each window has a log of its own: what another window logged is not in it.
+TEST_F(WindowTest, EachWindowHasALogOfItsOwn) {
   open_window();
-  EXPECT_TRUE(control<QPlainTextEdit>(kLog)->toPlainText().startsWith(QStringLiteral("before the window\n")));
+  log_message("in the first window\r\n");
+  MainWindow second(ini());
+  EXPECT_EQ(second.log_text(), "\r\nThe ini file " + ini() + " not found, using default settings\r\n");
+  EXPECT_EQ(log_text(), "\r\nThe ini file " + ini() + " not found, using default settings\r\nin the first window\r\n");
 }
 
 // Drag and drop events as the desktop sends them, carrying the given local paths.
@@ -354,8 +366,10 @@ TEST_F(WindowTest, AFolderDroppedAnywhereOnTheWindowBecomesTheRomFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    w.settings().rompath = "/before/";
-    settings_changed(w.settings());
+    SettingChange before;
+    before.path_field = &Settings::rompath;
+    before.value = "/before/";
+    w.take_change(before);
     // A file is no folder: the drop is refused and nothing changes.
     EXPECT_FALSE(drop_paths(c.target, {file}));
     EXPECT_EQ(w.settings().rompath, "/before/");

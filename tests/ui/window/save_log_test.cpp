@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 
 #include "ui/control_template.h"
-#include "ui/log.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 
@@ -44,7 +45,8 @@ TEST_F(WindowTest, ClearLogThenSaveLogSavesAnEmptyFile) {
 TEST_F(WindowTest, SaveLogCancelledWritesNothing) {
   open_window();
   dialogs.answer.reset();
-  EXPECT_TRUE(save_log());
+  Desktop desktop = dialogs.desktop();
+  EXPECT_TRUE(save_log(desktop, log_text()));
   EXPECT_EQ(dialogs.file_requests.size(), 1u);
   EXPECT_TRUE(dialogs.warnings.empty());
 }
@@ -58,7 +60,8 @@ TEST_F(WindowTest, SaveLogToAPlaceThatCannotBeWrittenWarnsAndKeepsTheLog) {
     SCOPED_TRACE(target);
     dialogs.warnings.clear();
     dialogs.answer = target;
-    EXPECT_FALSE(save_log());
+    Desktop desktop = dialogs.desktop();
+    EXPECT_FALSE(save_log(desktop, log_text()));
     ASSERT_EQ(dialogs.warnings.size(), 1u);
     EXPECT_EQ(dialogs.warnings[0].text, "Unable To Save File");
     EXPECT_EQ(dialogs.warnings[0].caption, "Error");
@@ -67,17 +70,14 @@ TEST_F(WindowTest, SaveLogToAPlaceThatCannotBeWrittenWarnsAndKeepsTheLog) {
 }
 
 TEST_F(WindowTest, SaveLogCutsALogLongerThanItsBuffer) {
-  clear_log();
   std::string big(kSaveLogMax + 100, 'a');
   for (std::size_t i = 0; i < big.size(); i += 1000) big[i] = '\n';
-  log_append(big);
-  dialogs.install();
+  Desktop desktop = dialogs.desktop();
   dialogs.answer = dir.file("big.txt");
-  EXPECT_TRUE(save_log());
+  EXPECT_TRUE(save_log(desktop, big));
   const fixtures::Bytes saved = fixtures::read_file(dir.file("big.txt"));
   ASSERT_EQ(saved.size(), kSaveLogMax);
   EXPECT_TRUE(std::equal(saved.begin(), saved.end(), big.begin()));
-  clear_log();
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <filesystem>
 
 #include "ui/control_template.h"
-#include "ui/log.h"
 #include "window_fixture.h"
+
+using namespace tolvmm;
 
 namespace {
 

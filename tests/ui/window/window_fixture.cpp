@@ -5,15 +5,19 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "settings/program_dir.h"
-#include "ui/log.h"
 #include "ui/window/desktop_dialogs.h"
+
+using namespace tolvmm;
 
 namespace window_test {
 
-void StandInDialogs::install() {
-  platform::DialogHooks hooks;
+Desktop StandInDialogs::desktop() {
+  Desktop hooks;
   hooks.warning = [this](const std::string& text, const std::string& caption) { warnings.push_back({text, caption}); };
   hooks.pick_folder = [this](const std::string& prompt, std::string& path) {
     folder_prompts.push_back(prompt);
@@ -21,14 +25,17 @@ void StandInDialogs::install() {
     path = *answer;
     return true;
   };
-  hooks.pick_file = [this](const std::string& title, const platform::FileFilter& filter, std::string& path) {
+  hooks.pick_file = [this](const std::string& title, const FileFilter& filter, std::string& path) {
     file_requests.push_back({title, filter});
     if (!answer) return false;
     path = *answer;
     return true;
   };
-  hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
-  platform::set_dialog_hooks(std::move(hooks));
+  hooks.open_document = [this](const std::string& path) {
+    opened.push_back(path);
+    return opens;
+  };
+  return hooks;
 }
 
 QString as_displayed(const std::string& log) {
@@ -65,20 +72,38 @@ GameFolder make_game_folder(const std::string& base) {
   return g;
 }
 
-void WindowTest::SetUp() {
-  set_program_dir(program_folder());
-  clear_log();
-}
+void WindowTest::SetUp() { set_program_dir(program_folder()); }
 
 void WindowTest::TearDown() {
   delete window.data();
   process_deletions();
-  clear_log();
+}
+
+const std::string& WindowTest::log_text() const {
+  static const std::string none;
+  return window ? window->log_text() : none;
+}
+
+void WindowTest::clear_log() {
+  if (window) window->clear_log();
+}
+
+void WindowTest::log_message(const char* format, ...) {
+  char buffer[kLogMessageMax + 1];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n >= 0) log_append(std::string_view(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), kLogMessageMax)));
+}
+
+void WindowTest::log_append(std::string_view text) {
+  if (window) window->log().message(text);
 }
 
 MainWindow& WindowTest::open_window() {
   window = new MainWindow(ini());
-  dialogs.install();
+  dialogs.install(*window);
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
   return *window;

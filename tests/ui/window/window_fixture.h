@@ -7,9 +7,9 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "support/fixtures.h"
 #include "ui/window/main_window.h"
 
@@ -24,15 +24,18 @@ struct StandInDialogs {
   };
   struct FileRequest {
     std::string title;
-    platform::FileFilter filter;
+    FileFilter filter;
   };
   std::vector<Warning> warnings;
   std::vector<std::string> folder_prompts;
   std::vector<FileRequest> file_requests;
   std::vector<std::string> opened;
+  bool opens = true;  // whether the desktop manages to open a document
   std::optional<std::string> answer;
 
-  void install();
+  // The stand-ins as the window's desktop.
+  Desktop desktop();
+  void install(MainWindow& window) { window.set_desktop(desktop()); }
 };
 
 // The log's text as the log field shows it: CR LF line ends as plain line breaks.
@@ -48,8 +51,8 @@ struct GameFolder {
 };
 GameFolder make_game_folder(const std::string& base);
 
-// Each test gets a program folder of its own (the settings file and relative names live there), an empty log,
-// and a window opened on it and shown, with the stand-in dialogs installed after the window's own.
+// Each test gets a program folder of its own (the settings file and relative names live there) and a window opened
+// on it and shown, with the stand-in dialogs in place of the window's own.
 class WindowTest : public ::testing::Test {
  public:
   void SetUp() override;
@@ -65,6 +68,12 @@ class WindowTest : public ::testing::Test {
     EXPECT_NE(w, nullptr) << "no control " << id;
     return w;
   }
+  // The open window's log (empty without a window), and what a test appends to it, as a run would.
+  const std::string& log_text() const;
+  void clear_log();
+  void log_message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void log_append(std::string_view text);
+
   void click(int id);
   std::string field(int id);
   // Replaces a path field's text by typing, as a user would.

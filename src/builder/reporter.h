@@ -1,0 +1,77 @@
+// The reporter: what a run tells the front end that started it, as log messages and as typed events, in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/log_sink.h"
+#include "settings/settings.h"
+
+namespace tolvmm {
+
+// Why a game found in the ROM folder got no entry.
+enum class SkipReason {
+  Unreadable,       // "Unable to read ..., skipping"
+  TooLarge,         // "... is too large for a menu ROM, skipping"
+  OutOfMemory,      // "NOT ENOUGH MEMORY TO DECOMPRESS ROM"
+  ArchiveUnlisted,  // an archive that cannot be opened or listed (no message)
+  NotInes,          // no iNES signature (no message; List Menu and Make Rom only)
+};
+
+// The four alerts of Check Bad.
+enum class AlertKind { UnknownRom, BadDump, OverDump, UnsupportedMapper };
+
+// One game opened and looked up, as the passes use it.
+struct GameFacts {
+  std::string file;          // the name in the ROM folder
+  std::string display_name;  // the file name, or the database name when lookupname found one
+  std::string title;         // the menu title (List Menu and Make Rom; empty in Check Bad)
+  std::uint32_t size = 0;    // the image's length rounded up to a multiple of four
+  std::uint32_t crc = 0;     // CRC-32 after the iNES header
+  bool in_database = false;  // a line with the CRC was found (looked up when usevars is on, in a menu pass)
+  bool has_vars = false;
+  std::int32_t var1 = 0;
+  std::int32_t var2 = 0;
+  bool name_found = false;  // looked up when lookupname is on
+  std::string database_name;
+  int mapper = 0;
+};
+
+// What Check Size found.
+struct SizeReport {
+  std::size_t games = 0;
+  std::uint64_t total = 0;   // bytes of the menu ROM without padding
+  bool padded = false;       // padsize was on: padded_total holds the padded size
+  std::uint64_t padded_total = 0;
+  bool too_big = false;      // total is above a full 256 Mbit cartridge
+};
+
+// A run calls these on the reporter its caller hands it, on the caller's thread, in the order things happen; message
+// (from LogSink) receives the exact log text. Every event but message has a default that ignores it.
+class Reporter : public LogSink {
+ public:
+  // The folder was scanned: this many games will be walked (or counted), and this many more were left out because a
+  // menu holds no more.
+  virtual void run_started(std::size_t /*games*/, std::size_t /*left_out*/) {}
+  // The next name of the folder that the run takes up, in order; every action but List Roms then reports it as
+  // prepared or skipped (Check Size: skipped, or counted).
+  virtual void game_found(const std::string& /*file*/) {}
+  virtual void game_prepared(const GameFacts& /*game*/) {}
+  virtual void game_skipped(const std::string& /*file*/, SkipReason /*why*/) {}
+  virtual void alert(const std::string& /*file*/, AlertKind /*kind*/) {}
+  // After each game of the walk: done of total games, and the bytes of the menu ROM written so far (Make Rom).
+  virtual void progress(std::size_t /*done*/, std::size_t /*total*/, std::uint64_t /*bytes_written*/) {}
+  // The run changed a value for itself; the front end applies it to its own record (apply_change).
+  virtual void setting_changed(const SettingChange& /*change*/) {}
+  virtual void size_reported(const SizeReport& /*size*/) {}
+  // A temporary file of the run could not be removed and stays at path (the log says "Unable to remove ...").
+  virtual void file_left_behind(const std::string& /*path*/) {}
+  // Always the last event: true when the run reached its end, false when it stopped on a failure it logged.
+  virtual void run_ended(bool /*succeeded*/) {}
+};
+
+// The run's own copy of a switch set to on, and the change reported; nothing when it was so already.
+void change_switch(Settings& run_settings, bool Settings::*field, bool on, Reporter& reporter);
+
+}  // namespace tolvmm

@@ -1,0 +1,53 @@
+// The run frame's parts: the run a mode works in, and what each mode plugs into the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/reporter.h"
+#include "database/vars_list.h"
+#include "settings/settings.h"
+
+namespace tolvmm {
+
+// One run of the builder. settings starts as the caller's record; the run changes its own copy only (a switch turned
+// off, rompath normalised), reporting each change so that the front end can take it over.
+struct Run {
+  Settings settings;
+  Reporter& reporter;
+  std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
+  std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
+};
+
+// One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the
+// folder, opens the variables list when the mode and the switches ask for it, calls before_walk, game for each name
+// and end; abort instead of end when the folder cannot be listed or a game fails.
+class RunPass {
+ public:
+  virtual ~RunPass() = default;
+  // Make Rom must know its games before it opens its output, which may be none of them: the frame then scans first,
+  // but what the scan has to say is still logged after the start step's lines, as in every mode.
+  virtual bool scans_first() const { return false; }
+  // Before the folder scan (or after it, when scans_first); false ends the run.
+  virtual bool start(Run& run) = 0;
+  // Whether the frame opens the variables list (when lookupname or usevars is on).
+  virtual bool uses_database() const = 0;
+  // After the scan, told whether the list is open; false ends the run (without abort).
+  virtual bool before_walk(Run& run, bool list_open) {
+    (void)run;
+    (void)list_open;
+    return true;
+  }
+  // One name of the folder; false is a failure that ends the run.
+  virtual bool game(Run& run, VarsList& list, const std::string& name) = 0;
+  // The bytes of output written so far, for the progress event.
+  virtual std::uint64_t bytes_written() const { return 0; }
+  virtual bool end(Run& run) = 0;
+  virtual void abort(Run& run) { (void)run; }
+};
+
+// The frame: the whole run of one pass, as described above; run_ended is left to the caller.
+bool run_pass(Run& run, RunPass& pass);
+
+}  // namespace tolvmm

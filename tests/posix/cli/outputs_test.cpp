@@ -1,0 +1,206 @@
+// tolvmm's outputs never overwrite its inputs: a menu ROM or a saved log that is the same file as the emulator image,
+// the splash, the variables list, the settings file or a game (by any spelling, link or hard link) is refused before
+// anything is written. And a menu ROM too large for a cartridge is written but not announced as ready to flash.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::TempDir;
+
+// Every input of a run, each with bytes of its own, and a settings file that names them all.
+class OutputsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { make_inputs(); }
+
+  // Also between the cases of a table: everything in dir is made afresh.
+  void make_inputs() {
+    for (const std::string& name : fixtures::list_names(dir.path())) std::filesystem::remove_all(dir.file(name));
+    roms = dir.file("roms");
+    fixtures::make_dir(roms);
+    fixtures::make_dir(dir.file("other"));
+    fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(4096, 1));
+    fixtures::write_file(dir.file("splash.raw"), fixtures::make_bytes(1000, 2));
+    fixtures::write_text(dir.file("vars.txt"), "- Sprite following Variables\r\n");
+    fixtures::write_file(roms + "/a.nes", fixtures::make_ines(0, 1, 0, 3));
+    // The archive is made once (by Python) and copied for each case.
+    if (zip.empty()) {
+      fixtures::make_zip(roms + "/b.zip", {{"b.nes", fixtures::make_ines(1, 1, 0, 4)}});
+      zip = fixtures::read_file(roms + "/b.zip");
+    } else {
+      fixtures::write_file(roms + "/b.zip", zip);
+    }
+    fixtures::write_text(ini(), "rompath=" + roms + "\ntolvane=" + dir.file("emu.gba") + "\nvarsfile=" +
+                                    dir.file("vars.txt") + "\nsplashfile=" + dir.file("splash.raw") +
+                                    "\nusesplash=1\nusevars=1\nlookupname=1\nromfile=" + dir.file("other/menu.gba") +
+                                    "\n");
+  }
+
+  std::string ini() const { return dir.file("tolvmmw.ini"); }
+
+  // Every file and folder under dir with its bytes: what a refused run must leave exactly as it was.
+  std::vector<std::pair<std::string, Bytes>> snapshot() const {
+    std::vector<std::pair<std::string, Bytes>> all;
+    for (const std::string& folder : {dir.path(), roms, dir.file("other")}) {
+      for (const std::string& name : fixtures::list_names(folder)) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (S_ISDIR(st.st_mode)) {
+          all.emplace_back(path + " (folder)", Bytes{});
+        } else {
+          all.emplace_back(path + (link ? " (link)" : ""), fixtures::read_file(path));
+        }
+      }
+    }
+    return all;
+  }
+
+  TempDir dir;
+  std::string roms;
+  Bytes zip;
+};
+
+struct SameFileCase {
+  const char* label;
+  std::string out;   // the romfile, or the log file, as given on the command line
+  const char* role;  // the role in the message
+  std::string setup;  // a shell command run in dir first ("" for none)
+};
+
+std::vector<SameFileCase> same_file_cases(const std::string& d) {
+  return {
+      {"the emulator image", d + "/emu.gba", "the emulator image", ""},
+      {"the splash", d + "/splash.raw", "the splash picture", ""},
+      {"the variables list", d + "/vars.txt", "the variables list", ""},
+      {"the settings file", d + "/tolvmmw.ini", "the settings file", ""},
+      {"a loose game", d + "/roms/a.nes", "a game in the ROM folder", ""},
+      {"a zipped game", d + "/roms/b.zip", "a game in the ROM folder", ""},
+      {"a link to the emulator", d + "/other/link.gba", "the emulator image", "ln -s ../emu.gba other/link.gba"},
+      {"a hard link to a game", d + "/other/hard.gba", "a game in the ROM folder", "ln roms/a.nes other/hard.gba"},
+      {"a hard link to the settings file", d + "/other/ini.gba", "the settings file", "ln tolvmmw.ini other/ini.gba"},
+      {"another spelling of the splash", d + "/roms/../splash.raw", "the splash picture", ""},
+      {"another spelling of a game", d + "/other/../roms//./a.nes", "a game in the ROM folder", ""},
+  };
+}
+
+TEST_F(OutputsTest, MakeRomRefusesARomfileThatIsAnInputAndTouchesNothing) {
+  for (const SameFileCase& c : same_file_cases(dir.path())) {
+    SCOPED_TRACE(c.label);
+    make_inputs();
+    if (!c.setup.empty()) {
+      ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + c.setup), 0);
+    }
+    const auto before = snapshot();
+    // The log goes to another folder, so that the folders looked at hold only what the run might have written.
+    TempDir logs;
+    const auto r = fixtures::run_cli({"make", "--ini", ini(), "--out", c.out, "-q", "--log", logs.file("log.txt")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(fixtures::read_text(logs.file("log.txt")),
+              "Error creating " + c.out + " file, it is " + c.role + "\r\n");
+    EXPECT_TRUE(snapshot() == before) << "a file changed, or a file was added";
+  }
+}
+
+TEST_F(OutputsTest, MakeRomTakesAnUnusedSplashOrListAndANewFileAsItsOutput) {
+  // The splash and the list are inputs only when used; a romfile that does not exist yet is no input at all.
+  const struct {
+    const char* label;
+    std::string out;
+    std::vector<std::string> switches;
+  } cases[] = {
+      {"the splash, not used", dir.file("splash.raw"), {"--no-use-splash"}},
+      {"the list, not used", dir.file("vars.txt"), {"--no-use-vars", "--no-lookup-names"}},
+      {"a new file", dir.file("other/new.gba"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_inputs();
+    std::vector<std::string> args = {"make", "--ini", ini(), "--out", c.out, "-q"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const auto r = fixtures::run_cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Bytes rom = fixtures::read_file(c.out);
+    const Bytes emulator = fixtures::read_file(dir.file("emu.gba"));
+    ASSERT_GT(rom.size(), emulator.size());
+    EXPECT_TRUE(std::equal(emulator.begin(), emulator.end(), rom.begin()));
+  }
+}
+
+TEST_F(OutputsTest, TheLogIsNotSavedOverTheRomOrAnInput) {
+  std::vector<SameFileCase> cases = same_file_cases(dir.path());
+  // The ROM the run has just written, though it did not exist when the run began.
+  cases.push_back({"the menu ROM just written", dir.file("other/menu.gba"), "the menu ROM", ""});
+  cases.push_back({"another spelling of the menu ROM", dir.file("roms/../other/menu.gba"), "the menu ROM", ""});
+  for (const SameFileCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    make_inputs();
+    if (!c.setup.empty()) {
+      ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + c.setup), 0);
+    }
+    const auto r = fixtures::run_cli({"make", "--ini", ini(), "-q", "--log", c.out});
+    const Bytes rom = fixtures::read_file(dir.file("other/menu.gba"));
+    const auto after = snapshot();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tolvmm: not saving the log to " + c.out + ", it is " + c.role + "\n");
+    // The run itself went as it would have: the ROM is whole, and nothing else was written.
+    ASSERT_GT(rom.size(), 4096u);
+    EXPECT_EQ(Bytes(rom.begin(), rom.begin() + 4096), fixtures::read_file(dir.file("emu.gba")));
+    std::remove(dir.file("other/menu.gba").c_str());
+    const auto r_again = fixtures::run_cli({"make", "--ini", ini(), "-q"});
+    EXPECT_EQ(r_again.status, 0);
+    EXPECT_EQ(fixtures::read_file(dir.file("other/menu.gba")), rom);
+    EXPECT_TRUE(snapshot() == after) << "the log was written over a file, or a file was added";
+  }
+}
+
+// A loose game of size bytes: an iNES header and a hole, so that it costs neither time nor disk space to make.
+void make_sparse_game(const std::string& path, off_t size) {
+  fixtures::write_file(path, fixtures::make_ines(0, 1, 0, 9));
+  ASSERT_EQ(::truncate(path.c_str(), size), 0);
+}
+
+TEST_F(OutputsTest, AMenuRomLargerThanACartridgeIsWrittenButNotReady) {
+  // Two games of 17 MiB: each fits a cartridge, the two together do not.
+  TempDir big;
+  constexpr off_t kGame = 17 << 20;
+  make_sparse_game(big.file("one.nes"), kGame);
+  make_sparse_game(big.file("two.nes"), kGame);
+  TempDir logs;
+  const auto r = fixtures::run_cli({"make", "--ini", ini(), "--roms", big.path(), "--out", big.file("menu.gba"),
+                                    "--no-use-splash", "--no-use-vars", "--no-lookup-names", "-q", "--log",
+                                    logs.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(logs.file("log.txt")),
+            "Adding Rom one\r\nAdding Rom two\r\nFile to big please reduce the number of roms\r\n"
+            "Done! " + big.file("menu.gba") + " is too large to flash.\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(big.file("menu.gba").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 4096 + 2 * (48 + kGame));
+  EXPECT_EQ(fixtures::list_names(big.path()), (std::vector<std::string>{"menu.gba", "one.nes", "two.nes"}));
+}
+
+TEST_F(OutputsTest, AMenuRomOfExactlyACartridgeIsReady) {
+  TempDir big;
+  constexpr off_t kCartridge = 32 << 20;
+  make_sparse_game(big.file("one.nes"), kCartridge - 4096 - 48);
+  TempDir logs;
+  const auto r = fixtures::run_cli({"make", "--ini", ini(), "--roms", big.path(), "--out", big.file("menu.gba"),
+                                    "--no-use-splash", "--no-use-vars", "--no-lookup-names", "-q", "--log",
+                                    logs.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(fixtures::read_text(logs.file("log.txt")),
+            "Adding Rom one\r\nDone! " + big.file("menu.gba") + " ready to flash.\r\n");
+}
+
+}  // namespace

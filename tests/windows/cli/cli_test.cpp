@@ -1,0 +1,130 @@
+// tolvmm.exe end to end under Windows: Windows paths, the log file's bytes, the settings file, names in any language.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/cli_folder.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::run_cli;
+
+using WindowsCliTest = CliFolderTest;
+
+TEST_F(WindowsCliTest, ListLogsEveryLineWithOneCrLf) {
+  const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string log = ini_missing_line() + "Listing roms in " + roms +
+                          "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
+  // The log file holds the log's bytes; a text-mode stream would have made every CR LF a CR CR LF.
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
+  // The console is a text-mode stream: the plain line ends that tolvmm prints come out as CR LF.
+  EXPECT_EQ(r.out, log);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(WindowsCliTest, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
+  fixtures::write_text(ini, "number=1\r\nusevars=0\r\nrompath=" + roms + "\r\n");
+  auto r = run_cli({"list", "--ini", ini, "--no-number", "--pad", "-q", "--save", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            "Listing roms in " + roms + "\\...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n");
+  const std::string saved = fixtures::read_text(ini);
+  const std::string head = "# Tolvane Menu Maker ini\r\n# lines starting with # are comments ignored by program\r\n\r\n";
+  EXPECT_EQ(saved.rfind(head, 0), 0u) << saved;
+  const std::string lines[] = {"\r\nnumber=0\r\n", "\r\nusevars=0\r\n", "\r\npadsize=1\r\n",
+                               "\r\nrompath=" + roms + "\\\r\n", "\r\nsplashfile=splash.raw\r\n"};
+  for (const std::string& line : lines)
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+  std::size_t lf = 0, crlf = 0;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i] != '\n') continue;
+    ++lf;
+    if (i > 0 && saved[i - 1] == '\r') ++crlf;
+  }
+  EXPECT_EQ(lf, 31u);
+  EXPECT_EQ(crlf, lf);
+  EXPECT_EQ(saved.find("\r\r"), std::string::npos);
+
+  // Read back, the file gives the same settings: the folder keeps its one backslash.
+  r = run_cli({"list", "--ini", ini, "-q", "--save"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(fixtures::read_text(ini), saved);
+}
+
+TEST_F(WindowsCliTest, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
+  fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(65536, 1));
+  auto r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("gone"), "-q", "--log",
+                    dir.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
+
+  fixtures::make_dir(dir.file("empty"));
+  r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("empty"), "--pad", "-q",
+               "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() +
+                "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
+                "Total Romsize after padding = 1.00 Mbit (131072 bytes)\r\n");
+}
+
+TEST_F(WindowsCliTest, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
+  const std::string folder = dir.file("\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 \xc3\xa9t\xc3\xa9");  // ゲーム été
+  fixtures::make_dir(folder);
+  const std::string b = "B\xc3\xa4r.nes";                  // Bär.nes
+  const std::string a = "\xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0.nes";  // Альфа.nes
+  const Bytes image_b = fixtures::make_ines(0, 1, 0, 21), image_a = fixtures::make_ines(0, 1, 1, 22, 3);
+  fixtures::write_file(folder + "\\" + b, image_b);
+  fixtures::write_file(folder + "\\" + a, image_a);
+  const Bytes emulator = fixtures::make_bytes(4096, 23);
+  const std::string emu = dir.file("\xc3\x89mulateur.gba");  // Émulateur.gba
+  fixtures::write_file(emu, emulator);
+  const std::string out = dir.file("Men\xc3\xbc \xf0\x9f\x8e\xae.gba");  // Menü 🎮.gba
+
+  auto r = run_cli({"list", "--ini", ini, "--roms", folder, "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Listing roms in " + folder + "...........\r\n" + b + "\r\n" + a + "\r\nDone!\r\n");
+
+  r = run_cli({"make", "--ini", ini, "--roms", folder, "--emulator", emu, "--out", out, "--no-use-vars",
+               "--no-lookup-names", "--number", "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string title_b = "1. B\xc3\xa4r", title_a = "2. \xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0";
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Adding Rom " + title_b +
+                                                          "\r\nAdding Rom " + title_a + "\r\nDone! " + out +
+                                                          " ready to flash.\r\n");
+  Bytes expected = emulator;
+  for (const auto& [title, image] : {std::pair{title_b, image_b}, std::pair{title_a, image_a}}) {
+    Bytes header(48, 0);
+    std::memcpy(header.data(), title.data(), title.size());
+    const std::uint32_t size = static_cast<std::uint32_t>((image.size() + 3) / 4 * 4);
+    for (int i = 0; i < 4; ++i) header[32 + i] = static_cast<unsigned char>(size >> (8 * i));
+    expected.insert(expected.end(), header.begin(), header.end());
+    expected.insert(expected.end(), image.begin(), image.end());
+    expected.resize(expected.size() + (size - image.size()), 0);
+  }
+  EXPECT_EQ(fixtures::read_file(out), expected);
+}
+
+TEST_F(WindowsCliTest, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
+  const std::string emu = dir.file("Tolvane.gba");
+  const Bytes emulator = fixtures::make_bytes(300, 7);
+  fixtures::write_file(emu, emulator);
+  // Only the case differs (the command line makes a path absolute, which on Windows would also fold a "..").
+  const std::string out = dir.file("TOLVANE.GBA");
+  const auto r = run_cli({"make", "--ini", ini, "--roms", roms, "--emulator", emu, "--out", out, "--no-use-vars",
+                          "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            ini_missing_line() + "Error creating " + out + " file, it is the emulator image\r\n");
+  EXPECT_EQ(fixtures::read_file(emu), emulator);
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms"}));
+}
+
+}  // namespace
