@@ -11,6 +11,7 @@
 #include "platform/file_open.h"
 #include "platform/utf16.h"
 #include "settings/program_dir.h"
+#include "settings/setting_fields.h"
 #include "ui/control_template.h"
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/resources.h"
@@ -23,34 +24,18 @@ using namespace control_id;
 using platform::to_utf16;
 using platform::to_utf8;
 
-struct SwitchBinding {
-  int id;
-  bool Settings::*field;
-};
-constexpr SwitchBinding kSwitchBindings[] = {
-    {kNumber, &Settings::number},       {kShowSmall, &Settings::showsmall}, {kLookupName, &Settings::lookupname},
-    {kCleanList, &Settings::cleanlist}, {kUseVars, &Settings::usevars},     {kPadSize, &Settings::padsize},
-    {kUseSplash, &Settings::usesplash},
-};
+static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kPathFields.size());
 
-struct PathBinding {
-  int id;
-  std::string Settings::*field;
-};
-constexpr PathBinding kPathBindings[] = {
-    {kRomPath, &Settings::rompath},   {kSplashFile, &Settings::splashfile}, {kTolvane, &Settings::tolvane},
-    {kRomFile, &Settings::romfile},   {kVarsFile, &Settings::varsfile},
-};
-
-const PathBinding* path_binding(int id) {
-  for (const PathBinding& p : kPathBindings)
-    if (p.id == id) return &p;
+// The Settings member behind a check box or a path field; null for any other control.
+bool Settings::*switch_member(int id) {
+  for (std::size_t i = 0; i < kSwitchIds.size(); ++i)
+    if (kSwitchIds[i] == id) return kSwitchFields[i].member;
   return nullptr;
 }
 
-const SwitchBinding* switch_binding(int id) {
-  for (const SwitchBinding& s : kSwitchBindings)
-    if (s.id == id) return &s;
+std::string Settings::*path_member(int id) {
+  for (std::size_t i = 0; i < kPathIds.size(); ++i)
+    if (kPathIds[i] == id) return kPathFields[i].member;
   return nullptr;
 }
 
@@ -108,12 +93,12 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       if (code == EN_CHANGE) {
-        if (!refreshing_ && path_binding(id) != nullptr) copy_field(id);
+        if (!refreshing_ && path_member(id) != nullptr) copy_field(id);
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
-      if (const SwitchBinding* s = switch_binding(id)) {
-        settings_.*s->field = ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
+      if (bool Settings::*member = switch_member(id)) {
+        settings_.*member = ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
         return TRUE;
       }
       command(id);
@@ -144,8 +129,7 @@ void MainDialog::init_dialog() {
   if (small_icon_ != nullptr) ::SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
   // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
   ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
-  for (const PathBinding& p : kPathBindings)
-    ::SendDlgItemMessageW(dialog_, p.id, EM_SETLIMITTEXT, kPathFieldMax, 0);
+  for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
   // Frames lie beneath the controls they surround, whatever their place in the template.
   std::vector<HWND> frames;
   for (HWND child = ::GetWindow(dialog_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
@@ -161,10 +145,11 @@ void MainDialog::init_dialog() {
 void MainDialog::refresh_controls() {
   if (dialog_ == nullptr) return;
   refreshing_ = true;
-  for (const SwitchBinding& s : kSwitchBindings)
-    ::CheckDlgButton(dialog_, s.id, settings_.*s.field ? BST_CHECKED : BST_UNCHECKED);
-  for (const PathBinding& p : kPathBindings) {
-    if (field_text(p.id) != settings_.*p.field) set_field_text(p.id, settings_.*p.field);
+  for (std::size_t i = 0; i < kSwitchIds.size(); ++i)
+    ::CheckDlgButton(dialog_, kSwitchIds[i], settings_.*kSwitchFields[i].member ? BST_CHECKED : BST_UNCHECKED);
+  for (std::size_t i = 0; i < kPathIds.size(); ++i) {
+    const std::string& value = settings_.*kPathFields[i].member;
+    if (field_text(kPathIds[i]) != value) set_field_text(kPathIds[i], value);
   }
   refreshing_ = false;
 }
@@ -186,7 +171,7 @@ void MainDialog::set_field_text(int id, const std::string& text) {
 }
 
 void MainDialog::copy_field(int id) {
-  if (const PathBinding* p = path_binding(id)) settings_.*p->field = field_text(id);
+  if (std::string Settings::*member = path_member(id)) settings_.*member = field_text(id);
 }
 
 void MainDialog::browse_file(int id, const FileFilter& filter) {

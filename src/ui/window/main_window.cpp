@@ -39,10 +39,7 @@ namespace {
 
 using namespace control_id;
 
-// The control of each switch and path field, in the order of the settings table.
-constexpr std::array<int, kSwitchFields.size()> kSwitchIds = {kNumber,   kShowSmall, kLookupName, kCleanList,
-                                                              kUseVars, kPadSize,   kUseSplash};
-constexpr std::array<int, kPathFields.size()> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
+static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kPathFields.size());
 
 // While a run goes on no events are handled, so the log is painted from time to time as it grows.
 constexpr qint64 kLogRepaintIntervalMs = 100;
