@@ -99,7 +99,8 @@ class MainDialogTest : public ::testing::Test {
     std::vector<std::string> args = {command, "--ini", ini, "-q", "--log", log};
     args.insert(args.end(), extra.begin(), extra.end());
     const fixtures::CliResult r = fixtures::run_cli(args);
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+    // 0 done, 1 failed, 3 Check Bad found something to report: the log is there in each case.
+    EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 3) << r.err;
     return fixtures::read_text(log);
   }
 
