@@ -17,6 +17,7 @@ inline constexpr std::size_t kChunkSize = 4096;
 
 struct RomSource {
   std::string name;        // the name as found in the ROM folder, for messages
+  std::string path;        // the file opened: the loose game, or the archive
   std::uint32_t crc = 0;   // CRC-32 of the image after its 16-byte iNES header
   std::uint32_t size = 0;  // image length rounded up to a multiple of four
   std::uint64_t length = 0;  // the image's exact length
@@ -27,6 +28,7 @@ struct RomSource {
   std::vector<unsigned char> member;
   std::uint64_t position = 0;  // bytes of the image handed out so far, the first chunk included
   bool is_archive = false;
+  int read_error = 0;  // the errno value of a read of the rest of the image that failed
 };
 
 enum class SourceResult { Opened, Skipped, Fatal };

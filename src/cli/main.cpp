@@ -16,6 +16,7 @@
 #include "builder/size_estimate.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
+#include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
@@ -61,6 +62,13 @@ class CliReporter : public Reporter {
     if (print_ && print_error_ == 0 && !print_message(text)) print_error_ = errno != 0 ? errno : EIO;
   }
   void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  // The reason the log does not give, also when quiet: "tolvmm: cannot read folder /nope/roms: No such file or
+  // directory", and for a run that goes on, "tolvmm: warning: cannot open splash image ...".
+  void problem(const Problem& problem) override {
+    const std::string line = std::string("tolvmm: ") + (problem.kind == ProblemKind::Warning ? "warning: " : "") +
+                             problem.what + " " + problem.path + ": " + problem.reason + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
   void file_left_behind(const std::string& path) override {
     std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
   }
@@ -239,7 +247,11 @@ int main(int argc, char** argv) {
     }
   }
   if (save && !save_settings(settings, ini_path)) {
-    std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    const int error = errno;
+    const char* key = unstorable_key(settings);
+    const std::string reason = key != nullptr ? std::string(key) + " holds a value the file cannot keep"
+                                              : platform::error_text(error != 0 ? error : EIO);
+    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", ini_path.c_str(), reason.c_str());
     status = 1;
   }
   // As cat does: output that did not reach its file fails the command, whatever the action did.

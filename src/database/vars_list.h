@@ -23,6 +23,7 @@ struct DatabaseEntry {
 // The list opened for one run; closed at its end on every path.
 struct VarsList {
   std::FILE* file = nullptr;
+  int error = 0;  // after open_list failed: the errno value, or 0 when what is there is not a regular file
 };
 
 // Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
