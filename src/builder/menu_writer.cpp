@@ -10,6 +10,7 @@
 #include "builder/cartridge.h"
 #include "builder/messages.h"
 #include "platform/file_open.h"
+#include "platform/writeback.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
@@ -54,6 +55,9 @@ void discard(MenuWriter& writer, Reporter& reporter) {
   writer.output.left_behind.clear();
 }
 
+// errno as the call that just failed left it; EIO should it have left none.
+int last_error() { return errno != 0 ? errno : EIO; }
+
 // error: the errno value of the write that failed.
 bool fail_write(MenuWriter& writer, int error, Reporter& reporter) {
   log_message(reporter, kErrorWriting, writer.romfile.c_str());
@@ -62,12 +66,24 @@ bool fail_write(MenuWriter& writer, int error, Reporter& reporter) {
   return false;
 }
 
+constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+// Every few megabytes, the system is asked to start writing what it has of the file, so that the sync before the
+// file replaces the earlier ROM finds most of it on the disk already.
+bool write_back_early(MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.direct || writer.length - writer.written_back < kWritebackStep) return true;
+  if (!platform::start_writeback(writer.output.out, writer.written_back, writer.length - writer.written_back))
+    return fail_write(writer, last_error(), reporter);
+  writer.written_back = writer.length;
+  return true;
+}
+
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
   if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size)
-    return fail_write(writer, errno != 0 ? errno : EIO, reporter);
+    return fail_write(writer, last_error(), reporter);
   writer.length += size;
-  return true;
+  return write_back_early(writer, reporter);
 }
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
@@ -75,8 +91,19 @@ constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 // A link at romfile is followed, and a device is written as it is: see open_replacement.
 bool open_output(MenuWriter& writer, const std::string& path) {
   if (!platform::open_replacement(path, writer.output)) return false;
-  // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
-  if (!writer.output.direct) std::setvbuf(writer.output.out, nullptr, _IOFBF, kOutputStreamBuffer);
+  // The copies still go through the one 4096-byte buffer; the stream gathers them into large writes.
+  if (!writer.output.direct) {
+    writer.stream_buffer.resize(kOutputStreamBuffer);
+    std::setvbuf(writer.output.out, writer.stream_buffer.data(), _IOFBF, writer.stream_buffer.size());
+  }
+  return true;
+}
+
+// Hands what the stream holds to the system, so that a write it refuses is told at the image whose bytes did not
+// fit, before that image is reported as added.
+bool flush_output(MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.out == nullptr) return false;
+  if (std::fflush(writer.output.out) != 0) return fail_write(writer, last_error(), reporter);
   return true;
 }
 
@@ -85,7 +112,7 @@ bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configu
   int read_error = 0;
   const auto read = [in, &read_error](unsigned char* buffer, std::size_t size) {
     const std::size_t got = std::fread(buffer, 1, size, in);
-    if (got < size && read_error == 0 && std::ferror(in)) read_error = errno != 0 ? errno : EIO;
+    if (got < size && read_error == 0 && std::ferror(in)) read_error = last_error();
     return got;
   };
   const std::size_t count = read(writer.buffer.data(), writer.buffer.size());
@@ -136,6 +163,10 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
               writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
     if (!write_bytes(writer, writer.buffer.data(), aligned, reporter)) return false;
     copied += count;
+    if (reporter.cancelled()) {
+      discard(writer, reporter);
+      return false;
+    }
     count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
   }
   return true;
@@ -145,6 +176,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer, reporter);
   writer.romfile = settings.romfile;
   writer.length = 0;
+  writer.written_back = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // a failure to create the output is still told first.
   const std::string emulator_path = resolve_path(settings.tolvane);
@@ -177,7 +209,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
       return false;
     }
   }
-  return true;
+  return flush_output(writer, reporter);
 }
 
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter) {
@@ -204,7 +236,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
     discard(writer, reporter);
     return false;
   }
-  return true;
+  return flush_output(writer, reporter);
 }
 
 bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter) {

@@ -60,6 +60,13 @@ bool run_mode(Run& run, RunMode mode) {
 
 }  // namespace
 
+// A run asked to stop says so and goes no further; true when it was asked.
+bool stopped_on_request(Run& run) {
+  if (!run.reporter.cancelled()) return false;
+  log_message(run.reporter, kCancelled);
+  return true;
+}
+
 bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
   int list_error = 0;
@@ -70,7 +77,11 @@ bool run_pass(Run& run, RunPass& pass) {
     list_error = errno;
   };
   if (pass.scans_first()) scan();
-  if (!pass.start(run)) return false;
+  if (!pass.start(run)) {
+    // A start cut short by the request (the emulator image being copied) has discarded its output already.
+    stopped_on_request(run);
+    return false;
+  }
   if (!pass.scans_first()) scan();
 
   if (!listed) {
@@ -107,15 +118,22 @@ bool run_pass(Run& run, RunPass& pass) {
     return false;
   }
 
+  const auto abort_walk = [&] {
+    close_list(list);
+    pass.abort(run);
+    return false;
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
+    if (stopped_on_request(run)) return abort_walk();
     run.reporter.game_found(names[i]);
     if (!pass.game(run, list, names[i])) {
-      close_list(list);
-      pass.abort(run);
-      return false;
+      // A copy stopped between two chunks by the request has logged nothing of its own.
+      stopped_on_request(run);
+      return abort_walk();
     }
     run.reporter.progress(i + 1, names.size(), pass.bytes_written());
   }
+  if (stopped_on_request(run)) return abort_walk();
 
   close_list(list);
   return pass.end(run);
