@@ -29,7 +29,7 @@ constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
 constexpr const char* kCannotCreate = "cannot create";
 constexpr const char* kCannotWrite = "cannot write";
 constexpr const char* kCannotRead = "cannot read";
-constexpr const char* kGotShorter = "the file got shorter while it was read";
+constexpr const char* kCameShort = "the image came short of the length it had when opened";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
@@ -228,11 +228,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
   // The entry's size leads to the next header: an image that came up short would throw every later entry off.
   if (copied != source.length) {
     log_message(reporter, kErrorReading, source.name.c_str());
-    if (source.read_error != 0) {
-      report_problem(reporter, ProblemKind::Failure, kCannotRead, source.path, source.read_error);
-    } else {
-      report_problem(reporter, ProblemKind::Failure, kCannotRead, source.path, kGotShorter);
-    }
+    report_problem(reporter, ProblemKind::Failure, kCannotRead, source.path, kCameShort);
     discard(writer, reporter);
     return false;
   }

@@ -322,7 +322,6 @@ std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t si
   std::size_t got = 0;
   if (source.file != nullptr) {
     got = std::fread(buffer, 1, want, source.file);
-    if (got < want && source.read_error == 0 && std::ferror(source.file)) source.read_error = errno != 0 ? errno : EIO;
   } else if (source.position < source.member.size()) {
     got = std::min<std::size_t>(want, source.member.size() - static_cast<std::size_t>(source.position));
     std::memcpy(buffer, source.member.data() + source.position, got);

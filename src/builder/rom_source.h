@@ -46,7 +46,6 @@ struct RomSource {
   ImageBytes member;
   std::uint64_t position = 0;  // bytes of the image handed out so far, the first chunk included
   bool is_archive = false;
-  int read_error = 0;  // the errno value of a read of the rest of the image that failed
 };
 
 enum class SourceResult { Opened, Skipped, Fatal };
