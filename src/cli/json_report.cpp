@@ -135,6 +135,11 @@ void JsonReport::file_left_behind(const std::string& path) {
   next_.file_left_behind(path);
 }
 
+void JsonReport::problem(const Problem& problem) {
+  record([&] { problems_.push_back(problem); });
+  next_.problem(problem);
+}
+
 void JsonReport::rom_written(const std::string& path, std::uint64_t length) {
   record([&] { rom_.emplace(path, length); });
   next_.rom_written(path, length);
@@ -224,15 +229,23 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       changes.push_back(change);
     }
     doc["settings_changed"] = changes;
-    if (!left_behind_.empty()) {
-      json files = json::array();
-      for (const std::string& path : left_behind_) {
-        json file;
-        put_text(file, "path", path);
-        files.push_back(file);
-      }
-      doc["files_left_behind"] = files;
+    json files = json::array();
+    for (const std::string& path : left_behind_) {
+      json file;
+      put_text(file, "path", path);
+      files.push_back(file);
     }
+    doc["files_left_behind"] = files;
+    json problems = json::array();
+    for (const Problem& p : problems_) {
+      json problem;
+      problem["kind"] = p.kind == ProblemKind::Warning ? "warning" : "failure";
+      put_text(problem, "what", p.what);
+      put_text(problem, "path", p.path);
+      put_text(problem, "reason", p.reason);
+      problems.push_back(problem);
+    }
+    doc["problems"] = problems;
     put_text(doc, "log", log_);
     out = doc.dump(2, ' ', false, kReplace) + "\n";
     return true;

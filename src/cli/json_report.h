@@ -31,6 +31,7 @@ class JsonReport : public Reporter {
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
   void file_left_behind(const std::string& path) override;
+  void problem(const Problem& problem) override;
   void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
   bool cancelled() override { return next_.cancelled(); }
@@ -60,6 +61,7 @@ class JsonReport : public Reporter {
   std::vector<SettingChange> changes_;
   std::optional<SizeReport> size_;
   std::vector<std::string> left_behind_;
+  std::vector<Problem> problems_;
   std::optional<std::pair<std::string, std::uint64_t>> rom_;
   bool succeeded_ = false;
 };

@@ -47,6 +47,12 @@ void make_run(Reporter& r) {
   r.setting_changed(splash);
   r.game_found("c.nes");
   r.file_left_behind("/out/.tolvmm-\xfe");
+  Problem p;
+  p.kind = ProblemKind::Warning;
+  p.what = "cannot open splash image";
+  p.path = "/s\xe9.raw";
+  p.reason = "No such file or directory";
+  r.problem(p);
   r.rom_written("/out/menu.gba", 65536);
   r.run_ended(false);
 }
@@ -79,6 +85,8 @@ TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
       {"key": "usesplash", "value": false}
     ],
     "files_left_behind": [{"path": "/out/.tolvmm-\ufffd", "path_bytes": "2f6f75742f2e746f6c766d6d2dfe"}],
+    "problems": [{"kind": "warning", "what": "cannot open splash image", "path": "/s\ufffd.raw",
+                  "path_bytes": "2f73e92e726177", "reason": "No such file or directory"}],
     "log": "Adding Rom a\r\n"
   })");
   EXPECT_EQ(doc, expected) << doc.dump(2);
@@ -87,7 +95,7 @@ TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
   std::string keys;
   for (const auto& item : in_order.items()) keys += item.key() + " ";
   EXPECT_EQ(keys, "program version command succeeded games_found left_out games rom_written settings_changed "
-                  "files_left_behind log ");
+                  "files_left_behind problems log ");
 }
 
 TEST(JsonReportTest, CheckSizeAndListingHaveTheirOwnFields) {

@@ -136,6 +136,8 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
     if (!c.size.is_null()) expected["size"] = c.size;
     if (c.command == "make") expected["rom_written"] = {{"path", out}, {"length", 650628}};
     expected["settings_changed"] = {{{"key", "rompath"}, {"value", roms}}};
+    expected["files_left_behind"] = json::array();
+    expected["problems"] = json::array();
     expected["log"] = c.log;
     EXPECT_EQ(doc, expected) << doc.dump(2);
     // --log still saves the log text, the same as the document's.
@@ -162,13 +164,17 @@ TEST(CliJson, AFailedRunIsStillOneDocumentWithItsExitStatus) {
     std::vector<std::string> statuses;  // of the games, in order
     std::string log;
     bool splash_turned_off;
+    std::vector<std::string> problems;  // "kind what path", as on standard error
   } cases[] = {
       {{"menu"}, 1, {"prepared", "stopped"},
-       "Testing Menu Output...........\r\na\r\nError opening x.nes file, exiting\r\n", false},
+       "Testing Menu Output...........\r\na\r\nError opening x.nes file, exiting\r\n", false,
+       {"failure cannot open game " + dir.file("roms/x.nes")}},
       {{"make", "--splash", dir.file("none.raw"), "--use-splash"}, 1, {"prepared", "stopped"},
-       "Splash file not found!\r\nAdding Rom a\r\nError opening x.nes file, exiting\r\n", true},
+       "Splash file not found!\r\nAdding Rom a\r\nError opening x.nes file, exiting\r\n", true,
+       {"warning cannot open splash image " + dir.file("none.raw"),
+        "failure cannot open game " + dir.file("roms/x.nes")}},
       {{"size", "--emulator", dir.file("none.gba")}, 1, {}, "Tolvane file " + dir.file("none.gba") + " not found!\r\n",
-       false},
+       false, {"failure cannot open emulator image " + dir.file("none.gba")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -189,6 +195,13 @@ TEST(CliJson, AFailedRunIsStillOneDocumentWithItsExitStatus) {
     for (const json& change : doc["settings_changed"])
       if (change["key"] == "usesplash" && change["value"] == false) splash_off = true;
     EXPECT_EQ(splash_off, c.splash_turned_off);
+    std::vector<std::string> problems;
+    for (const json& p : doc["problems"]) {
+      problems.push_back(p["kind"].get<std::string>() + " " + p["what"].get<std::string>() + " " +
+                         p["path"].get<std::string>());
+      EXPECT_EQ(p["reason"], "No such file or directory");
+    }
+    EXPECT_EQ(problems, c.problems);
   }
 }
 
