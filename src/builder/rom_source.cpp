@@ -55,6 +55,12 @@ SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter
   return SourceResult::Skipped;
 }
 
+// The opening stopped by its admission: a run that is ending, which says nothing more of this game.
+SourceResult refused(RomSource& source) {
+  close_source(source);
+  return SourceResult::Skipped;
+}
+
 SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
   log_message(reporter, kUnableToRead, source.name.c_str());
   skipped(source.name, SkipReason::Unreadable, reporter);
@@ -70,7 +76,7 @@ SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
 }
 
 // The header window is read first; the checksum takes its bytes and then streams the rest of the file.
-SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
+SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
   bool not_regular = false;
   source.file = platform::open_regular_file(path, not_regular);
@@ -82,9 +88,10 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
   // file that grows meanwhile or whose length is not known.
   std::uint64_t known = 0;
-  if (platform::open_file_length(source.file, known) && known > kCartridgeBytes) {
-    return skip_too_large(source, reporter);
-  }
+  const bool has_length = platform::open_file_length(source.file, known);
+  if (has_length && known > kCartridgeBytes) return skip_too_large(source, reporter);
+  // A length the system does not give is taken as the most a game may have.
+  if (admit && !admit(has_length ? known : kCartridgeBytes)) return refused(source);
   source.header.resize(kHeaderWindowSize);
   const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
   source.header.resize(window);
@@ -150,7 +157,8 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 }
 
 // The current member, read whole into source.member; the member is closed again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter) {
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit) {
   // minizip hands out the raw stored bytes of a method it cannot inflate (bzip2) and checks no CRC for them, and it
   // decrypts nothing without a password: such a member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
@@ -164,6 +172,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     log_message(reporter, kTooLarge, source.name.c_str());
     return skipped(source.name, SkipReason::TooLarge, reporter);
   }
+  if (admit && !admit(info.uncompressed_size)) return SourceResult::Skipped;
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     log_message(reporter, kUnableToRead, source.name.c_str());
     return skipped(source.name, SkipReason::Unreadable, reporter);
@@ -222,7 +231,7 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
 // be listed, are passed over silently, as before; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   source.is_archive = true;
   unzFile zip = nullptr;
   const ZipOpen opened = open_zip(path, zip);
@@ -239,7 +248,7 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source, reporter);
+  const SourceResult read = read_member(zip, info, source, reporter, admit);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);
@@ -257,11 +266,13 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
 
 }  // namespace
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter) {
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit) {
   close_source(source);
   source.name = name;
   const std::string path = rompath + name;
-  return has_extension(name, ".NES") ? open_loose(path, source, reporter) : open_archive(path, source, reporter);
+  return has_extension(name, ".NES") ? open_loose(path, source, reporter, admit)
+                                     : open_archive(path, source, reporter, admit);
 }
 
 void close_source(RomSource& source) {

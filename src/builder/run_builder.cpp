@@ -1,9 +1,11 @@
 // The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
 #include "builder/run_builder.h"
 
+#include <memory>
 #include <vector>
 
 #include "builder/bad_rom_check.h"
+#include "builder/game_pool.h"
 #include "builder/menu_pass.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
@@ -24,7 +26,7 @@ class ListPass : public RunPass {
     return true;
   }
   bool uses_database() const override { return false; }
-  bool game(Run& run, VarsList&, const std::string& name) override {
+  bool game(Run& run, VarsList&, const std::string& name, OpenedGame&) override {
     log_message(run.reporter, "%s\r\n", name.c_str());
     return true;
   }
@@ -94,9 +96,24 @@ bool run_pass(Run& run, RunPass& pass) {
     return false;
   }
 
+  // The games are opened ahead, in order, by the pool's workers; the walk takes each at its turn. Leaving the walk
+  // early discards the pool, closing whatever it opened ahead.
+  std::unique_ptr<GamePool> pool;
+  if (pass.opens_games()) {
+    PoolLimits limits;
+    limits.workers = run.jobs > 1 ? run.jobs : 0;
+    pool = std::make_unique<GamePool>(
+        names.size(), limits,
+        [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+          game.result = open_source(rompath, names[index], game.source, game.report, admit);
+        });
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     run.reporter.game_found(names[i]);
-    if (!pass.game(run, list, names[i])) {
+    OpenedGame opened;
+    if ((pool && !pool->take(opened)) || !pass.game(run, list, names[i], opened)) {
+      close_source(opened.source);
+      pool.reset();
       close_list(list);
       pass.abort(run);
       return false;
@@ -104,12 +121,14 @@ bool run_pass(Run& run, RunPass& pass) {
     run.reporter.progress(i + 1, names.size(), pass.bytes_written());
   }
 
+  pool.reset();
   close_list(list);
   return pass.end(run);
 }
 
-bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file) {
-  Run run{settings, reporter, settings_file, {}};
+bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file,
+                 unsigned jobs) {
+  Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs};
   const bool ok = run_mode(run, mode);
   reporter.run_ended(ok);
   return ok;

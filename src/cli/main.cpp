@@ -73,16 +73,17 @@ bool save_log_file(const std::string& path, const std::string& text) {
   return ok;
 }
 
-bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path) {
+bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
+                unsigned jobs) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms, reporter, ini_path);
+      return run_builder(settings, RunMode::ListRoms, reporter, ini_path, jobs);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, reporter, ini_path);
+      return run_builder(settings, RunMode::ListMenu, reporter, ini_path, jobs);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, reporter, ini_path);
+      return run_builder(settings, RunMode::CheckBad, reporter, ini_path, jobs);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, reporter, ini_path);
+      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs);
     case Action::Size:
       return estimate_size(settings, reporter);
   }
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
+  unsigned jobs = 0;
+  app.add_option("--jobs", jobs, "threads that read games ahead (default: one per core; 1: none)")
+      ->option_text("N")
+      ->check(CLI::Range(1u, 1024u));
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
@@ -163,7 +168,7 @@ int main(int argc, char** argv) {
   }
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
-  const bool ok = run_action(kActions.at(command), settings, reporter, ini_path);
+  const bool ok = run_action(kActions.at(command), settings, reporter, ini_path, jobs);
 
   int status = ok ? 0 : 1;
   if (!log_file.empty()) {
