@@ -2,7 +2,8 @@
 # Runs every tolvmm action on the benchmark corpora beside its limit and prints one table of what each costs.
 """Times tolvmm against the least work each action needs.
 
-    run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...] [--jobs N]
+    run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...]
+                 [--tolvmm-jobs N]
 
 For each corpus and action: one untimed warm-up run of both programs, then N rounds that run tolvmm and the limit
 (tolvmm_limit) one after the other, so that both see the same load. Wall time is the median of the rounds; user and
@@ -43,8 +44,8 @@ class Case:
                      "--roms", roms, "--emulator", os.path.join(c, "tolvane.gba"), "--out", self.out,
                      "--vars", os.path.join(c, "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
                      "-q", "--log", self.log] + SWITCHES
-        if args.jobs:
-            self.tool += ["--jobs", str(args.jobs)]
+        if args.tolvmm_jobs:
+            self.tool += ["--jobs", str(args.tolvmm_jobs)]
         mode = LIMIT_MODE[action]
         self.limit = [os.path.join(args.bin, "tolvmm_limit"), mode, roms]
         if mode == "make":
@@ -177,7 +178,7 @@ def main():
     p.add_argument("--corpora", default=",".join(CORPORA))
     p.add_argument("--actions", default=",".join(ACTIONS))
     p.add_argument("--json", help="also write the results to this file")
-    p.add_argument("--jobs", type=int, help="tolvmm's --jobs (default: tolvmm's own, one thread per core)")
+    p.add_argument("--tolvmm-jobs", type=int, help="tolvmm's --jobs (default: tolvmm's own, one thread per core)")
     args = p.parse_args()
     args.corpus = os.path.abspath(args.corpus)
     args.work = os.path.abspath(args.work or os.path.join(args.corpus, "..", "bench-work"))

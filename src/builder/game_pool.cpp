@@ -1,6 +1,7 @@
 // Order, budget and stop of the game pool: one lock over the indices, the bytes in flight and the games ready.
 #include "builder/game_pool.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 

@@ -69,11 +69,10 @@ class RunJobsTest : public RunFolderTest {
     // whose bytes do not match its CRC.
     fixtures::write_file(roms + "/Game 10 notes.nes", Bytes(300, 7));
     fixtures::write_file(roms + "/Game 08 junk.zip", fixtures::make_bytes(500, 3));
-    fixtures::write_file(roms + "/Game 15 huge.zip",
-                         fixtures::zip_with_claim("huge.nes", fixtures::make_ines(0, 1, 0, 9), std::uint64_t{40} << 20));
+    const Bytes huge = fixtures::zip_with_claim("huge.nes", fixtures::make_ines(0, 1, 0, 9), std::uint64_t{40} << 20);
+    fixtures::write_file(roms + "/Game 15 huge.zip", huge);
     const Bytes bad = fixtures::make_ines(0, 2, 0, 77);
-    fixtures::make_zip(roms + "/Game 22 bad crc.zip", {{"bad.nes", bad}}, "stored");
-    Bytes archive = fixtures::read_file(roms + "/Game 22 bad crc.zip");
+    Bytes archive = fixtures::zip_with_claim("bad.nes", bad, bad.size());
     const auto at = std::search(archive.begin(), archive.end(), bad.begin() + 1000, bad.begin() + 1032);
     ASSERT_NE(at, archive.end());
     *at ^= 0x5A;
