@@ -36,7 +36,10 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   }
 
   MenuWriter writer;
-  LogText log;
+  // The copy writes nothing to the log unless it fails.
+  struct : Reporter {
+    void message(std::string_view) override {}
+  } log;
   writer.romfile = "bench.gba";
   writer.output.out = std::fopen(to == To::DevNull ? "/dev/null" : (bench::scratch_dir() + "menu.gba").c_str(), "wb");
   if (writer.output.out == nullptr || (from == From::LooseFile && source.file == nullptr)) {

@@ -1,4 +1,4 @@
-// The largest Game Boy Advance cartridge, and the design's warning for a menu ROM that cannot fit one.
+// The largest Game Boy Advance cartridge, and the warning for a menu ROM that cannot fit one.
 #pragma once
 
 #include <cstdint>

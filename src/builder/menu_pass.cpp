@@ -127,6 +127,6 @@ bool MenuPass::end(Run& run) {
   return true;
 }
 
-void MenuPass::abort(Run&) { writer_abort(writer_); }
+void MenuPass::abort(Run& run) { writer_abort(writer_, run.reporter); }
 
 }  // namespace tolvmm

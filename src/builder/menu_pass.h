@@ -19,8 +19,8 @@ struct PreparedGame {
   int mapper = 0;
 };
 
-// Steps 1 to 4 of a game's pass, on the game the frame opened: what its opening had to say told to the run's reporter,
-// its variables looked up (when use_vars and usevars) and its name (when lookupname).
+// What every game's pass starts with, on the game the frame opened: what its opening had to say told to the run's
+// reporter, its variables looked up (when use_vars and usevars) and its name (when lookupname).
 SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, OpenedGame& opened, bool use_vars,
                           PreparedGame& game);
 

@@ -23,10 +23,12 @@ constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
 // A ROM that lost bytes on the way must never be announced as ready to flash.
 constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
+constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
-static_assert(kChunkSize % 4 == 0, "a chunk rounded up to four bytes must still fit the buffer");
+static_assert(kCopyBufferSize >= kChunkSize, "a source's first chunk is copied whole through the buffer");
+static_assert(kCopyBufferSize % 4 == 0, "a copy rounded up to four bytes must still fit the buffer");
 
 void put_u32(unsigned char* at, std::uint32_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -37,18 +39,25 @@ void put_u32(unsigned char* at, std::uint32_t value) {
 
 void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<std::uint32_t>(value)); }
 
-// Closes the output and removes the temporary file; what romfile named before the run is left alone.
-void discard(MenuWriter& writer) { platform::discard_replacement(writer.output); }
+// Closes the output and removes the temporary file; what romfile named before the run is left alone. A temporary
+// file that stays is told of: it holds a part of a ROM that nothing will remove.
+void discard(MenuWriter& writer, Reporter& reporter) {
+  // What a failed commit could not remove is left_behind already.
+  if (platform::discard_replacement(writer.output) && writer.output.left_behind.empty()) return;
+  log_message(reporter, kUnableToRemove, writer.output.left_behind.c_str());
+  reporter.file_left_behind(writer.output.left_behind);
+  writer.output.left_behind.clear();
+}
 
-bool fail_write(MenuWriter& writer, LogSink& log) {
-  log_message(log, kErrorWriting, writer.romfile.c_str());
-  discard(writer);
+bool fail_write(MenuWriter& writer, Reporter& reporter) {
+  log_message(reporter, kErrorWriting, writer.romfile.c_str());
+  discard(writer, reporter);
   return false;
 }
 
-bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, LogSink& log) {
+bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
-  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer, log);
+  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer, reporter);
   writer.length += size;
   return true;
 }
@@ -64,18 +73,18 @@ bool open_output(MenuWriter& writer, const std::string& path) {
 }
 
 // Copies an opened input file whole and closes it; configured names the file in a read failure message.
-bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, LogSink& log) {
+bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, Reporter& reporter) {
   const std::size_t count = std::fread(writer.buffer.data(), 1, writer.buffer.size(), in);
   std::uint64_t copied = 0;
   const bool written = append_file_aligned(
       writer, count, [in](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, in); },
-      copied, log);
+      copied, reporter);
   const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
   if (!written) return false;
   if (read_failed) {
-    log_message(log, kErrorReading, configured.c_str());
-    discard(writer);
+    log_message(reporter, kErrorReading, configured.c_str());
+    discard(writer, reporter);
     return false;
   }
   return true;
@@ -104,14 +113,14 @@ std::uint64_t padded_length(std::uint64_t length) {
 }
 
 bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
-                         LogSink& log) {
+                         Reporter& reporter) {
   copied = 0;
   count = std::min(count, writer.buffer.size());
   while (count > 0) {
     const std::size_t aligned = (count + 3) & ~std::size_t{3};
     std::fill(writer.buffer.begin() + static_cast<std::ptrdiff_t>(count),
               writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
-    if (!write_bytes(writer, writer.buffer.data(), aligned, log)) return false;
+    if (!write_bytes(writer, writer.buffer.data(), aligned, reporter)) return false;
     copied += count;
     count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
   }
@@ -119,11 +128,11 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
 }
 
 bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
-  discard(writer);
+  discard(writer, reporter);
   writer.romfile = settings.romfile;
   writer.length = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
-  // the messages come in the same order as ever.
+  // a failure to create the output is still told first.
   std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
   if (!open_output(writer, resolve_path(settings.romfile))) {
     if (emulator != nullptr) std::fclose(emulator);
@@ -132,7 +141,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   }
   if (emulator == nullptr) {
     log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
-    discard(writer);
+    discard(writer, reporter);
     return false;
   }
   if (!append_stream(writer, emulator, settings.tolvane, reporter)) return false;
@@ -149,10 +158,10 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   return true;
 }
 
-bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, LogSink& log) {
+bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
   const auto bytes = encode_header(header);
-  if (!write_bytes(writer, bytes.data(), bytes.size(), log)) return false;
+  if (!write_bytes(writer, bytes.data(), bytes.size(), reporter)) return false;
 
   const std::size_t count = std::min(source.first_chunk.size(), writer.buffer.size());
   std::copy_n(source.first_chunk.begin(), count, writer.buffer.begin());
@@ -160,41 +169,42 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
   const bool written = append_file_aligned(
       writer, count,
       [&source](unsigned char* buffer, std::size_t size) { return read_source(source, buffer, size); }, copied,
-      log);
+      reporter);
   if (!written) return false;
   // The entry's size leads to the next header: an image that came up short would throw every later entry off.
   if (copied != source.length) {
-    log_message(log, kErrorReading, source.name.c_str());
-    discard(writer);
+    log_message(reporter, kErrorReading, source.name.c_str());
+    discard(writer, reporter);
     return false;
   }
   return true;
 }
 
-bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log) {
+bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
   if (settings.padsize) {
-    log_message(log, kPadding);
+    log_message(reporter, kPadding);
     const std::uint64_t target = padded_length(writer.length);
     writer.buffer.fill(0);
     while (writer.length < target) {
-      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kChunkSize));
-      if (!write_bytes(writer, writer.buffer.data(), step, log)) return false;
+      const std::size_t step =
+          static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
+      if (!write_bytes(writer, writer.buffer.data(), step, reporter)) return false;
     }
   }
 
   // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
-  if (!platform::commit_replacement(writer.output)) return fail_write(writer, log);
+  if (!platform::commit_replacement(writer.output)) return fail_write(writer, reporter);
 
   if (writer.length > kCartridgeBytes) {
-    log_message(log, kTooBig);
-    log_message(log, kDoneTooLarge, settings.romfile.c_str());
+    log_message(reporter, kTooBig);
+    log_message(reporter, kDoneTooLarge, settings.romfile.c_str());
     return false;
   }
-  log_message(log, kReadyToFlash, settings.romfile.c_str());
+  log_message(reporter, kReadyToFlash, settings.romfile.c_str());
   return true;
 }
 
-void writer_abort(MenuWriter& writer) { discard(writer); }
+void writer_abort(MenuWriter& writer, Reporter& reporter) { discard(writer, reporter); }
 
 }  // namespace tolvmm

@@ -16,6 +16,8 @@
 namespace tolvmm {
 
 inline constexpr std::size_t kMenuEntryHeaderSize = 48;
+// The writer's one buffer: every copy into the ROM goes through it, a source's first chunk whole.
+inline constexpr std::size_t kCopyBufferSize = 4096;
 
 struct MenuEntryHeader {
   std::array<char, 32> title{};  // offset 0: at most 29 characters, then zero bytes
@@ -35,19 +37,20 @@ struct MenuWriter {
   std::string romfile;           // as configured, for messages
   platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
-  std::array<unsigned char, kChunkSize> buffer{};  // the one buffer every copy goes through
+  std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
 };
 
 // Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing
 // splash turns its usesplash off, reported as a change.
 bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
-bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, LogSink& log);
+bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter);
 // Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,
 // with the file in place, when it is larger than a cartridge (kCartridgeBytes): it is then not ready to flash.
-bool writer_finish(const Settings& settings, MenuWriter& writer, LogSink& log);
-// Closes and removes what this run wrote; safe to call at any point, and more than once.
-void writer_abort(MenuWriter& writer);
+bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter);
+// Closes and removes what this run wrote; safe to call at any point, and more than once. A temporary file that cannot
+// be removed is logged ("Unable to remove ...") and reported as left behind, as on every failure that discards it.
+void writer_abort(MenuWriter& writer, Reporter& reporter);
 
 // The smallest power of two strictly greater than length (an empty file becomes one byte).
 std::uint64_t padded_length(std::uint64_t length);
@@ -60,6 +63,6 @@ using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t
 // again, until it gives nothing. copied receives the bytes taken from the file (without filler). False when a write
 // failed (logged, output discarded).
 bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
-                         LogSink& log);
+                         Reporter& reporter);
 
 }  // namespace tolvmm

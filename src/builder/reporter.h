@@ -65,6 +65,8 @@ class Reporter : public LogSink {
   // The run changed a value for itself; the front end applies it to its own record (apply_change).
   virtual void setting_changed(const SettingChange& /*change*/) {}
   virtual void size_reported(const SizeReport& /*size*/) {}
+  // A temporary file of the run could not be removed and stays at path (the log says "Unable to remove ...").
+  virtual void file_left_behind(const std::string& /*path*/) {}
   // Always the last event: true when the run reached its end, false when it stopped on a failure it logged.
   virtual void run_ended(bool /*succeeded*/) {}
 };

@@ -230,7 +230,7 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 }
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
-// be listed, are passed over silently, as before; what goes wrong after that is told.
+// be listed, are passed over silently; what goes wrong after that is told.
 SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   source.is_archive = true;
   unzFile zip = nullptr;

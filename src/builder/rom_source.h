@@ -13,6 +13,7 @@
 namespace tolvmm {
 
 inline constexpr std::size_t kHeaderWindowSize = 16384;
+// A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
 struct RomSource {

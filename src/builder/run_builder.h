@@ -8,7 +8,7 @@
 
 namespace tolvmm {
 
-enum class RunMode { ListRoms = 1, ListMenu = 2, CheckBad = 3, MakeRom = 4 };
+enum class RunMode { ListRoms, ListMenu, CheckBad, MakeRom };
 
 // True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too
 // large for a cartridge. Everything the run has to say goes to reporter, run_ended last; settings are only read (what

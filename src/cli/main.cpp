@@ -2,7 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,33 +38,39 @@ const std::map<std::string, Action> kActions = {
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
 
-void print_message(std::string_view message) {
+// Prints a message with plain line ends; false, with errno set, when standard output takes it not whole.
+bool print_message(std::string_view message) {
   std::string out;
   out.reserve(message.size());
   for (std::size_t i = 0; i < message.size(); ++i) {
     if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
     out += message[i];
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
 // The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
-// --save writes.
+// --save writes. Once standard output fails, nothing more is printed and the reason is kept for the end.
 class CliReporter : public Reporter {
  public:
   CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
   void message(std::string_view text) override {
     log_.message(text);
-    if (print_) print_message(text);
+    if (print_ && print_error_ == 0 && !print_message(text)) print_error_ = errno != 0 ? errno : EIO;
   }
   void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
+  void file_left_behind(const std::string& path) override {
+    std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
+  }
   const std::string& log_text() const { return log_.text(); }
+  // The reason standard output failed, or 0.
+  int print_error() const { return print_error_; }
 
  private:
   bool print_;
   Settings& settings_;
   LogText log_;
+  int print_error_ = 0;
 };
 
 bool save_log_file(const std::string& path, const std::string& text) {
@@ -156,6 +164,9 @@ int main(int argc, char** argv) {
 
   platform::use_utf8_console();
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
+  // The action runs all the same; only what is kept in that folder is out of reach.
+  if (const std::string& problem = program_dir_problem(); !problem.empty())
+    std::fprintf(stderr, "tolvmm: %s\n", problem.c_str());
   Settings settings;
   CliReporter reporter(!quiet, settings);
   startup_settings(settings, ini_path, reporter);
@@ -184,6 +195,11 @@ int main(int argc, char** argv) {
   }
   if (save && !save_settings(settings, ini_path)) {
     std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    status = 1;
+  }
+  // As cat does: output that did not reach its file fails the command, whatever the action did.
+  if (reporter.print_error() != 0) {
+    std::fprintf(stderr, "tolvmm: cannot write to standard output: %s\n", std::strerror(reporter.print_error()));
     status = 1;
   }
   return status;

@@ -13,7 +13,7 @@ int mapper_number(const unsigned char* header, std::size_t size) {
 }
 
 bool is_supported_mapper(int mapper) {
-  return std::find(SUPPORTED_MAPPERS.begin(), SUPPORTED_MAPPERS.end(), mapper) != SUPPORTED_MAPPERS.end();
+  return std::find(kSupportedMappers.begin(), kSupportedMappers.end(), mapper) != kSupportedMappers.end();
 }
 
 }  // namespace tolvmm

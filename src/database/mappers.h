@@ -6,7 +6,7 @@
 
 namespace tolvmm {
 
-inline constexpr std::array<int, 16> SUPPORTED_MAPPERS = {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151};
+inline constexpr std::array<int, 16> kSupportedMappers = {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151};
 
 // The iNES mapper number from an image's first bytes; bytes the image lacks count as zero.
 int mapper_number(const unsigned char* header, std::size_t size);

@@ -116,7 +116,7 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   return file;
 }
 
-bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0 || errno == ENOENT; }
 
 bool replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;

@@ -19,7 +19,7 @@ inline std::FILE* open_regular_file(const std::string& path) {
   return open_regular_file(path, not_regular);
 }
 
-// False when the file could not be removed.
+// True when path names no file afterwards: removed, or gone already. False when the file could not be removed.
 bool remove_file(const std::string& path);
 
 // Moves from over to in one step: to names either what it named before or the whole new file, never a part.
@@ -37,6 +37,7 @@ struct Replacement {
   bool direct = false;    // path names a device or pipe (/dev/null, NUL), written as it is: never replaced or removed
   bool unnamed = false;   // the new file has no name until commit (Linux), so a killed process leaves nothing
   int tracked = -1;       // the interrupt record of temp_path (platform/interrupt_cleanup), or -1
+  std::string left_behind;  // a new file that discard_replacement could not remove, for the caller to tell of
 };
 
 // Whether the new file may be made without a name; tests ask for the named file that other systems get.
@@ -54,8 +55,9 @@ bool open_replacement(const std::string& path, Replacement& file,
 // closed only). False when any of that failed; the new file is then discarded, and path is as it was.
 bool commit_replacement(Replacement& file);
 
-// Closes and removes the new file; path is left as it was. Safe to call at any point, and more than once.
-void discard_replacement(Replacement& file);
+// Closes and removes the new file; path is left as it was. Safe to call at any point, and more than once. False when
+// the new file has a name that could not be removed: it is then left_behind.
+bool discard_replacement(Replacement& file);
 
 // A step of commit_replacement, with interrupts held: gives an unnamed new file its temporary name beside path and
 // tracks it. False when that fails, and on systems that make no unnamed files.

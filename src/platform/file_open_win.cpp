@@ -91,7 +91,11 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   return file;
 }
 
-bool remove_file(const std::string& path) { return ::DeleteFileW(to_utf16(path).c_str()) != 0; }
+bool remove_file(const std::string& path) {
+  if (::DeleteFileW(to_utf16(path).c_str()) != 0) return true;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 bool replace_file(const std::string& from, const std::string& to) {
   return ::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(),

@@ -37,18 +37,21 @@ bool commit_replacement(Replacement& file) {
   return ok;
 }
 
-void discard_replacement(Replacement& file) {
+bool discard_replacement(Replacement& file) {
   // A file without a name goes with its last descriptor.
   if (file.out != nullptr) std::fclose(file.out);
   file.out = nullptr;
   file.unnamed = false;
+  bool removed = true;
   if (!file.temp_path.empty()) {
     const InterruptsHeld held;
-    remove_file(file.temp_path);
+    removed = remove_file(file.temp_path);
     untrack_temp_file(file.tracked);
+    if (!removed) file.left_behind = file.temp_path;
   }
   file.tracked = -1;
   file.temp_path.clear();
+  return removed;
 }
 
 }  // namespace tolvmm::platform

@@ -13,7 +13,7 @@ namespace tolvmm::platform {
 enum class InterruptEnd { ExitStatus, Signal };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP (the console's events on Windows). A front end calls it once,
-// at its start; without it, a signal ends the program as before and the tracked files stay.
+// at its start; without it, a signal ends the program in the system's default way and the tracked files stay.
 //
 // The tracked names below are the one piece of process-wide mutable state outside the front ends: a signal handler
 // reaches nothing else. They are fixed-size records written with atomics, so the handler can read them at any moment.

@@ -1,7 +1,9 @@
 // The program's own folder and the rule that finds configured file names from it.
 #include "settings/program_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +18,7 @@ struct Dirs {
   bool known = false;
   std::string program;  // where the program keeps its own files
   std::string data;     // where the files installed with it (the readme) lie
+  std::string problem;  // why the program's folder could not be made, or empty
 };
 
 Dirs& dirs() {
@@ -42,7 +45,8 @@ std::string installed_data_dir(const std::string& exe_dir) {
   return with_separator(share.string());
 }
 
-std::string user_config_dir() {
+// The program's folder in the user's configuration folder, made when missing; problem says why it could not be.
+std::string user_config_dir(std::string& problem) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg != nullptr && platform::is_absolute_path(xdg)) {
@@ -55,6 +59,8 @@ std::string user_config_dir() {
   std::string dir = with_separator(base) + "tolvmm";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec))
+    problem = "Unable to make the settings folder " + dir + ": " + std::strerror(ec ? ec.value() : ENOTDIR);
   return with_separator(dir);
 }
 #endif
@@ -67,7 +73,7 @@ void establish() {
 #ifndef _WIN32
   if (const std::string data = installed_data_dir(d.program); !data.empty()) {
     d.data = data;
-    if (const std::string config = user_config_dir(); !config.empty()) d.program = config;
+    if (const std::string config = user_config_dir(d.problem); !config.empty()) d.program = config;
     return;
   }
 #endif
@@ -81,6 +87,11 @@ const std::string& program_dir() {
   return dirs().program;
 }
 
+const std::string& program_dir_problem() {
+  establish();
+  return dirs().problem;
+}
+
 const std::string& data_dir() {
   establish();
   return dirs().data;
@@ -89,6 +100,7 @@ const std::string& data_dir() {
 void set_program_dir(std::string dir) {
   Dirs& d = dirs();
   d.known = true;
+  d.problem.clear();
   d.program = dir;
   d.data = std::move(dir);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,35 @@ TEST_F(CheckBadTest, AKnownCleanGameRaisesNoAlert) {
   EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\nNo bad roms found\r\nDone!\r\n");
   EXPECT_TRUE(after_changes().lookupname);
+}
+
+TEST_F(CheckBadTest, OnlyAMapperOutsideTheSixteenTheEmulatorSupportsRaisesTheMapperAlert) {
+  // Known games with clean names, so that the mapper is all a game can be told about. Named by mapper, the games
+  // are checked in the order of their numbers.
+  const auto game_file = [](int mapper) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d.nes", mapper);
+    return std::string(name);
+  };
+  std::uint32_t seed = 100;
+  std::string list;
+  for (const int mapper : {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151})
+    list += add_game(game_file(mapper), fixtures::make_ines(mapper, 1, 0, seed++), game_file(mapper));
+  write_list(list);
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\nNo bad roms found\r\nDone!\r\n");
+
+  // The neighbours of the supported ones, and the largest number.
+  std::string alerts;
+  for (const int mapper : {5, 6, 8, 10, 12, 15, 18, 20, 22, 24, 26, 65, 67, 70, 72, 98, 100, 150, 152, 255}) {
+    list += add_game(game_file(mapper), fixtures::make_ines(mapper, 1, 0, seed++), game_file(mapper));
+    alerts += game_file(mapper) + " | " + game_file(mapper) + " | Alert - May Use Unsupported Mapper - " +
+              std::to_string(mapper) + "!\r\n";
+  }
+  write_list(list);
+  clear_log();
+  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\n" + alerts + "Done!\r\n");
 }
 
 TEST_F(CheckBadTest, AlertsInTheirOrderAndOnlyForTheGamesThatEarnThem) {

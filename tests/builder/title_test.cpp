@@ -61,7 +61,7 @@ void check(const Case& c) {
   EXPECT_EQ(title_of(c.name, c.on, c.counter, c.size), c.title);
 }
 
-TEST(Title, ExtensionCuts) {
+TEST(TitleTest, ExtensionCuts) {
   const Case cases[] = {
       {"Tetris.nes", kPlain, 1, kLargeSize, "Tetris"},
       {"Tetris.zip", kPlain, 1, kLargeSize, "Tetris"},
@@ -85,7 +85,7 @@ TEST(Title, ExtensionCuts) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Title, Cleaning) {
+TEST(TitleTest, Cleaning) {
   const Case cases[] = {
       {"Super Mario Bros (W) [!].nes", kClean, 1, kLargeSize, "Super Mario Bros"},
       {"Super Mario Bros (W) [!].nes", kPlain, 1, kLargeSize, "Super Mario Bros (W) [!]"},
@@ -110,7 +110,7 @@ TEST(Title, Cleaning) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Title, NumberAndSmallMark) {
+TEST(TitleTest, NumberAndSmallMark) {
   const Case cases[] = {
       {"Tetris.nes", kNumber, 1, kLargeSize, "1. Tetris"},
       {"[b1] Some Game (U).nes", kCleanNumber, 7, kLargeSize, "7. "},
@@ -119,7 +119,7 @@ TEST(Title, NumberAndSmallMark) {
       // The mark stands before the number.
       {"Tetris.nes", kNumberSmall, 3, kSmallSize, "* 3. Tetris"},
       {"Tetris.nes", kNumberSmall, 3, kLargeSize, "  3. Tetris"},
-      // 192000 bytes is no longer small.
+      // From 192000 bytes on, a game is not small.
       {"Tetris.nes", kSmall, 1, kSmallRomLimit - 1, "* Tetris"},
       {"Tetris.nes", kSmall, 1, kSmallRomLimit, "  Tetris"},
       {"Tetris.nes", kSmall, 1, 0, "* Tetris"},
@@ -139,7 +139,7 @@ TEST(Title, NumberAndSmallMark) {
 }
 
 // The display name is a zero-terminated text of at most 199 characters, whatever it is handed in as.
-TEST(Title, DisplayNameHeldAsText) {
+TEST(TitleTest, DisplayNameHeldAsText) {
   using namespace std::string_literals;
   EXPECT_EQ(title_of("Tet\0ris (U).nes"s, kPlain), "Tet");
   EXPECT_EQ(title_of("\0Tetris"s, kAll, 2, kSmallSize), "* 2. ");
@@ -163,7 +163,7 @@ TEST(Title, DisplayNameHeldAsText) {
 }
 
 // The small mark looks at the rounded size of the image: a few bytes short of 192000 still round up to it.
-TEST(Title, SmallMarkUsesTheRoundedSize) {
+TEST(TitleTest, SmallMarkUsesTheRoundedSize) {
   fixtures::TempDir dir;
   struct Sized {
     std::size_t length;

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-TEST(MapperNumber, HighNibblesOfBytesSixAndSeven) {
+TEST(MapperNumberTest, HighNibblesOfBytesSixAndSeven) {
   struct Case {
     Bytes header;
     int mapper;
@@ -30,11 +30,10 @@ TEST(MapperNumber, HighNibblesOfBytesSixAndSeven) {
   for (const Case& c : cases) EXPECT_EQ(mapper_number(c.header.data(), c.header.size()), c.mapper);
 }
 
-TEST(MapperNumber, SupportedMappers) {
+TEST(MapperNumberTest, SupportedMappers) {
   for (int m : {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151})
     EXPECT_TRUE(is_supported_mapper(m)) << m;
   for (int m : {5, 6, 8, 10, 69, 255}) EXPECT_FALSE(is_supported_mapper(m)) << m;
-  EXPECT_EQ(SUPPORTED_MAPPERS.size(), 16u);
 }
 
 }  // namespace

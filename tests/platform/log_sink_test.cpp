@@ -16,14 +16,14 @@ struct Messages : LogSink {
   std::vector<std::string> seen;
 };
 
-TEST(LogSink, FormatsLikePrintfAndHandsOneMessagePerCall) {
+TEST(LogSinkTest, FormatsLikePrintfAndHandsOneMessagePerCall) {
   Messages log;
   log_message(log, "Adding Rom %s - Variables |%i|%i\r\n", "Tetris", 3, -4);
   log_message(log, "%08x|%c|%5d|%-3u|\r\n", 0xabcdu, 'x', 42, 7u);
   EXPECT_EQ(log.seen, (std::vector<std::string>{"Adding Rom Tetris - Variables |3|-4\r\n", "0000abcd|x|   42|7  |\r\n"}));
 }
 
-TEST(LogSink, MessagesAreCutAt511Characters) {
+TEST(LogSinkTest, MessagesAreCutAt511Characters) {
   struct Case {
     std::size_t name_length;
     std::size_t expected_length;
@@ -39,7 +39,7 @@ TEST(LogSink, MessagesAreCutAt511Characters) {
   }
 }
 
-TEST(LogSink, LogTextKeepsTheMessagesInOrderUntilCleared) {
+TEST(LogSinkTest, LogTextKeepsTheMessagesInOrderUntilCleared) {
   LogText log;
   log_message(log, "one\r\n");
   log.message("%s is not a format\r\n");

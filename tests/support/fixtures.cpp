@@ -6,11 +6,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
-
-namespace platform = tolvmm::platform;
 #else
 #include <fcntl.h>
 #include <grp.h>
@@ -30,11 +27,14 @@ namespace platform = tolvmm::platform;
 #include <stdexcept>
 #include <thread>
 
+#include "platform/path_rules.h"
 #include "support/recording_reporter.h"
 
 #ifndef _WIN32
 extern char** environ;
 #endif
+
+namespace platform = tolvmm::platform;
 
 namespace fixtures {
 namespace fs = std::filesystem;
@@ -95,11 +95,7 @@ TempDir::~TempDir() {
   fs::remove_all(fs_path(path_), ec);
 }
 
-#ifdef _WIN32
 std::string TempDir::file(const std::string& name) const { return path_ + platform::kPathSeparator + name; }
-#else
-std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
-#endif
 
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(fs_path(path), std::ios::binary | std::ios::trunc);
@@ -334,58 +330,12 @@ CliResult run_cli(const std::vector<std::string>& args) {
   return result;
 }
 
-// No Python under Windows: the archive is put together here, in the plain layout zipfile writes (no data
-// descriptors, no extra fields).
+// No Python under Windows: the archive is put together here, in the plain layout zipfile writes.
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
               const std::string& method) {
-  const bool stored = method == "stored";
-  Bytes zip, directory;
-  for (const auto& [name, bytes] : members) {
-    const Bytes data = stored ? bytes : deflate_raw(bytes);
-    const std::uint32_t crc = static_cast<std::uint32_t>(
-        ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    const unsigned flags = ascii ? 0 : 0x0800;  // bit 11: the name is UTF-8
-    const std::uint32_t offset = static_cast<std::uint32_t>(zip.size());
-    auto common = [&](Bytes& b) {
-      put16(b, 20);  // version needed
-      put16(b, flags);
-      put16(b, stored ? 0 : 8);
-      put16(b, 0);       // 00:00:00
-      put16(b, 0x0021);  // 1980-01-01
-      put32(b, crc);
-      put32(b, static_cast<std::uint32_t>(data.size()));
-      put32(b, static_cast<std::uint32_t>(bytes.size()));
-      put16(b, static_cast<unsigned>(name.size()));
-      put16(b, 0);  // extra field length
-    };
-    put32(zip, 0x04034b50);
-    common(zip);
-    zip.insert(zip.end(), name.begin(), name.end());
-    zip.insert(zip.end(), data.begin(), data.end());
-
-    put32(directory, 0x02014b50);
-    put16(directory, 20);  // version made by
-    common(directory);
-    put16(directory, 0);  // comment length
-    put16(directory, 0);  // disk
-    put16(directory, 0);  // internal attributes
-    put32(directory, 0);  // external attributes
-    put32(directory, offset);
-    directory.insert(directory.end(), name.begin(), name.end());
-  }
-  const std::uint32_t directory_offset = static_cast<std::uint32_t>(zip.size());
-  zip.insert(zip.end(), directory.begin(), directory.end());
-  put32(zip, 0x06054b50);
-  put16(zip, 0);
-  put16(zip, 0);
-  put16(zip, static_cast<unsigned>(members.size()));
-  put16(zip, static_cast<unsigned>(members.size()));
-  put32(zip, static_cast<std::uint32_t>(directory.size()));
-  put32(zip, directory_offset);
-  put16(zip, 0);  // comment length
-  write_file(archive, zip);
+  std::vector<ZipMember> zip_members;
+  for (const auto& [name, bytes] : members) zip_members.push_back({name, bytes, method != "stored", bytes.size()});
+  write_file(archive, zip_bytes(zip_members));
 }
 
 #else
@@ -527,72 +477,86 @@ void make_zip(const std::string& archive, const std::vector<std::pair<std::strin
          << "    for i in range(3, len(sys.argv), 2):\n"
          << "        z.write(sys.argv[i + 1], sys.argv[i])\n";
   write_text(staging.file("make.py"), script.str());
-  std::string command = "python3 '" + staging.file("make.py") + "' '" + archive + "' " + method;
+  std::string command = "python3 " + shell_word(staging.file("make.py")) + " " + shell_word(archive) + " " + method;
   int i = 0;
   for (const auto& [name, bytes] : members) {
     const std::string staged = staging.file("m" + std::to_string(i++));
     write_file(staged, bytes);
-    command += " '" + name + "' '" + staged + "'";
+    command += " " + shell_word(name) + " " + shell_word(staged);
   }
   if (run_shell(command) != 0) throw std::runtime_error("cannot make " + archive);
 }
 
 #endif
 
-Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated) {
-  const Bytes packed = deflated ? deflate_raw(data) : data;
-  const auto crc = static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
-  const auto csize = static_cast<std::uint32_t>(packed.size());
-  const bool zip64 = claim >= 0xFFFFFFFFu;
-  const std::uint32_t usize = zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(claim);
-  const unsigned method = deflated ? 8 : 0;
-  Bytes extra;
-  if (zip64) {
-    put16(extra, 0x0001);
-    put16(extra, 8);
-    put64(extra, claim);
+Bytes zip_bytes(const std::vector<ZipMember>& members) {
+  Bytes zip, directory;
+  for (const ZipMember& m : members) {
+    const Bytes packed = m.deflated ? deflate_raw(m.data) : m.data;
+    const auto crc = static_cast<std::uint32_t>(::crc32(0L, m.data.data(), static_cast<uInt>(m.data.size())));
+    const bool ascii =
+        std::all_of(m.name.begin(), m.name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool zip64 = m.claimed_size >= 0xFFFFFFFFu;
+    const std::uint32_t usize = zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(m.claimed_size);
+    Bytes extra;
+    if (zip64) {
+      put16(extra, 0x0001);
+      put16(extra, 8);
+      put64(extra, m.claimed_size);
+    }
+    // From "version needed" to the extra field's length, alike in the local header and the directory but for those
+    // two.
+    auto common = [&](Bytes& b, unsigned version, std::size_t extra_length) {
+      put16(b, version);
+      put16(b, ascii ? 0 : 0x0800);  // bit 11: the name is UTF-8
+      put16(b, m.deflated ? 8 : 0);
+      put16(b, 0);       // 00:00:00
+      put16(b, 0x0021);  // 1980-01-01
+      put32(b, crc);
+      put32(b, static_cast<std::uint32_t>(packed.size()));
+      put32(b, usize);
+      put16(b, static_cast<unsigned>(m.name.size()));
+      put16(b, static_cast<unsigned>(extra_length));
+    };
+    const auto offset = static_cast<std::uint32_t>(zip.size());
+    put32(zip, 0x04034b50);
+    common(zip, 20, 0);
+    zip.insert(zip.end(), m.name.begin(), m.name.end());
+    zip.insert(zip.end(), packed.begin(), packed.end());
+
+    const unsigned version = zip64 ? 45 : 20;
+    put32(directory, 0x02014b50);
+    put16(directory, version);  // version made by
+    common(directory, version, extra.size());
+    put16(directory, 0);  // comment length
+    put16(directory, 0);  // disk
+    put16(directory, 0);  // internal attributes
+    put32(directory, 0);  // external attributes
+    put32(directory, offset);
+    directory.insert(directory.end(), m.name.begin(), m.name.end());
+    directory.insert(directory.end(), extra.begin(), extra.end());
   }
-  // From "version needed" to the extra field's length, alike in the local header and the directory but for those two.
-  auto common = [&](Bytes& b, unsigned version, std::size_t extra_length) {
-    put16(b, version);
-    put16(b, 0);
-    put16(b, method);
-    put16(b, 0);
-    put16(b, 0x21);
-    put32(b, crc);
-    put32(b, csize);
-    put32(b, usize);
-    put16(b, static_cast<unsigned>(name.size()));
-    put16(b, static_cast<unsigned>(extra_length));
-  };
-  Bytes z;
-  put32(z, 0x04034b50);
-  common(z, 20, 0);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), packed.begin(), packed.end());
+  const auto directory_offset = static_cast<std::uint32_t>(zip.size());
+  zip.insert(zip.end(), directory.begin(), directory.end());
+  put32(zip, 0x06054b50);
+  put16(zip, 0);  // this disk
+  put16(zip, 0);  // the directory's disk
+  put16(zip, static_cast<unsigned>(members.size()));
+  put16(zip, static_cast<unsigned>(members.size()));
+  put32(zip, static_cast<std::uint32_t>(directory.size()));
+  put32(zip, directory_offset);
+  put16(zip, 0);  // comment length
+  return zip;
+}
 
-  const auto cd_offset = static_cast<std::uint32_t>(z.size());
-  put32(z, 0x02014b50);
-  put16(z, zip64 ? 45 : 20);
-  common(z, zip64 ? 45 : 20, extra.size());
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 0);
-  put32(z, 0);
-  put32(z, 0);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), extra.begin(), extra.end());
-  const auto cd_size = static_cast<std::uint32_t>(z.size()) - cd_offset;
+Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated) {
+  return zip_bytes({{name, data, deflated, claim}});
+}
 
-  put32(z, 0x06054b50);
-  put16(z, 0);
-  put16(z, 0);
-  put16(z, 1);
-  put16(z, 1);
-  put32(z, cd_size);
-  put32(z, cd_offset);
-  put16(z, 0);
-  return z;
+std::string shell_word(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
 }
 
 std::string crlf(const std::string& text) {

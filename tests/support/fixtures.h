@@ -18,7 +18,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // path() + "/" + name ("\\" on Windows)
+  // path() + the system's separator + name
   std::string file(const std::string& name) const;
 
  private:
@@ -85,15 +85,26 @@ ChildResult run_in_child(const std::function<int(RecordingReporter& reporter)>& 
 void make_zip(const std::string& archive, const std::vector<std::pair<std::string, Bytes>>& members,
               const std::string& method = "deflated");
 
-// A one-member archive written field by field, so that its directory can claim any uncompressed size for the data
-// (stored, or deflated), with the data's true CRC. A claim of 0xFFFFFFFF or more is given in a zip64 extra field of
-// the directory, the 32-bit fields then holding 0xFFFFFFFF.
+// An archive written field by field, in the plain layout of Python's zipfile (no data descriptors), so that a
+// member's directory entry can claim any uncompressed size for its data, with the data's true CRC. A claim of
+// 0xFFFFFFFF or more is given in a zip64 extra field of the directory, the 32-bit fields then holding 0xFFFFFFFF.
+struct ZipMember {
+  std::string name;  // UTF-8; flagged as such when it is not ASCII
+  Bytes data;
+  bool deflated = false;  // else stored
+  std::uint64_t claimed_size = 0;
+};
+Bytes zip_bytes(const std::vector<ZipMember>& members);
+// One member that claims claim bytes.
 Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated = false);
 
 // Runs task in a child process that, when this one runs as root, first becomes user and group 65534, so that a
 // file's permissions hold for it as it would for a user; returns what task returned (POSIX systems). What task
 // uses must be open to others, its folders included.
 std::string run_unprivileged(const std::function<std::string()>& task);
+
+// text as one word of a POSIX shell's command line: in single quotes, each quote in it written '\''.
+std::string shell_word(const std::string& text);
 
 // LF line ends turned into CR LF, for expected log texts.
 std::string crlf(const std::string& text);

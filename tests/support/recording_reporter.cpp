@@ -96,6 +96,8 @@ void RecordingReporter::size_reported(const SizeReport& size) {
   events.push_back(line);
 }
 
+void RecordingReporter::file_left_behind(const std::string& path) { events.push_back("left_behind " + path); }
+
 void RecordingReporter::run_ended(bool succeeded) { events.push_back(succeeded ? "run_ended ok" : "run_ended failed"); }
 
 void RecordingReporter::clear() {

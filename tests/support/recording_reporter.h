@@ -28,6 +28,7 @@ class RecordingReporter : public tolvmm::Reporter {
   void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
+  void file_left_behind(const std::string& path) override;
   void run_ended(bool succeeded) override;
 
   // Forgets everything recorded so far.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -65,8 +66,13 @@ Desktop desktop_dialogs(QWidget* owner) {
     return true;
   };
   hooks.open_document = [](const std::string& path) {
-    // The outcome is not examined: a readme that the desktop cannot open is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
+#ifdef _WIN32
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path_to_qt(path)));
+#else
+    // The desktop's opener, started directly: whatever Qt platform the window runs on, an opener that cannot be
+    // started is known. The path is one argument of its own; no shell reads it.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {path_to_qt(path)});
+#endif
   };
   return hooks;
 }

@@ -23,7 +23,8 @@ struct Desktop {
   std::function<bool(const std::string& prompt, std::string& path)> pick_folder;
   // True with the chosen file's full path; false when cancelled. The title may be empty.
   std::function<bool(const std::string& title, const FileFilter& filter, std::string& path)> pick_file;
-  std::function<void(const std::string& path)> open_document;
+  // True when the desktop took the document to open; false when its opener could not be started.
+  std::function<bool(const std::string& path)> open_document;
 };
 
 // The Qt realisation of every request; owner parents the boxes and choosers (none while it is hidden or gone).

@@ -24,14 +24,14 @@ std::string about_text() {
 
 std::string readme_path() { return data_dir() + "readme.txt"; }
 
-void show_help(Desktop& desktop, LogSink& log) {
+HelpShown show_help(Desktop& desktop, LogSink& log) {
   const std::string path = readme_path();
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
     if (desktop.warning) desktop.warning(kReadmeMissing, kErrorCaption);
     log.message(about_text());
-    return;
+    return HelpShown::ReadmeMissing;
   }
   std::fclose(in);
-  if (desktop.open_document) desktop.open_document(path);
+  return desktop.open_document && desktop.open_document(path) ? HelpShown::Opened : HelpShown::NotOpened;
 }

@@ -12,7 +12,7 @@ using namespace tolvmm;
 
 int main(int argc, char** argv) {
   // A run is one call on this thread, so a signal cannot wait for it to end: the ROM being written is removed and the
-  // program ends as the signal would have ended it, as it did before (the settings are not written).
+  // program ends as the signal would have ended it (the settings are not written).
   platform::install_interrupt_cleanup(platform::InterruptEnd::Signal);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));

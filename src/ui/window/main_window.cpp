@@ -19,10 +19,12 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 #include "builder/run_builder.h"
 #include "builder/size_estimate.h"
+#include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/window/choosers.h"
@@ -86,6 +88,12 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   desktop_ = desktop_dialogs(this);
   startup_settings(settings_, ini_path_, reporter_);
   refresh_controls();
+  // The settings cannot be saved where they belong: told once the window is up, so that the box stands over it.
+  if (const std::string& problem = program_dir_problem(); !problem.empty()) {
+    QTimer::singleShot(0, this, [this, problem] {
+      if (desktop_.warning) desktop_.warning(problem, kErrorCaption);
+    });
+  }
 
   centre_on_screen();
   findChild<QCheckBox*>(object_name_of(kNumber))->setFocus(Qt::OtherFocusReason);
@@ -267,7 +275,8 @@ void MainWindow::command(int id) {
       save_log(desktop_, log_.text());
       break;
     case kHelp:
-      show_help(desktop_, reporter_);
+      if (show_help(desktop_, reporter_) == HelpShown::NotOpened && desktop_.warning)
+        desktop_.warning(kReadmeNotOpened, kErrorCaption);
       break;
     case kExit:
       close();

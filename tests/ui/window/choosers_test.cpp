@@ -181,7 +181,7 @@ TEST_F(DesktopDialogsTest, WarningsAreWarningBoxesWithTheCaption) {
   EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
-TEST(DesktopDialogs, NameFiltersNameThePatternOnce) {
+TEST(NameFilterTest, NameFiltersNameThePatternOnce) {
   EXPECT_EQ(qt_name_filter({"Splash File (*.raw)", "*.raw"}), QStringLiteral("Splash File (*.raw)"));
   EXPECT_EQ(qt_name_filter({"Pictures", "*.raw"}), QStringLiteral("Pictures (*.raw)"));
 }

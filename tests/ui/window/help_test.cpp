@@ -1,6 +1,10 @@
 // Help: the readme opened with the desktop's program, or the warning box and the about text when it is missing.
 #include "ui/window/help.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "settings/program_dir.h"
 #include "version.h"
 #include "ui/window/control_template.h"
@@ -40,7 +44,40 @@ TEST_F(WindowTest, HelpWithoutReadmeWarnsAndAppendsTheAboutText) {
   EXPECT_EQ(about_text(), kAboutText);
 }
 
-TEST(WindowBuild, PutsTheReadmeBesideTheProgram) {
+TEST_F(WindowTest, HelpWhoseReadmeTheDesktopCannotOpenSaysSo) {
+  fixtures::write_text(dir.file("readme.txt"), "help text\n");
+  open_window();
+  dialogs.opens = false;
+  const std::string before = log_text();
+  click(control_id::kHelp);
+  ASSERT_EQ(dialogs.opened.size(), 1u);
+  ASSERT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.warnings[0].text, "Unable To Open Readme.txt help file");
+  EXPECT_EQ(dialogs.warnings[0].caption, "Error");
+  EXPECT_EQ(log_text(), before);
+}
+
+TEST(DesktopOpenerTest, ADocumentIsOpenedOnlyWhenTheOpenerCanBeStarted) {
+  fixtures::TempDir dir;
+  fixtures::write_text(dir.file("readme.txt"), "help text\n");
+  // A folder with an opener that takes the document and does nothing, and one without any.
+  fixtures::make_dir(dir.file("with"));
+  fixtures::make_dir(dir.file("without"));
+  fixtures::write_text(dir.file("with/xdg-open"), "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod(dir.file("with/xdg-open").c_str(), 0755), 0);
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved != nullptr ? saved : "";
+  bool opened[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ::setenv("PATH", dir.file(i == 0 ? "with" : "without").c_str(), 1);
+    opened[i] = desktop_dialogs(nullptr).open_document(dir.file("readme.txt"));
+  }
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(opened[0]);
+  EXPECT_FALSE(opened[1]);
+}
+
+TEST(WindowBuildTest, PutsTheReadmeBesideTheProgram) {
   const std::string program = TOLVMMW_PATH;
   const std::string beside = program.substr(0, program.rfind('/') + 1) + "readme.txt";
   ASSERT_TRUE(fixtures::file_exists(beside));

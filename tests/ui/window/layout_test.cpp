@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
+#include <string>
+
 #include "ui/window/control_template.h"
 #include "ui/window/dialog_units.h"
 #include "window_fixture.h"
@@ -18,7 +20,7 @@ namespace {
 
 using window_test::WindowTest;
 
-TEST(DialogUnits, RoundToTheNearestPixelAsADialogTemplateDoes) {
+TEST(DialogUnitsTest, RoundToTheNearestPixelAsADialogTemplateDoes) {
   // The classic dialog font measures 6 x 13 pixels: the window is then 609 x 445.
   const DialogBaseUnits classic{6, 13};
   const struct {
@@ -35,7 +37,38 @@ TEST(DialogUnits, RoundToTheNearestPixelAsADialogTemplateDoes) {
   EXPECT_EQ(mul_div(7, 1, 0), 0);
 }
 
-TEST(DialogUnits, BaseUnitsFollowTheFont) {
+TEST(DialogUnitsTest, TheTemplateInPixelsForTheClassicFont) {
+  // Worked out by hand from the template's dialog units at 6 x 13 pixels: x * 6 / 4 and y * 13 / 8, halves up.
+  const DialogBaseUnits classic{6, 13};
+  using namespace control_id;
+  const struct {
+    int id;
+    const char* caption;  // for the group boxes, which have no identifier
+    QRect pixels;
+  } cases[] = {
+      {kNoId, "Output Log", {9, 10, 432, 166}},   // 6, 6, 288, 102
+      {kLog, "", {18, 29, 414, 137}},             // 12, 18, 276, 84
+      {kNoId, "Options", {441, 10, 162, 166}},    // 294, 6, 108, 102
+      {kNumber, "", {450, 29, 144, 20}},          // 300, 18, 96, 12
+      {kShowSmall, "", {450, 49, 126, 20}},       // 300, 30, 84, 12
+      {kNoId, "Paths", {9, 244, 594, 195}},       // 6, 150, 396, 120
+      {kRomPath, "", {27, 283, 252, 20}},         // 18, 174, 168, 12
+      {kRomPathBrowse, "", {279, 283, 18, 20}},   // 186, 174, 12, 12
+      {kClearLog, "", {423, 205, 81, 20}},        // 282, 126, 54, 12
+      {kMakeRom, "", {324, 400, 81, 20}},         // 216, 246, 54, 12
+      {kHelp, "", {414, 400, 81, 20}},            // 276, 246, 54, 12
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id != kNoId ? std::to_string(c.id) : std::string(c.caption));
+    const ControlTemplate* found = nullptr;
+    for (const ControlTemplate& t : kMainWindowControls)
+      if (t.id == c.id && (c.id != kNoId || std::string(t.caption) == c.caption)) found = &t;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(dialog_rect_to_pixels(found->x, found->y, found->w, found->h, classic), c.pixels);
+  }
+}
+
+TEST(DialogUnitsTest, BaseUnitsFollowTheFont) {
   QFont small = QApplication::font();
   small.setPixelSize(10);
   QFont large = small;
@@ -48,6 +81,7 @@ TEST(DialogUnits, BaseUnitsFollowTheFont) {
   EXPECT_GT(b.y, a.y);
 }
 
+// The conversion is held to hand-worked pixels above; here the window, at its own font, places each control by it.
 TEST_F(WindowTest, EveryControlStandsWhereTheTemplatePutsIt) {
   MainWindow& w = open_window();
   const DialogBaseUnits base = w.base_units();

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -92,7 +93,7 @@ std::map<std::string, std::optional<std::string>> environment_of(const Layout& l
   return {{"XDG_CONFIG_HOME", xdg}, {"HOME", base + "/home"}, {"QT_QPA_PLATFORM", std::string("offscreen")}};
 }
 
-TEST(ProgramLayout, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
+TEST(ProgramLayoutTest, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     fixtures::TempDir dir;
@@ -117,7 +118,7 @@ TEST(ProgramLayout, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
   }
 }
 
-TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays) {
+TEST(ProgramLayoutTest, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays) {
   for (const Layout& layout : kLayouts) {
     SCOPED_TRACE(layout.name);
     fixtures::TempDir dir;
@@ -141,11 +142,48 @@ TEST(ProgramLayout, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayoutSays
   }
 }
 
-TEST(ProgramLayout, CmakeInstallMakesTheInstalledLayout) {
+TEST(ProgramLayoutTest, ASettingsFolderThatCannotBeMadeIsToldWithItsReason) {
+  fixtures::TempDir dir;
+  const std::string base = dir.path();
+  fs::create_directories(base + "/home");
+  fs::create_directories(base + "/prefix/share/tolvmm");
+  fixtures::write_text(base + "/prefix/share/tolvmm/readme.txt", "help\n");
+  // A file where the installed program's folder would go.
+  fixtures::make_dir(base + "/config");
+  fixtures::write_text(base + "/config/tolvmm", "in the way\n");
+  const std::string problem = "Unable to make the settings folder " + base + "/config/tolvmm: Not a directory";
+  const auto env = environment_of(kLayouts[1], base);  // installed, XDG_CONFIG_HOME at base/config
+
+  // The command line says so on its standard error, and runs the action all the same.
+  const std::string cli = base + "/prefix/bin/tolvmm";
+  copy_program(TOLVMM_CLI_PATH, cli);
+  fixtures::make_dir(base + "/games");
+  const std::string err = base + "/stderr.txt";
+  std::string command = "env";
+  for (const auto& [name, value] : env) command += " " + name + "=" + fixtures::shell_word(value.value_or(""));
+  command += " " + fixtures::shell_word(cli) + " list -q --roms " + fixtures::shell_word(base + "/games") + " 2>" +
+             fixtures::shell_word(err);
+  EXPECT_EQ(fixtures::run_shell(command), 0);
+  EXPECT_EQ(fixtures::read_text(err), "tolvmm: " + problem + "\n");
+
+  // The window says so in a warning box once it is up; closing, it cannot save the settings either.
+  const std::string window = base + "/prefix/bin/tolvmm_window_tests";
+  copy_program(platform::program_path(), window);
+  auto window_env = env;
+  window_env[kReportVariable] = base + "/report.txt";
+  ASSERT_EQ(run_with_environment(window, {}, window_env), 0);
+  const std::string report = fixtures::read_text(base + "/report.txt");
+  EXPECT_NE(report.find("\nwarnings=2\nwarning=" + problem + "\nwarning=Unable To Save INI File\n"), std::string::npos)
+      << report;
+  EXPECT_EQ(fixtures::read_text(base + "/config/tolvmm"), "in the way\n");
+}
+
+TEST(ProgramLayoutTest, CmakeInstallMakesTheInstalledLayout) {
   fixtures::TempDir dir;
   const std::string prefix = dir.file("usr");
-  const std::string command = std::string("'") + TOLVMM_CMAKE_COMMAND + "' --install '" + TOLVMM_BUILD_DIR +
-                              "' --prefix '" + prefix + "' >/dev/null";
+  const std::string command = fixtures::shell_word(TOLVMM_CMAKE_COMMAND) + " --install " +
+                              fixtures::shell_word(TOLVMM_BUILD_DIR) + " --prefix " + fixtures::shell_word(prefix) +
+                              " >/dev/null";
   ASSERT_EQ(fixtures::run_shell(command), 0);
   for (const char* file : {"bin/tolvmm", "bin/tolvmmw", "share/tolvmm/readme.txt",
                            "share/applications/tolvmmw.desktop", "share/icons/hicolor/scalable/apps/tolvmmw.svg",
@@ -175,11 +213,14 @@ int report_layout_if_asked() {
   window_test::StandInDialogs dialogs;
   auto* window = new MainWindow(default_ini_path());
   dialogs.install(*window);
+  // What the window tells once it is up.
+  QCoreApplication::processEvents();
   window->findChild<QPushButton*>(QString::number(control_id::kHelp))->click();
   delete window;
   std::string text = "program_dir=" + program_dir() + "\ndata_dir=" + data_dir() + "\n";
   text += "help_opened=" + (dialogs.opened.empty() ? std::string() : dialogs.opened.front()) + "\n";
   text += "warnings=" + std::to_string(dialogs.warnings.size()) + "\n";
+  for (const auto& w : dialogs.warnings) text += "warning=" + w.text + "\n";
   fixtures::write_text(report, text);
   return 0;
 }

@@ -31,7 +31,10 @@ Desktop StandInDialogs::desktop() {
     path = *answer;
     return true;
   };
-  hooks.open_document = [this](const std::string& path) { opened.push_back(path); };
+  hooks.open_document = [this](const std::string& path) {
+    opened.push_back(path);
+    return opens;
+  };
   return hooks;
 }
 

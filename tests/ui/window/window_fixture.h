@@ -30,6 +30,7 @@ struct StandInDialogs {
   std::vector<std::string> folder_prompts;
   std::vector<FileRequest> file_requests;
   std::vector<std::string> opened;
+  bool opens = true;  // whether the desktop manages to open a document
   std::optional<std::string> answer;
 
   // The stand-ins as the window's desktop.

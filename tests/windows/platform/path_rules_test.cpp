@@ -12,14 +12,14 @@
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
+#include "support/settings_start.h"
 
 using namespace tolvmm;
 
 namespace {
 
-using fixtures::TempDir;
 
-TEST(WindowsPathRules, AbsoluteIsADriveColonOrALeadingBackslash) {
+TEST(WindowsPathRulesTest, AbsoluteIsADriveColonOrALeadingBackslash) {
   struct Case {
     const char* path;
     bool absolute;
@@ -31,7 +31,7 @@ TEST(WindowsPathRules, AbsoluteIsADriveColonOrALeadingBackslash) {
   for (const Case& c : cases) EXPECT_EQ(platform::is_absolute_path(c.path), c.absolute) << c.path;
 }
 
-TEST(WindowsPathRules, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
+TEST(WindowsPathRulesTest, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
   struct Case {
     const char* full;
     const char* dir;
@@ -47,7 +47,7 @@ TEST(WindowsPathRules, ProgramFolderIsCutAfterTheLastBackslashOrColon) {
   for (const Case& c : cases) EXPECT_EQ(platform::directory_of(c.full), c.dir) << c.full;
 }
 
-TEST(WindowsPathRules, ProgramPathNamesTheRunningProgram) {
+TEST(WindowsPathRulesTest, ProgramPathNamesTheRunningProgram) {
   const std::string path = platform::program_path();
   ASSERT_GE(path.size(), 3u) << path;
   EXPECT_EQ(path[1], ':') << path;
@@ -58,7 +58,7 @@ TEST(WindowsPathRules, ProgramPathNamesTheRunningProgram) {
   EXPECT_TRUE(fixtures::file_exists(path));
 }
 
-TEST(WindowsPathRules, RompathGetsItsBackslash) {
+TEST(WindowsPathRulesTest, RompathGetsItsBackslash) {
   struct Case {
     const char* in;
     const char* out;
@@ -74,29 +74,14 @@ TEST(WindowsPathRules, RompathGetsItsBackslash) {
   }
 }
 
-TEST(WindowsPathRules, SearchPatternDoublesTheBackslashOfTheNormalisedFolder) {
+TEST(WindowsPathRulesTest, SearchPatternDoublesTheBackslashOfTheNormalisedFolder) {
   EXPECT_EQ(platform::search_pattern("C:\\roms\\"), "C:\\roms\\\\*");
   EXPECT_EQ(platform::search_pattern("\\"), "\\\\*");
 }
 
-class WindowsSettingsPaths : public ::testing::Test {
- protected:
-  void SetUp() override { set_program_dir(dir.path() + "\\"); }
+using WindowsSettingsPathsTest = SettingsStartTest;
 
-  const std::string& log_text() const { return reporter.log; }
-
-  Settings start_with(const std::string& text) {
-    fixtures::write_text(dir.file("tolvmmw.ini"), text);
-    Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"), reporter);
-    return s;
-  }
-
-  TempDir dir;
-  fixtures::RecordingReporter reporter;
-};
-
-TEST_F(WindowsSettingsPaths, RompathIsMadeAbsoluteAtStart) {
+TEST_F(WindowsSettingsPathsTest, RompathIsMadeAbsoluteAtStart) {
   struct Case {
     std::string line;
     std::string expected;  // "@" stands for program_dir()
@@ -119,7 +104,7 @@ TEST_F(WindowsSettingsPaths, RompathIsMadeAbsoluteAtStart) {
   }
 }
 
-TEST_F(WindowsSettingsPaths, ConfiguredNamesResolveAgainstTheProgramFolder) {
+TEST_F(WindowsSettingsPathsTest, ConfiguredNamesResolveAgainstTheProgramFolder) {
   EXPECT_EQ(resolve_path("D:\\emu\\tolvane.gba"), "D:\\emu\\tolvane.gba");
   EXPECT_EQ(resolve_path("\\emu\\tolvane.gba"), "\\emu\\tolvane.gba");
   EXPECT_EQ(resolve_path("tolvane.gba"), dir.path() + "\\tolvane.gba");
@@ -127,7 +112,7 @@ TEST_F(WindowsSettingsPaths, ConfiguredNamesResolveAgainstTheProgramFolder) {
   EXPECT_EQ(default_ini_path(), dir.path() + "\\tolvmmw.ini");
 }
 
-TEST_F(WindowsSettingsPaths, SettingsFileIsWrittenWithCrLfAndReadBack) {
+TEST_F(WindowsSettingsPathsTest, SettingsFileIsWrittenWithCrLfAndReadBack) {
   Settings s;
   s.number = s.padsize = true;
   s.usevars = false;
@@ -145,7 +130,7 @@ TEST_F(WindowsSettingsPaths, SettingsFileIsWrittenWithCrLfAndReadBack) {
   EXPECT_EQ(log_text(), "");
 }
 
-TEST_F(WindowsSettingsPaths, UnreadableFolderShowsThePatternWithTheDoubledBackslash) {
+TEST_F(WindowsSettingsPathsTest, UnreadableFolderShowsThePatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(64, 1));
   Settings s;
   s.tolvane = "tolvane.gba";

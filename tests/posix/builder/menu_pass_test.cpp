@@ -2,10 +2,8 @@
 #include "builder/menu_pass.h"
 
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "builder/run_builder.h"
@@ -183,10 +181,6 @@ TEST_F(MenuPassTest, MakeRomLogsItsStartBeforeWhatTheFolderScanFound) {
     EXPECT_EQ(names, expected) << "a temporary file was left, or the ROM is missing";
   }
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
   const Bytes game = fixtures::make_ines(0, 1, 0, 14);

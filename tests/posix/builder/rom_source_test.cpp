@@ -1,12 +1,10 @@
 // Tests of the ROM source reader: checksums, sizes, loose files and archives from several writers, and bad archives.
 #include "builder/rom_source.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -74,7 +72,8 @@ class RomSourceTest : public ::testing::Test {
 
   // Runs a shell command in the test folder.
   void sh(const std::string& command) {
-    ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && " + command + " >/dev/null 2>&1"), 0) << command;
+    ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + command + " >/dev/null 2>&1"), 0)
+        << command;
   }
 
   fixtures::TempDir dir;
@@ -213,7 +212,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
       sh(w.command);
     }
     std::string listing;
-    fixtures::run_shell("7z l -slt '" + dir.file("out.zip") + "'", &listing);
+    fixtures::run_shell("7z l -slt " + fixtures::shell_word(dir.file("out.zip")), &listing);
     const std::size_t first = listing.find("Method = ");
     ASSERT_NE(first, std::string::npos) << listing;
     EXPECT_EQ(listing.substr(first + 9, listing.find('\n', first) - first - 9), w.method);
@@ -327,7 +326,7 @@ TEST_F(RomSourceTest, MemberThatCannotBeReadWholeIsSkippedWithOneMessage) {
     }
     if (std::string(c.name) == "bzip2.zip") {
       std::string listing;
-      fixtures::run_shell("7z l -slt '" + dir.file(c.name) + "'", &listing);
+      fixtures::run_shell("7z l -slt " + fixtures::shell_word(dir.file(c.name)), &listing);
       ASSERT_NE(listing.find("Method = BZip2"), std::string::npos) << listing;
     }
     RomSource source;

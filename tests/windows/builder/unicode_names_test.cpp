@@ -31,7 +31,7 @@ const std::vector<std::string> kSorted = {
     "\xf0\x9f\x8e\xae.nes",                    // 🎮.nes
 };
 
-class WindowsUnicodeNames : public ::testing::Test {
+class WindowsUnicodeNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_program_dir(dir.path() + "\\");
@@ -64,7 +64,7 @@ class WindowsUnicodeNames : public ::testing::Test {
   std::vector<Bytes> images;
 };
 
-TEST_F(WindowsUnicodeNames, ListedAndSorted) {
+TEST_F(WindowsUnicodeNamesTest, ListedAndSorted) {
   std::vector<std::string> names;
   std::size_t left_out = 0;
   ASSERT_TRUE(collect_names(roms + "\\", names, left_out));
@@ -78,7 +78,7 @@ TEST_F(WindowsUnicodeNames, ListedAndSorted) {
   EXPECT_EQ(log_text(), expected + "Done!\r\n");
 }
 
-TEST_F(WindowsUnicodeNames, BuiltIntoTheMenuRom) {
+TEST_F(WindowsUnicodeNamesTest, BuiltIntoTheMenuRom) {
   settings.cleanlist = false;  // the titles are then the names without their extension
   ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter)) << log_text();
   Bytes expected = emulator;

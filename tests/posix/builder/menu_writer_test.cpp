@@ -1,7 +1,6 @@
 // Tests of the menu ROM writer: whole files byte for byte, padding, missing inputs, and failures that keep the old ROM.
 #include "builder/menu_writer.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -61,11 +60,11 @@ class MenuWriterTest : public ::testing::Test {
   fixtures::RecordingReporter reporter;
 
   // Adds a game through the source reader, as the menu pass does.
-  bool add_game(MenuWriter& writer, const std::string& name, const std::string& title, std::int32_t var1 = 0,
+  bool add_game(MenuWriter& to, const std::string& name, const std::string& title, std::int32_t var1 = 0,
                 std::int32_t var2 = 0) {
     RomSource source;
     EXPECT_EQ(open_source(settings.rompath, name, source, reporter), SourceResult::Opened);
-    const bool ok = writer_add_entry(writer, make_header(title, source.size, var1, var2), source, reporter);
+    const bool ok = writer_add_entry(to, make_header(title, source.size, var1, var2), source, reporter);
     close_source(source);
     return ok;
   }
@@ -219,7 +218,7 @@ TEST_F(MenuWriterTest, MissingEmulatorImageWritesNothingAndKeepsAnEarlierRom) {
     settings.tolvane = "nothere.gba";
     EXPECT_FALSE(writer_start(settings, writer, reporter));
     EXPECT_EQ(log_text(), "Tolvane file nothere.gba not found!\r\n");
-    writer_abort(writer);
+    writer_abort(writer, reporter);
     if (had_earlier) {
       EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
       expect_only({"menu.gba"});
@@ -249,8 +248,8 @@ TEST_F(MenuWriterTest, AbortRemovesOnlyWhatTheRunWrote) {
 
   ASSERT_TRUE(writer_start(settings, writer, reporter));
   ASSERT_TRUE(add_game(writer, "a.nes", "A"));
-  writer_abort(writer);
-  writer_abort(writer);
+  writer_abort(writer, reporter);
+  writer_abort(writer, reporter);
 
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
   expect_only({"menu.gba", "tolvane.gba"});
@@ -258,6 +257,27 @@ TEST_F(MenuWriterTest, AbortRemovesOnlyWhatTheRunWrote) {
   RomSource none;
   EXPECT_FALSE(writer_add_entry(writer, MenuEntryHeader{}, none, reporter));
   EXPECT_FALSE(writer_finish(settings, writer, reporter));
+}
+
+TEST_F(MenuWriterTest, AnAbandonedRomThatCannotBeRemovedIsToldOfOnce) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(dir.file("menu.gba"), earlier);
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(5000, 1));
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  // The output as a system without unnamed files has it, then a folder with something in it where its name is: no
+  // removal takes that away, whoever runs the test.
+  platform::discard_replacement(writer.output);
+  ASSERT_TRUE(platform::open_replacement(dir.file("menu.gba"), writer.output, platform::ReplacementName::Named));
+  const std::string temp = writer.output.temp_path;
+  ASSERT_EQ(::unlink(temp.c_str()), 0);
+  fixtures::make_dir(temp);
+  fixtures::write_text(temp + "/inside", "x");
+
+  writer_abort(writer, reporter);
+  writer_abort(writer, reporter);
+  EXPECT_EQ(log_text(), "Unable to remove " + temp + "\r\n");
+  EXPECT_EQ(reporter.events, std::vector<std::string>{"left_behind " + temp});
+  EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
 }
 
 TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
@@ -328,7 +348,7 @@ TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
   fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
   EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source, reporter));
   close_source(source);
-  writer_abort(writer);
+  writer_abort(writer, reporter);
 
   EXPECT_EQ(log_text(), "Error reading Game.nes file\r\n");
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
@@ -377,7 +397,7 @@ TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
     const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
       const bool ok = writer_start(settings, writer, reporter) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
                       writer_finish(settings, writer, reporter);
-      if (!ok) writer_abort(writer);
+      if (!ok) writer_abort(writer, reporter);
       return ok;
     });
     EXPECT_FALSE(child.finished);
@@ -395,7 +415,7 @@ TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
 
   settings.romfile = "/dev/full";
   EXPECT_FALSE(writer_start(settings, writer, reporter) && writer_finish(settings, writer, reporter));
-  writer_abort(writer);
+  writer_abort(writer, reporter);
   EXPECT_EQ(log_text(), "Error writing /dev/full file\r\n");
 
   clear_log();

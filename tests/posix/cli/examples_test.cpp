@@ -1,7 +1,6 @@
 // The bundled examples through tolvmm: the menu preview, the whole menu ROM, Check Bad and Check Size.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@ std::vector<std::string> example_args(const std::string& command) {
           "-q"};
 }
 
-TEST(CliExamples, MenuPreviewsTheTitles) {
+TEST(CliExamplesTest, MenuPreviewsTheTitles) {
   TempDir dir;
   auto args = example_args("menu");
   args.insert(args.end(), {"--log", dir.file("log.txt")});
@@ -41,7 +40,7 @@ TEST(CliExamples, MenuPreviewsTheTitles) {
             "Done!\r\n");
 }
 
-TEST(CliExamples, MakeWritesTheWholeMenuRom) {
+TEST(CliExamplesTest, MakeWritesTheWholeMenuRom) {
   TempDir dir;
   const std::string out = dir.file("menu.gba");
   auto args = example_args("make");
@@ -57,7 +56,8 @@ TEST(CliExamples, MakeWritesTheWholeMenuRom) {
             "Adding Rom * 6. Tile Puzzle\r\n"
             "Done! " + out + " ready to flash.\r\n");
 
-  ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && unzip -q '" + kExamples + "/roms/Rocket Loop (PD).zip'"), 0);
+  ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && unzip -q " +
+                                fixtures::shell_word(kExamples + "/roms/Rocket Loop (PD).zip")), 0);
   const std::string roms = kExamples + "/roms/";
   Bytes expected;
   fixtures::append_aligned(expected, fixtures::read_file(kExamples + "/tolvane.gba"));
@@ -71,7 +71,7 @@ TEST(CliExamples, MakeWritesTheWholeMenuRom) {
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 
-TEST(CliExamples, CheckReportsTheBadDumpAndTheUnknownGame) {
+TEST(CliExamplesTest, CheckReportsTheBadDumpAndTheUnknownGame) {
   TempDir dir;
   auto args = example_args("check");
   args.insert(args.end(), {"--log", dir.file("log.txt")});
@@ -85,7 +85,7 @@ TEST(CliExamples, CheckReportsTheBadDumpAndTheUnknownGame) {
             "Done!\r\n");
 }
 
-TEST(CliExamples, CheckWithoutTheListFails) {
+TEST(CliExamplesTest, CheckWithoutTheListFails) {
   TempDir dir;
   auto args = example_args("check");
   args.insert(args.end(), {"--vars", dir.file("none.txt"), "--log", dir.file("log.txt")});
@@ -97,7 +97,7 @@ TEST(CliExamples, CheckWithoutTheListFails) {
             "Unable to check for bad roms\r\n");
 }
 
-TEST(CliExamples, SizeEstimatesTheRom) {
+TEST(CliExamplesTest, SizeEstimatesTheRom) {
   TempDir dir;
   struct Case {
     std::vector<std::string> extra;

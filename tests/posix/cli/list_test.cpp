@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_folder.h"
 #include "support/fixtures.h"
 #include "version.h"
 
@@ -12,39 +13,36 @@ namespace {
 using fixtures::run_cli;
 using fixtures::TempDir;
 
-class CliListTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    roms = dir.file("roms");
-    fixtures::make_dir(roms);
-    for (const char* name : {"b.NES", "A.zip", "c.nes", "Mario (U).nes", "readme.txt", "old.nes.bak"})
-      fixtures::write_text(roms + "/" + name, "x");
-    fixtures::make_dir(roms + "/roms.zip");
-    ini = dir.file("tolvmmw.ini");
-  }
-
-  std::string ini_missing_line() const {
-    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
-  }
-
-  TempDir dir;
-  std::string roms;
-  std::string ini;
-};
+using CliListTest = CliFolderTest;
 
 TEST_F(CliListTest, ListsTheGamesSortedWithTheExactLog) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
-  const std::string log = ini_missing_line() + "Listing roms in " + roms +
-                          "...........\r\n"
-                          "A.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
-  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
-  // The printed log has plain line ends.
-  std::string printed;
-  for (std::size_t i = 0; i < log.size(); ++i)
-    if (!(log[i] == '\r' && i + 1 < log.size() && log[i + 1] == '\n')) printed += log[i];
+  // Printed with plain line ends; held, and saved, with CR LF.
+  const std::string printed = "\nThe ini file " + ini + " not found, using default settings\n" + "Listing roms in " +
+                              roms + "...........\nA.zip\nb.NES\nc.nes\nMario (U).nes\nDone!\n";
   EXPECT_EQ(r.out, printed);
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Listing roms in " + roms +
+                                                          "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\n"
+                                                          "Done!\r\n");
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliListTest, AFullStandardOutputFailsTheCommandAsCatDoes) {
+  // Standard error to the pipe that collects what the shell prints, standard output to the full device.
+  const std::string command = fixtures::shell_word(TOLVMM_CLI_PATH) + " list --ini " + fixtures::shell_word(ini) +
+                              " --roms " + fixtures::shell_word(roms) + " --log " +
+                              fixtures::shell_word(dir.file("log.txt"));
+  std::string err;
+  EXPECT_EQ(fixtures::run_shell(command + " 2>&1 >/dev/full", &err), 1);
+  EXPECT_EQ(err, "tolvmm: cannot write to standard output: No space left on device\n");
+  // The action itself ran whole, and its log was saved.
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Listing roms in " + roms +
+                                                          "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\n"
+                                                          "Done!\r\n");
+  // Quiet, it prints nothing, and nothing fails.
+  EXPECT_EQ(fixtures::run_shell(command + " -q 2>&1 >/dev/full", &err), 0);
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(CliListTest, RelativeRomFolderIsTakenFromTheSettingsFileAndTheProgramFolder) {
@@ -148,7 +146,7 @@ TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
   }
 }
 
-TEST(CliSwitches, TheSettingsFileHoldsUnlessAnOptionChangesASwitchAndTheLastOptionWins) {
+TEST(CliSwitchesTest, TheSettingsFileHoldsUnlessAnOptionChangesASwitchAndTheLastOptionWins) {
   TempDir dir;
   fixtures::make_dir(dir.file("roms"));
   fixtures::write_file(dir.file("roms") + "/Game (U).nes", fixtures::make_ines(0, 1, 0, 1));

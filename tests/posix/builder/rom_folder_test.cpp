@@ -20,7 +20,7 @@ namespace {
 
 using fixtures::TempDir;
 
-TEST(RomFolder, ExtensionIsTheTextFromTheLastDot) {
+TEST(RomFolderTest, ExtensionIsTheTextFromTheLastDot) {
   struct Case {
     const char* name;
     bool taken;
@@ -37,7 +37,7 @@ TEST(RomFolder, ExtensionIsTheTextFromTheLastDot) {
   }
 }
 
-TEST(RomFolder, SortFoldsOnlyAToZAndComparesWholeNames) {
+TEST(RomFolderTest, SortFoldsOnlyAToZAndComparesWholeNames) {
   struct Case {
     std::vector<std::string> in;
     std::vector<std::string> out;
@@ -59,14 +59,14 @@ TEST(RomFolder, SortFoldsOnlyAToZAndComparesWholeNames) {
   }
 }
 
-TEST(RomFolder, ExchangeSortFixesTheOrderOfNamesThatCompareEqual) {
+TEST(RomFolderTest, ExchangeSortFixesTheOrderOfNamesThatCompareEqual) {
   // A stable sort would keep "b.nes" before "B.nes"; the exchange sort moves "b.nes" past it while placing "A.nes".
   std::vector<std::string> names = {"a.nes", "b.nes", "B.nes", "A.nes", "c.nes"};
   sort_names(names);
   EXPECT_EQ(names, (std::vector<std::string>{"a.nes", "A.nes", "B.nes", "b.nes", "c.nes"}));
 }
 
-TEST(RomFolder, SortGivesTheExchangeSortsOrderForAnyNames) {
+TEST(RomFolderTest, SortGivesTheExchangeSortsOrderForAnyNames) {
   // The reference: the exchange sort written out plainly.
   const auto exchange_sorted = [](std::vector<std::string> names) {
     for (std::size_t i = 0; i + 1 < names.size(); ++i)
@@ -95,7 +95,7 @@ TEST(RomFolder, SortGivesTheExchangeSortsOrderForAnyNames) {
   }
 }
 
-TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
+TEST(RomFolderTest, NormaliseAppendsTheSeparatorOnce) {
   struct Case {
     const char* in;
     const char* out;
@@ -110,7 +110,7 @@ TEST(RomFolder, NormaliseAppendsTheSeparatorOnce) {
   }
 }
 
-TEST(RomFolder, NormaliseReportsTheChangeOnlyWhenItChangesThePath) {
+TEST(RomFolderTest, NormaliseReportsTheChangeOnlyWhenItChangesThePath) {
   fixtures::RecordingReporter reporter;
   Settings s;
   s.rompath = "/roms";
@@ -120,7 +120,7 @@ TEST(RomFolder, NormaliseReportsTheChangeOnlyWhenItChangesThePath) {
   EXPECT_EQ(reporter.log, "");
 }
 
-TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
+TEST(RomFolderTest, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
   TempDir dir;
   for (const char* name : {"b.NES", "A.zip", "c.nes", "notes.txt", "game.nes.bak", "noext"})
     fixtures::write_text(dir.file(name), "x");
@@ -147,7 +147,7 @@ TEST(RomFolder, CollectTakesGameFilesAndPassesOverFoldersAndSpecialFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.zip", "b.NES", "c.nes", "dangling.nes", "link.nes"}));
 }
 
-TEST(RomFolder, CollectKeepsTheFirst4096ByNameAndSaysHowManyWereLeftOut) {
+TEST(RomFolderTest, CollectKeepsTheFirst4096ByNameAndSaysHowManyWereLeftOut) {
   TempDir dir;
   // Made in an order unlike the names' own, so that the listing's order cannot pass for the sorted one.
   std::vector<std::string> all;
@@ -178,7 +178,7 @@ TEST(RomFolder, CollectKeepsTheFirst4096ByNameAndSaysHowManyWereLeftOut) {
   EXPECT_EQ(log.text(), "");
 }
 
-TEST(RomFolder, CollectFailsOnAFolderThatCannotBeListed) {
+TEST(RomFolderTest, CollectFailsOnAFolderThatCannotBeListed) {
   TempDir dir;
   std::vector<std::string> names;
   std::size_t left_out = 0;

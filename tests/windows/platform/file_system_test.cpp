@@ -29,7 +29,7 @@ const std::string kJapanese = "\xe3\x82\xbc\xe3\x83\xab\xe3\x83\x80.nes";  // �
 const std::string kCyrillic = "\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0.zip";      // Игра.zip
 const std::string kPair = "\xf0\x9f\x8e\xae game.nes";                      // 🎮 game.nes
 
-TEST(WindowsFiles, ListingGivesUtf8NamesKindsAndSizes) {
+TEST(WindowsFilesTest, ListingGivesUtf8NamesKindsAndSizes) {
   TempDir dir;
   fixtures::write_file(dir.file(kFrench), fixtures::make_bytes(5, 1));
   fixtures::write_file(dir.file(kJapanese), fixtures::make_bytes(70000, 2));
@@ -62,7 +62,7 @@ TEST(WindowsFiles, ListingGivesUtf8NamesKindsAndSizes) {
   }
 }
 
-TEST(WindowsFiles, ListingStartsOrFails) {
+TEST(WindowsFilesTest, ListingStartsOrFails) {
   TempDir dir;
   fixtures::make_dir(dir.file("empty"));
   fixtures::write_text(dir.file("file.txt"), "x");
@@ -90,7 +90,7 @@ TEST(WindowsFiles, ListingStartsOrFails) {
   }
 }
 
-TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
+TEST(WindowsFilesTest, RegularFileLengthOnlyForFilesOnDisk) {
   TempDir dir;
   fixtures::write_file(dir.file(kJapanese), fixtures::make_bytes(12345, 3));
   fixtures::make_dir(dir.file("folder.nes"));
@@ -104,7 +104,7 @@ TEST(WindowsFiles, RegularFileLengthOnlyForFilesOnDisk) {
   }
 }
 
-TEST(WindowsFiles, OpenRegularFileOnlyForFilesOnDisk) {
+TEST(WindowsFilesTest, OpenRegularFileOnlyForFilesOnDisk) {
   TempDir dir;
   const Bytes content = fixtures::make_bytes(5000, 3);
   fixtures::write_file(dir.file(kJapanese), content);
@@ -128,7 +128,7 @@ TEST(WindowsFiles, OpenRegularFileOnlyForFilesOnDisk) {
   }
 }
 
-TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
+TEST(WindowsFilesTest, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
   TempDir dir;
   const std::string path = dir.file(kPair + ".txt");
   std::FILE* f = platform::open_file(path, "w");
@@ -147,10 +147,15 @@ TEST(WindowsFiles, OpenFileTakesUtf8NamesAndTextModeWritesCrLf) {
 
   EXPECT_TRUE(platform::remove_file(path));
   EXPECT_FALSE(fixtures::file_exists(path));
+  // Gone already is as good as removed; a folder in the file's place is not removed.
+  EXPECT_TRUE(platform::remove_file(path));
+  fixtures::make_dir(path);
+  fixtures::write_text(path + "\\inside", "x");
   EXPECT_FALSE(platform::remove_file(path));
+  EXPECT_TRUE(fixtures::file_exists(path + "\\inside"));
 }
 
-TEST(WindowsFiles, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
+TEST(WindowsFilesTest, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
   TempDir dir;
   const std::string target = dir.file("Men\xc3\xbc.gba");  // Menü.gba
   fixtures::write_text(target, "old");
@@ -181,7 +186,7 @@ TEST(WindowsFiles, ReplacementLeavesTheOldFileUntilItIsMovedOver) {
   EXPECT_EQ(fixtures::read_text(target), "new\n");
 }
 
-TEST(WindowsFiles, ReplacementOfADeviceOrAFolder) {
+TEST(WindowsFilesTest, ReplacementOfADeviceOrAFolder) {
   TempDir dir;
   platform::Replacement file;
   ASSERT_TRUE(platform::open_replacement("NUL", file));
@@ -196,7 +201,7 @@ TEST(WindowsFiles, ReplacementOfADeviceOrAFolder) {
   EXPECT_EQ(fixtures::list_names(dir.path()), std::vector<std::string>{"out"});
 }
 
-TEST(WindowsFiles, AWholeFileIsWrittenWithItsLineEndsOrNotAtAll) {
+TEST(WindowsFilesTest, AWholeFileIsWrittenWithItsLineEndsOrNotAtAll) {
   TempDir dir;
   const std::string target = dir.file("tolvmmw \xc3\xa9.ini");
   fixtures::write_text(target, "old");
@@ -214,7 +219,7 @@ TEST(WindowsFiles, AWholeFileIsWrittenWithItsLineEndsOrNotAtAll) {
   EXPECT_EQ(fixtures::read_text(target), "a=1\nb=2\n");
 }
 
-TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
+TEST(WindowsFilesTest, ArchivesOpenByTheirUtf8Names) {
   TempDir dir;
   const Bytes image = fixtures::make_ines(0, 2, 1, 9);
   fixtures::make_zip(dir.file(kCyrillic), {{kJapanese, image}});
@@ -237,7 +242,7 @@ TEST(WindowsFiles, ArchivesOpenByTheirUtf8Names) {
   close_source(source);
 }
 
-TEST(WindowsFiles, IdentityIsTheSameByAnySpellingCaseOrHardLink) {
+TEST(WindowsFilesTest, IdentityIsTheSameByAnySpellingCaseOrHardLink) {
   TempDir dir;
   fixtures::make_dir(dir.file("sub"));
   fixtures::write_file(dir.file(kFrench), fixtures::make_bytes(5, 1));

@@ -34,9 +34,11 @@ class MakeFaultsTest : public ::testing::Test {
     fixtures::write_file(out_dir + "/menu.gba", earlier);
   }
 
-  std::vector<std::string> args(const std::string& out) const {
-    return {"make", "--ini", dir.file("none.ini"), "--roms", roms, "--emulator", dir.file("emu.gba"),
-            "--out", out, "--no-use-vars", "--no-lookup-names", "-q", "--log", dir.file("log.txt")};
+  // A run of make into out, with the test's emulator image unless another is named.
+  std::vector<std::string> args(const std::string& out, const std::string& emulator = "") const {
+    return {"make", "--ini", dir.file("none.ini"), "--roms", roms, "--emulator",
+            emulator.empty() ? dir.file("emu.gba") : emulator, "--out", out, "--no-use-vars", "--no-lookup-names", "-q",
+            "--log", dir.file("log.txt")};
   }
 
   // The log after the start-up line about the settings file, which these runs do not have.
@@ -59,8 +61,8 @@ class MakeFaultsTest : public ::testing::Test {
 
 TEST_F(MakeFaultsTest, AFullDiskEndsTheRunAndKeepsTheEarlierRom) {
   // 200 blocks of 512 bytes: the emulator and part of the first game fit, the rest does not.
-  std::string command = "trap '' XFSZ; ulimit -f 200; exec '" TOLVMM_CLI_PATH "'";
-  for (const auto& a : args(out_dir + "/menu.gba")) command += " '" + a + "'";
+  std::string command = "trap '' XFSZ; ulimit -f 200; exec " + fixtures::shell_word(TOLVMM_CLI_PATH);
+  for (const auto& a : args(out_dir + "/menu.gba")) command += " " + fixtures::shell_word(a);
   const int status = fixtures::run_shell(command);
   EXPECT_EQ(status, 1);
   const std::string text = log();
@@ -84,9 +86,7 @@ TEST_F(MakeFaultsTest, AnOutputThatIsAFolderCannotBeCreated) {
 }
 
 TEST_F(MakeFaultsTest, AMissingEmulatorKeepsTheEarlierRom) {
-  auto a = args(out_dir + "/menu.gba");
-  a[6] = dir.file("missing.gba");
-  const auto r = fixtures::run_cli(a);
+  const auto r = fixtures::run_cli(args(out_dir + "/menu.gba", dir.file("missing.gba")));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(log(), "Tolvane file " + dir.file("missing.gba") + " not found!\r\n");
   expect_only_the_earlier_rom();

@@ -3,7 +3,6 @@
 // never leaves a partial menu ROM: an earlier one at the output path stays byte for byte.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -36,12 +35,6 @@ constexpr int kTimedOut = 124;
 constexpr int kRunSeconds = 60;
 
 std::vector<std::string> open_fds() { return fixtures::list_names("/proc/self/fd"); }
-
-std::string shell_word(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -112,8 +105,8 @@ class OddFilesTest : public ::testing::Test {
   static int run_tolvmm(const std::vector<std::string>& args, const std::string& shell_prefix = "",
                         int seconds = kRunSeconds) {
     std::string command = shell_prefix + "exec timeout -k 5 " + std::to_string(seconds) + " " +
-                          shell_word(TOLVMM_CLI_PATH);
-    for (const std::string& a : args) command += " " + shell_word(a);
+                          fixtures::shell_word(TOLVMM_CLI_PATH);
+    for (const std::string& a : args) command += " " + fixtures::shell_word(a);
     return fixtures::run_shell(command + " </dev/null >/dev/null 2>&1");
   }
 
@@ -257,7 +250,7 @@ TEST_F(OddFilesTest, FifosSocketsAndDevicesArePassedOverAndLinksAreFollowed) {
   // A device node of its own (root may make one; elsewhere the links above stand for it).
   const bool have_node = ::mknod((roms + "/device.nes").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
   if (!have_node) std::printf("note: mknod not permitted here; devices are covered by links to /dev/zero\n");
-  // Links to real things work as before: to a game (taken), to a folder (skipped as a folder).
+  // Links to real things are followed: to a game (taken), to a folder (skipped as a folder).
   const Bytes game_b = fixtures::make_ines(2, 2, 0, 7);
   fixtures::write_file(dir.file("b-elsewhere.nes"), game_b);
   ASSERT_EQ(::symlink(dir.file("b-elsewhere.nes").c_str(), (roms + "/b.nes").c_str()), 0);
@@ -398,9 +391,9 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
   Bytes past_cartridge = image;
   past_cartridge.resize(16);
   past_cartridge.resize(33u << 20, 0);
-  const std::string staged = shell_word(dir.file("x.nes"));
+  const std::string staged = fixtures::shell_word(dir.file("x.nes"));
   // A zip64 member, stored, with bytes changed: only a check of the whole member's CRC can notice.
-  ASSERT_EQ(fixtures::run_shell("zip -q -j -0 -fz " + shell_word(dir.file("z64.zip")) + " " + staged), 0);
+  ASSERT_EQ(fixtures::run_shell("zip -q -j -0 -fz " + fixtures::shell_word(dir.file("z64.zip")) + " " + staged), 0);
   Bytes z64 = fixtures::read_file(dir.file("z64.zip"));
   const std::size_t z64_data = 30 + (z64[26] | z64[27] << 8) + (z64[28] | z64[29] << 8);
   for (std::size_t i = 0; i < 8; ++i) z64[z64_data + 1000 + i] ^= 0x5A;
@@ -429,7 +422,7 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
     if (c.command.empty()) {
       fixtures::write_file(archive, c.bytes);
     } else {
-      ASSERT_EQ(fixtures::run_shell(c.command + " " + shell_word(archive) + " " + staged), 0);
+      ASSERT_EQ(fixtures::run_shell(c.command + " " + fixtures::shell_word(archive) + " " + staged), 0);
     }
     if (c.method >= 0) {
       ASSERT_EQ(fixtures::read_file(archive)[8], c.method) << "the fixture should use this method";
@@ -445,8 +438,8 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
 TEST_F(OddFilesTest, AZip64ArchiveFromARealZipToolWorksAsAnyOther) {
   const Bytes image = compressible_ines(4);
   fixtures::write_file(dir.file("Zip Sixty-Four (PD).nes"), image);
-  ASSERT_EQ(fixtures::run_shell("zip -q -j -fz " + shell_word(roms + "/Zip Sixty-Four (PD).zip") + " " +
-                                shell_word(dir.file("Zip Sixty-Four (PD).nes"))),
+  ASSERT_EQ(fixtures::run_shell("zip -q -j -fz " + fixtures::shell_word(roms + "/Zip Sixty-Four (PD).zip") + " " +
+                                fixtures::shell_word(dir.file("Zip Sixty-Four (PD).nes"))),
             0);
   const Bytes archive = fixtures::read_file(roms + "/Zip Sixty-Four (PD).zip");
   const std::string text(archive.begin(), archive.end());
@@ -562,13 +555,14 @@ class FullDiskTest : public OddFilesTest {
     OddFilesTest::SetUp();
     const std::string small = dir.file("small");
     fixtures::make_dir(small);
-    mounted = fixtures::run_shell("mount -t tmpfs -o size=256k tmpfs " + shell_word(small) + " 2>/dev/null") == 0;
+    mounted =
+        fixtures::run_shell("mount -t tmpfs -o size=256k tmpfs " + fixtures::shell_word(small) + " 2>/dev/null") == 0;
     if (!mounted) std::printf("note: mount not permitted here; a file-size limit stands in for a full disk\n");
     out = small;
     fixtures::write_file(out + "/menu.gba", earlier);
   }
   void TearDown() override {
-    if (mounted) fixtures::run_shell("umount " + shell_word(dir.file("small")));
+    if (mounted) fixtures::run_shell("umount " + fixtures::shell_word(dir.file("small")));
   }
 
   // With the file system mounted, both runs; otherwise tolvmm alone under the limit.

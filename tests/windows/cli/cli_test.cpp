@@ -5,35 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_folder.h"
 #include "support/fixtures.h"
 
 namespace {
 
 using fixtures::Bytes;
 using fixtures::run_cli;
-using fixtures::TempDir;
 
-class WindowsCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    roms = dir.file("roms");
-    fixtures::make_dir(roms);
-    for (const char* name : {"b.NES", "A.zip", "c.nes", "Mario (U).nes", "readme.txt", "old.nes.bak"})
-      fixtures::write_text(roms + "\\" + name, "x");
-    fixtures::make_dir(roms + "\\roms.zip");
-    ini = dir.file("tolvmmw.ini");
-  }
+using WindowsCliTest = CliFolderTest;
 
-  std::string ini_missing_line() const {
-    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
-  }
-
-  TempDir dir;
-  std::string roms;
-  std::string ini;
-};
-
-TEST_F(WindowsCli, ListLogsEveryLineWithOneCrLf) {
+TEST_F(WindowsCliTest, ListLogsEveryLineWithOneCrLf) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string log = ini_missing_line() + "Listing roms in " + roms +
@@ -45,7 +27,7 @@ TEST_F(WindowsCli, ListLogsEveryLineWithOneCrLf) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(WindowsCli, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
+TEST_F(WindowsCliTest, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
   fixtures::write_text(ini, "number=1\r\nusevars=0\r\nrompath=" + roms + "\r\n");
   auto r = run_cli({"list", "--ini", ini, "--no-number", "--pad", "-q", "--save", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -74,7 +56,7 @@ TEST_F(WindowsCli, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
   EXPECT_EQ(fixtures::read_text(ini), saved);
 }
 
-TEST_F(WindowsCli, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
+TEST_F(WindowsCliTest, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(65536, 1));
   auto r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("gone"), "-q", "--log",
                     dir.file("log.txt")});
@@ -92,7 +74,7 @@ TEST_F(WindowsCli, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
                 "Total Romsize after padding = 1.00 Mbit (131072 bytes)\r\n");
 }
 
-TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
+TEST_F(WindowsCliTest, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   const std::string folder = dir.file("\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0 \xc3\xa9t\xc3\xa9");  // ゲーム été
   fixtures::make_dir(folder);
   const std::string b = "B\xc3\xa4r.nes";                  // Bär.nes
@@ -130,7 +112,7 @@ TEST_F(WindowsCli, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   EXPECT_EQ(fixtures::read_file(out), expected);
 }
 
-TEST_F(WindowsCli, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
+TEST_F(WindowsCliTest, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
   const std::string emu = dir.file("Tolvane.gba");
   const Bytes emulator = fixtures::make_bytes(300, 7);
   fixtures::write_file(emu, emulator);

@@ -20,7 +20,7 @@ using namespace tolvmm;
 
 namespace {
 
-TEST(OpenRegularFile, OpensFilesAndLinksToThemAndRefusesEverythingElse) {
+TEST(OpenRegularFileTest, OpensFilesAndLinksToThemAndRefusesEverythingElse) {
   fixtures::TempDir dir;
   const fixtures::Bytes content = fixtures::make_bytes(5000, 3);
   fixtures::write_file(dir.file("file.bin"), content);
@@ -132,11 +132,35 @@ TEST_P(ReplacementTest, ADiscardLeavesTheOldFileAndNothingElse) {
   platform::Replacement file;
   ASSERT_TRUE(platform::open_replacement(path, file, GetParam()));
   ASSERT_GE(std::fputs("new", file.out), 0);
-  platform::discard_replacement(file);
-  platform::discard_replacement(file);
+  EXPECT_TRUE(platform::discard_replacement(file));
+  EXPECT_TRUE(platform::discard_replacement(file));
+  EXPECT_EQ(file.left_behind, "");
   EXPECT_EQ(fixtures::read_text(path), "old");
   EXPECT_EQ(fixtures::list_names(dir.path()), std::vector<std::string>{"menu.gba"});
   EXPECT_FALSE(platform::commit_replacement(file));
+}
+
+// A new file that cannot be removed is told of; one gone already is not. (Read-only folders do not stop root, so the
+// name is taken away, or held by a folder with something in it.)
+TEST(ReplacementRemovalTest, OnlyANewFileThatStaysIsLeftBehind) {
+  for (const bool held_by_a_folder : {false, true}) {
+    SCOPED_TRACE(held_by_a_folder ? "a folder in its place" : "removed already");
+    fixtures::TempDir dir;
+    const std::string path = dir.file("menu.gba");
+    fixtures::write_text(path, "old");
+    platform::Replacement file;
+    ASSERT_TRUE(platform::open_replacement(path, file, ReplacementName::Named));
+    const std::string temp = file.temp_path;
+    ASSERT_EQ(::unlink(temp.c_str()), 0);
+    if (held_by_a_folder) {
+      fixtures::make_dir(temp);
+      fixtures::write_text(temp + "/inside", "x");
+    }
+    EXPECT_EQ(platform::discard_replacement(file), !held_by_a_folder);
+    EXPECT_EQ(file.left_behind, held_by_a_folder ? temp : "");
+    EXPECT_EQ(file.temp_path, "");
+    EXPECT_EQ(fixtures::read_text(path), "old");
+  }
 }
 
 TEST_P(ReplacementTest, PermissionsAreThoseOfAnOrdinaryFileOrOfTheReplacedOne) {
@@ -180,8 +204,8 @@ TEST_P(ReplacementTest, AFolderThatIsNotThereOpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Naming, ReplacementTest,
                          ::testing::Values(ReplacementName::UnnamedWherePossible, ReplacementName::Named),
-                         [](const auto& info) {
-                           return info.param == ReplacementName::Named ? std::string("Named") : std::string("Unnamed");
+                         [](const auto& naming) {
+                           return std::string(naming.param == ReplacementName::Named ? "Named" : "Unnamed");
                          });
 
 }  // namespace

@@ -13,32 +13,16 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/settings_start.h"
 #include "support/recording_reporter.h"
 
 using namespace tolvmm;
 
 namespace {
 
-using fixtures::TempDir;
 using namespace std::string_literals;
 
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { set_program_dir(dir.path() + "/"); }
-
-  const std::string& log_text() const { return log.text(); }
-
-  // The start-up sequence over a settings file holding text.
-  Settings start_with(const std::string& text) {
-    fixtures::write_text(dir.file("tolvmmw.ini"), text);
-    Settings s;
-    startup_settings(s, dir.file("tolvmmw.ini"), log);
-    return s;
-  }
-
-  TempDir dir;
-  LogText log;
-};
+using SettingsFileTest = SettingsStartTest;
 
 TEST_F(SettingsFileTest, RompathIsMadeAbsoluteAtStart) {
   struct Case {
@@ -102,7 +86,7 @@ TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
   // What was read survives being written and read again.
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"), log);
+  startup_settings(back, dir.file("tolvmmw.ini"), reporter);
   EXPECT_EQ(format_settings(back), format_settings(s));
 }
 
@@ -141,7 +125,7 @@ TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
       {"rompath=/" + too_long + "/\n", &Settings::rompath, program_dir(), "rompath"},
   };
   for (const Case& c : cases) {
-    log.clear();
+    reporter.clear();
     const Settings s = start_with(c.text);
     EXPECT_EQ(s.*c.field, c.expected) << c.key;
     EXPECT_EQ(log_text(), "The ini file value of " + c.key + " is too long, ignored\r\n") << c.key;
@@ -155,9 +139,9 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsNotARegularFileIsNotFound) {
   ASSERT_EQ(::mkdir(dir.file("folder.ini").c_str(), 0700), 0);
   for (const std::string& path : {dir.file("fifo.ini"), dir.file("folder.ini"), std::string("/dev/zero")}) {
     const fixtures::ChildResult r = fixtures::run_in_child(
-        [&](fixtures::RecordingReporter& reporter) {
+        [&](fixtures::RecordingReporter& out) {
           Settings s;
-          startup_settings(s, path, reporter);
+          startup_settings(s, path, out);
           return s.romfile == "TolvaneMenu.gba" ? 0 : 1;
         },
         20);
@@ -178,7 +162,7 @@ TEST_F(SettingsFileTest, ANulByteEndsItsLine) {
 TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
   Settings s;
   s.number = true;
-  startup_settings(s, dir.file("absent.ini"), log);
+  startup_settings(s, dir.file("absent.ini"), reporter);
   EXPECT_EQ(log_text(), "\r\nThe ini file " + dir.file("absent.ini") + " not found, using default settings\r\n");
   EXPECT_FALSE(s.number);
   EXPECT_TRUE(s.lookupname);
@@ -245,7 +229,7 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresEverySetting) {
   s.splashfile = "";
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"), log);
+  startup_settings(back, dir.file("tolvmmw.ini"), reporter);
   Settings expected = s;
   expected.rompath = "/games/nes/";
   EXPECT_EQ(format_settings(back), format_settings(expected));
@@ -264,7 +248,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenIsReadBackUnchanged) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini"))) << cycle;
     Settings back;
-    startup_settings(back, dir.file("tolvmmw.ini"), log);
+    startup_settings(back, dir.file("tolvmmw.ini"), reporter);
     EXPECT_EQ(format_settings(back), format_settings(expected)) << cycle;
     EXPECT_EQ(log_text(), "");
     s = back;
@@ -371,7 +355,7 @@ TEST_F(SettingsFileTest, SavingReplacesTheFileWholeKeepingItsLinkAndPermissions)
   EXPECT_EQ(fixtures::list_names(dir.file("real")), std::vector<std::string>{"settings.ini"});
 }
 
-TEST(ResolvePath, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {
+TEST(ResolvePathTest, AbsoluteNamesStandAndOthersGoUnderTheProgramFolder) {
   set_program_dir("/opt/tolvmm/");
   EXPECT_EQ(resolve_path("/data/emu.gba"), "/data/emu.gba");
   EXPECT_EQ(resolve_path("emu.gba"), "/opt/tolvmm/emu.gba");

@@ -99,7 +99,7 @@ TEST_F(OutputsTest, MakeRomRefusesARomfileThatIsAnInputAndTouchesNothing) {
     SCOPED_TRACE(c.label);
     make_inputs();
     if (!c.setup.empty()) {
-      ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && " + c.setup), 0);
+      ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + c.setup), 0);
     }
     const auto before = snapshot();
     // The log goes to another folder, so that the folders looked at hold only what the run might have written.
@@ -146,7 +146,7 @@ TEST_F(OutputsTest, TheLogIsNotSavedOverTheRomOrAnInput) {
     SCOPED_TRACE(c.label);
     make_inputs();
     if (!c.setup.empty()) {
-      ASSERT_EQ(fixtures::run_shell("cd '" + dir.path() + "' && " + c.setup), 0);
+      ASSERT_EQ(fixtures::run_shell("cd " + fixtures::shell_word(dir.path()) + " && " + c.setup), 0);
     }
     const auto r = fixtures::run_cli({"make", "--ini", ini(), "-q", "--log", c.out});
     const Bytes rom = fixtures::read_file(dir.file("other/menu.gba"));

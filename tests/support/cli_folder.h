@@ -1,0 +1,33 @@
+// A run of tolvmm on a ROM folder of four games among other names, with no settings file yet, on any system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/path_rules.h"
+#include "support/fixtures.h"
+
+class CliFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    roms = dir.file("roms");
+    fixtures::make_dir(roms);
+    for (const char* name : {"b.NES", "A.zip", "c.nes", "Mario (U).nes", "readme.txt", "old.nes.bak"})
+      fixtures::write_text(in_roms(name), "x");
+    fixtures::make_dir(in_roms("roms.zip"));  // a folder, whatever its name says
+    ini = dir.file("tolvmmw.ini");
+  }
+
+  // A name in the ROM folder, joined with the system's separator.
+  std::string in_roms(const std::string& name) const { return roms + tolvmm::platform::kPathSeparator + name; }
+
+  // The log's first line when the settings file is missing.
+  std::string ini_missing_line() const {
+    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
+  }
+
+  fixtures::TempDir dir;
+  std::string roms;
+  std::string ini;
+};
