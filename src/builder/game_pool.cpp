@@ -42,7 +42,8 @@ void GamePool::stop() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  workers_wake_.notify_all();
+  claim_wake_.notify_all();
+  admit_wake_.notify_all();
   consumer_wake_.notify_all();
 }
 
@@ -57,23 +58,27 @@ bool GamePool::take(OpenedGame& game) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (next_take_ >= count_) return false;
   const std::size_t index = next_take_;
+  consumer_waiting_ = true;
   consumer_wake_.wait(lock, [&] { return stopping_ || ready_[index] != nullptr; });
+  consumer_waiting_ = false;
   if (stopping_) return false;
   game = std::move(*ready_[index]);
   ready_[index].reset();
   in_flight_ -= reserved_[index];
   ++next_take_;
-  lock.unlock();
-  workers_wake_.notify_all();
+  if (claim_waiting_ > 0) claim_wake_.notify_one();
+  if (admit_waiting_ > 0 && reserved_[index] > 0) admit_wake_.notify_all();
   return true;
 }
 
 void GamePool::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    workers_wake_.wait(lock, [&] {
+    ++claim_waiting_;
+    claim_wake_.wait(lock, [&] {
       return stopping_ || next_claim_ >= count_ || next_claim_ < next_take_ + limits_.most_ahead;
     });
+    --claim_waiting_;
     if (stopping_ || next_claim_ >= count_) return;
     const std::size_t index = next_claim_++;
     lock.unlock();
@@ -86,15 +91,17 @@ void GamePool::work() {
     // An opening that asked for no admission (a game skipped before it was read) lets the games after it be admitted.
     if (passed_[index] == 0) pass_admission(index);
     ready_[index] = std::move(game);
-    consumer_wake_.notify_all();
+    if (consumer_waiting_ && index == next_take_) consumer_wake_.notify_one();
   }
 }
 
 bool GamePool::admit(std::size_t index, std::uint64_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
-  workers_wake_.wait(lock, [&] {
+  ++admit_waiting_;
+  admit_wake_.wait(lock, [&] {
     return stopping_ || (next_admit_ == index && (in_flight_ + bytes <= limits_.budget || in_flight_ == 0));
   });
+  --admit_waiting_;
   if (stopping_) return false;
   in_flight_ += bytes;
   reserved_[index] = bytes;
@@ -106,7 +113,7 @@ bool GamePool::admit(std::size_t index, std::uint64_t bytes) {
 void GamePool::pass_admission(std::size_t index) {
   passed_[index] = 1;
   while (next_admit_ < count_ && passed_[next_admit_] != 0) ++next_admit_;
-  workers_wake_.notify_all();
+  if (admit_waiting_ > 0) admit_wake_.notify_all();
 }
 
 }  // namespace tolvmm

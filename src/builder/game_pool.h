@@ -67,9 +67,15 @@ class GamePool {
   const PoolLimits limits_;
   const OpenGame open_;
 
+  // Each wait has a condition of its own, and each is woken only when someone waits on it and it may now hold: a
+  // broadcast to every worker at every step costs the consumer more than the workers save it.
   std::mutex mutex_;
-  std::condition_variable workers_wake_;   // a game was taken, an admission passed, or the pool stopped
-  std::condition_variable consumer_wake_;  // a game is ready
+  std::condition_variable claim_wake_;     // room for one more game ahead (most_ahead)
+  std::condition_variable admit_wake_;     // an admission passed or bytes were taken
+  std::condition_variable consumer_wake_;  // the game the consumer waits for is ready
+  std::size_t claim_waiting_ = 0;
+  std::size_t admit_waiting_ = 0;
+  bool consumer_waiting_ = false;
   bool stopping_ = false;
   std::size_t next_claim_ = 0;  // the next index a worker takes up
   std::size_t next_take_ = 0;   // the next index the consumer takes
