@@ -5,12 +5,11 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/cpu_count.h"
+
 namespace tolvmm {
 
-unsigned default_jobs() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
+unsigned default_jobs() { return platform::usable_cpus(); }
 
 GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
     : count_(count), limits_(limits), open_(std::move(open)) {

@@ -38,7 +38,7 @@ struct PoolLimits {
   std::size_t most_ahead = 256;
 };
 
-// The number of worker threads a run uses unless told otherwise: one per core the system reports, at least one.
+// The number of worker threads a run uses unless told otherwise: one per core the process may run on, at least one.
 unsigned default_jobs();
 
 // Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. Games are
