@@ -122,7 +122,11 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
 }
 
 bool MenuPass::end(Run& run) {
-  if (output_ == Output::Rom) return writer_finish(run.settings, writer_, run.reporter);
+  if (output_ == Output::Rom) {
+    if (!writer_finish(run.settings, writer_, run.reporter)) return false;
+    run.reporter.rom_written(writer_.output.path, writer_.length);
+    return true;
+  }
   log_message(run.reporter, kDone);
   return true;
 }

@@ -67,6 +67,9 @@ class Reporter : public LogSink {
   virtual void size_reported(const SizeReport& /*size*/) {}
   // A temporary file of the run could not be removed and stays at path (the log says "Unable to remove ...").
   virtual void file_left_behind(const std::string& /*path*/) {}
+  // Make Rom's menu ROM is in place and ready to flash: the file written (where a link at romfile led) and its length,
+  // padding included.
+  virtual void rom_written(const std::string& /*path*/, std::uint64_t /*length*/) {}
   // Always the last event: true when the run reached its end, false when it stopped on a failure it logged.
   virtual void run_ended(bool /*succeeded*/) {}
 };

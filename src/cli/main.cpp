@@ -14,6 +14,7 @@
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
+#include "cli/usage.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
@@ -27,6 +28,7 @@ using namespace tolvmm;
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitAlerts = 3;  // check found games to look at
 
 enum class Action { List, Menu, Check, Make, Size };
 
@@ -62,15 +64,38 @@ class CliReporter : public Reporter {
   void file_left_behind(const std::string& path) override {
     std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
   }
+  void game_prepared(const GameFacts& /*game*/) override { ++games_; }
+  void alert(const std::string& /*file*/, AlertKind /*kind*/) override { ++alerts_; }
+  void rom_written(const std::string& path, std::uint64_t length) override {
+    rom_path_ = path;
+    rom_length_ = length;
+  }
   const std::string& log_text() const { return log_.text(); }
   // The reason standard output failed, or 0.
   int print_error() const { return print_error_; }
+
+  // The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
+  int status(Action action, bool ok) const {
+    if (!ok) return 1;
+    return action == Action::Check && alerts_ > 0 ? kExitAlerts : 0;
+  }
+
+  // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
+  void report_made_rom() const {
+    const std::string line = "tolvmm: wrote " + from_current_dir(rom_path_) + ": " + std::to_string(rom_length_) +
+                             " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
+    std::fputs(line.c_str(), stderr);
+  }
 
  private:
   bool print_;
   Settings& settings_;
   LogText log_;
   int print_error_ = 0;
+  std::size_t games_ = 0;  // prepared by List Menu or Make Rom: in a made ROM, its entries
+  int alerts_ = 0;
+  std::string rom_path_;
+  std::uint64_t rom_length_ = 0;
 };
 
 bool save_log_file(const std::string& path, const std::string& text) {
@@ -79,6 +104,25 @@ bool save_log_file(const std::string& path, const std::string& text) {
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+// A settings file named with --ini must be a readable file, or missing with --save to create it; a folder, a FIFO or
+// a device never is one. Empty when it can be used, else the reason.
+std::string named_settings_problem(const std::string& path, bool save) {
+  bool not_regular = false;
+  errno = 0;
+  std::FILE* f = platform::open_regular_file(path, not_regular);
+  const int error = errno;
+  if (f != nullptr) {
+    std::fclose(f);
+    return {};
+  }
+  if (!not_regular && error == ENOENT && save) return {};
+  const std::string head = "cannot read settings file " + path + ": ";
+  if (!not_regular) return head + std::strerror(error != 0 ? error : EIO);
+  std::error_code ec;
+  const std::u8string name(path.begin(), path.end());
+  return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
 bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
@@ -105,10 +149,7 @@ int main(int argc, char** argv) {
   platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
   app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
-  app.footer(
-      "Commands: list (List Roms), menu (List Menu), check (Check Bad), make (Make Rom), size (Check Size).\n"
-      "Exit status: 0 when the action succeeded, 1 when it failed, 2 for a usage error, 128 + the signal's number\n"
-      "when interrupted.");
+  // --help prints usage_text(), which the README and the man page follow, rather than CLI11's own layout.
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -140,7 +181,7 @@ int main(int argc, char** argv) {
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
   unsigned jobs = 0;
-  app.add_option("--jobs", jobs, "threads that read games ahead (default: one per core; 1: none)")
+  app.add_option("--jobs", jobs, "threads that read games ahead")
       ->option_text("N")
       ->check(CLI::Range(1u, 1024u));
   bool save = false, quiet = false;
@@ -153,8 +194,9 @@ int main(int argc, char** argv) {
     std::vector<char*> arg_pointers;
     for (std::string& a : args) arg_pointers.push_back(a.data());
     app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(usage_text(), stdout);
+    return 0;
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -167,6 +209,12 @@ int main(int argc, char** argv) {
   // The action runs all the same; only what is kept in that folder is out of reach.
   if (const std::string& problem = program_dir_problem(); !problem.empty())
     std::fprintf(stderr, "tolvmm: %s\n", problem.c_str());
+  if (!ini.empty()) {
+    if (const std::string problem = named_settings_problem(ini_path, save); !problem.empty()) {
+      std::fprintf(stderr, "tolvmm: %s\n", problem.c_str());
+      return kExitUsage;
+    }
+  }
   Settings settings;
   CliReporter reporter(!quiet, settings);
   startup_settings(settings, ini_path, reporter);
@@ -179,9 +227,11 @@ int main(int argc, char** argv) {
   }
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
-  const bool ok = run_action(kActions.at(command), settings, reporter, ini_path, jobs);
+  const Action action = kActions.at(command);
+  const bool ok = run_action(action, settings, reporter, ini_path, jobs);
+  if (ok && action == Action::Make && !quiet) reporter.report_made_rom();
 
-  int status = ok ? 0 : 1;
+  int status = reporter.status(action, ok);
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);

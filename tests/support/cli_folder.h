@@ -16,16 +16,13 @@ class CliFolderTest : public ::testing::Test {
     for (const char* name : {"b.NES", "A.zip", "c.nes", "Mario (U).nes", "readme.txt", "old.nes.bak"})
       fixtures::write_text(in_roms(name), "x");
     fixtures::make_dir(in_roms("roms.zip"));  // a folder, whatever its name says
+    // A settings file named with --ini must exist: an empty one gives the defaults.
     ini = dir.file("tolvmmw.ini");
+    fixtures::write_text(ini, "");
   }
 
   // A name in the ROM folder, joined with the system's separator.
   std::string in_roms(const std::string& name) const { return roms + tolvmm::platform::kPathSeparator + name; }
-
-  // The log's first line when the settings file is missing.
-  std::string ini_missing_line() const {
-    return "\r\nThe ini file " + ini + " not found, using default settings\r\n";
-  }
 
   fixtures::TempDir dir;
   std::string roms;

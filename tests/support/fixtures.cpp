@@ -364,7 +364,19 @@ void drain(int fd, std::string& into) {
 
 }  // namespace
 
-CliResult run_cli(const std::vector<std::string>& args) {
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const EnvironmentChanges& changes) {
+  std::vector<std::string> env_store;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (changes.count(entry.substr(0, entry.find('='))) == 0) env_store.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) env_store.push_back(name + "=" + *value);
+  std::vector<char*> envp;
+  for (std::string& e : env_store) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -375,13 +387,13 @@ CliResult run_cli(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::vector<std::string> argv_store;
-  argv_store.push_back(TOLVMM_CLI_PATH);
+  argv_store.push_back(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_store) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
@@ -389,7 +401,7 @@ CliResult run_cli(const std::vector<std::string>& args) {
   if (rc != 0) {
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
-    throw std::runtime_error("cannot start tolvmm");
+    throw std::runtime_error("cannot start " + program);
   }
   std::thread err_reader([&] { drain(err_pipe[0], result.err); });
   drain(out_pipe[0], result.out);
@@ -401,6 +413,8 @@ CliResult run_cli(const std::vector<std::string>& args) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+CliResult run_cli(const std::vector<std::string>& args) { return run_program(TOLVMM_CLI_PATH, args); }
 
 namespace {
 

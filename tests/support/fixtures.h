@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,14 @@ struct CliResult {
   std::string err;
 };
 CliResult run_cli(const std::vector<std::string>& args);
+
+#ifndef _WIN32
+// Variables to set in a child's environment over the test's own; a value of nullopt removes the variable.
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+// Runs any program the same way, with the environment changed.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const EnvironmentChanges& changes = {});
+#endif
 
 // Runs body in a child process of this one (POSIX systems), where limits and signals can be set without touching the
 // test: body runs with a fresh reporter, its result is the child's exit status, and the log text the reporter holds

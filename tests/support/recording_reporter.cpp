@@ -97,6 +97,9 @@ void RecordingReporter::size_reported(const SizeReport& size) {
 }
 
 void RecordingReporter::file_left_behind(const std::string& path) { events.push_back("left_behind " + path); }
+void RecordingReporter::rom_written(const std::string& path, std::uint64_t length) {
+  events.push_back("rom_written " + path + " " + std::to_string(length));
+}
 
 void RecordingReporter::run_ended(bool succeeded) { events.push_back(succeeded ? "run_ended ok" : "run_ended failed"); }
 

@@ -29,6 +29,7 @@ class RecordingReporter : public tolvmm::Reporter {
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
   void file_left_behind(const std::string& path) override;
+  void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
 
   // Forgets everything recorded so far.

@@ -80,7 +80,8 @@ TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
             (Events{rompath_change(), "setting usesplash off", "run_started 3", "game_found Alpha (U).nes",
                     alpha_line("1. Alpha Deluxe", true), "progress 1/3 25644", "game_found Bravo.zip",
                     bravo_line("2. Bravo"), "progress 2/3 42092", "game_found Notes.nes",
-                    "game_skipped Notes.nes not_ines", "progress 3/3 42092", "run_ended ok"}));
+                    "game_skipped Notes.nes not_ines", "progress 3/3 42092",
+                    "rom_written " + settings.romfile + " 42092", "run_ended ok"}));
   EXPECT_EQ(fixtures::read_file(settings.romfile).size(), 42092u);
   EXPECT_TRUE(settings.usesplash) << "the caller's record was changed";
   EXPECT_FALSE(after_changes().usesplash);

@@ -76,7 +76,7 @@ TEST(CliExamplesTest, CheckReportsTheBadDumpAndTheUnknownGame) {
   auto args = example_args("check");
   args.insert(args.end(), {"--log", dir.file("log.txt")});
   const auto r = fixtures::run_cli(args);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);  // it raised alerts
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
             "Checking For Bad Roms...........\r\n"
             "Brick Wall (PD) [b1].nes | Brick Wall (PD) [b1] | Alert - Bad Dump!\r\n"

@@ -19,10 +19,9 @@ TEST_F(CliListTest, ListsTheGamesSortedWithTheExactLog) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   // Printed with plain line ends; held, and saved, with CR LF.
-  const std::string printed = "\nThe ini file " + ini + " not found, using default settings\n" + "Listing roms in " +
-                              roms + "...........\nA.zip\nb.NES\nc.nes\nMario (U).nes\nDone!\n";
+  const std::string printed = "Listing roms in " + roms + "...........\nA.zip\nb.NES\nc.nes\nMario (U).nes\nDone!\n";
   EXPECT_EQ(r.out, printed);
-  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Listing roms in " + roms +
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), "Listing roms in " + roms +
                                                           "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\n"
                                                           "Done!\r\n");
   EXPECT_EQ(r.err, "");
@@ -37,7 +36,7 @@ TEST_F(CliListTest, AFullStandardOutputFailsTheCommandAsCatDoes) {
   EXPECT_EQ(fixtures::run_shell(command + " 2>&1 >/dev/full", &err), 1);
   EXPECT_EQ(err, "tolvmm: cannot write to standard output: No space left on device\n");
   // The action itself ran whole, and its log was saved.
-  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Listing roms in " + roms +
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), "Listing roms in " + roms +
                                                           "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\n"
                                                           "Done!\r\n");
   // Quiet, it prints nothing, and nothing fails.
@@ -60,13 +59,13 @@ TEST_F(CliListTest, EmptyFolderAndMissingFolder) {
   auto r = run_cli({"list", "--ini", ini, "--roms", dir.file("empty"), "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + dir.file("empty") +
+            "Listing roms in " + dir.file("empty") +
                 "...........\r\nNo roms found in dir\r\nDone!\r\n");
 
   r = run_cli({"list", "--ini", ini, "--roms", dir.file("missing"), "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + dir.file("missing") +
+            "Listing roms in " + dir.file("missing") +
                 "...........\r\nUnable to read files in dir!\r\n");
 }
 
@@ -77,8 +76,7 @@ TEST_F(CliListTest, MoreThan4096GamesKeepTheFirstByNameAndSaySoOnce) {
   for (int i = 4099; i >= 0; --i) fixtures::write_text(many + "/g" + std::to_string(10000 + i) + ".nes", "");
   const auto r = run_cli({"list", "--ini", ini, "--roms", many, "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
-  std::string log = ini_missing_line() + "Listing roms in " + many + "...........\r\n" +
-                    "4 roms left out, a menu holds at most 4096\r\n";
+  std::string log = "Listing roms in " + many + "...........\r\n" + "4 roms left out, a menu holds at most 4096\r\n";
   for (int i = 0; i < 4096; ++i) log += "g" + std::to_string(10000 + i) + ".nes\r\n";
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log + "Done!\r\n");
 }

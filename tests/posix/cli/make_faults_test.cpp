@@ -32,21 +32,17 @@ class MakeFaultsTest : public ::testing::Test {
     fixtures::make_zip(roms + "/b.zip", {{"b.nes", fixtures::make_ines(1, 8, 0, 3)}});
     earlier = fixtures::make_bytes(1234, 4);
     fixtures::write_file(out_dir + "/menu.gba", earlier);
+    fixtures::write_text(dir.file("empty.ini"), "");
   }
 
   // A run of make into out, with the test's emulator image unless another is named.
   std::vector<std::string> args(const std::string& out, const std::string& emulator = "") const {
-    return {"make", "--ini", dir.file("none.ini"), "--roms", roms, "--emulator",
+    return {"make", "--ini", dir.file("empty.ini"), "--roms", roms, "--emulator",
             emulator.empty() ? dir.file("emu.gba") : emulator, "--out", out, "--no-use-vars", "--no-lookup-names", "-q",
             "--log", dir.file("log.txt")};
   }
 
-  // The log after the start-up line about the settings file, which these runs do not have.
-  std::string log() const {
-    const std::string text = fixtures::read_text(dir.file("log.txt"));
-    const std::string start = "\r\nThe ini file " + dir.file("none.ini") + " not found, using default settings\r\n";
-    return text.rfind(start, 0) == 0 ? text.substr(start.size()) : "(no start-up line) " + text;
-  }
+  std::string log() const { return fixtures::read_text(dir.file("log.txt")); }
 
   // The earlier ROM as it was, and nothing else in its folder.
   void expect_only_the_earlier_rom() const {
@@ -105,7 +101,7 @@ TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {
   std::vector<std::future<fixtures::CliResult>> runs;
   for (int i = 0; i < kRuns; ++i) {
     runs.push_back(std::async(std::launch::async, [&, i] {
-      return fixtures::run_cli({"make", "--ini", dir.file("none.ini"), "--roms", folders[i]->path(), "--emulator",
+      return fixtures::run_cli({"make", "--ini", dir.file("empty.ini"), "--roms", folders[i]->path(), "--emulator",
                                 dir.file("emu.gba"), "--out", folders[i]->file("menu.gba"), "--no-use-vars",
                                 "--no-lookup-names", "-q"});
     }));

@@ -1,7 +1,5 @@
 // Where the programs keep their files: beside themselves when unpacked, in the user's configuration folder when run
 // from the layout that cmake --install makes (bin/ beside share/tolvmm/), with Help finding the installed readme.
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -17,37 +15,11 @@
 
 using namespace tolvmm;
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kReportVariable = "TOLVMM_LAYOUT_REPORT";
-
-// Runs a program with the environment changed: a value of nullopt removes the variable. Returns the exit status.
-int run_with_environment(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) env.push_back(name + "=" + *value);
-  std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 void copy_program(const std::string& from, const std::string& to) {
   fs::create_directories(fs::path(to).parent_path());
@@ -87,7 +59,7 @@ const Layout kLayouts[] = {
      "prefix/share/tolvmm/"},
 };
 
-std::map<std::string, std::optional<std::string>> environment_of(const Layout& layout, const std::string& base) {
+fixtures::EnvironmentChanges environment_of(const Layout& layout, const std::string& base) {
   std::optional<std::string> xdg = layout.xdg;
   if (xdg && xdg->rfind('@', 0) == 0) xdg = base + xdg->substr(1);
   return {{"XDG_CONFIG_HOME", xdg}, {"HOME", base + "/home"}, {"QT_QPA_PLATFORM", std::string("offscreen")}};
@@ -105,8 +77,9 @@ TEST(ProgramLayoutTest, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
     fixtures::make_dir(base + "/games");
 
     const auto env = environment_of(layout, base);
-    EXPECT_EQ(run_with_environment(program, {"list", "--roms", base + "/games", "-q", "--save", "--log",
-                                             base + "/log.txt"}, env),
+    EXPECT_EQ(fixtures::run_program(program, {"list", "--roms", base + "/games", "-q", "--save", "--log",
+                                              base + "/log.txt"}, env)
+                  .status,
               0);
     const std::string ini = base + "/" + layout.expected_program_dir + "tolvmmw.ini";
     EXPECT_EQ(fixtures::read_text(base + "/log.txt").rfind("\r\nThe ini file " + ini + " not found", 0), 0u)
@@ -132,7 +105,7 @@ TEST(ProgramLayoutTest, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayout
 
     auto env = environment_of(layout, base);
     env[kReportVariable] = base + "/report.txt";
-    ASSERT_EQ(run_with_environment(program, {}, env), 0);
+    ASSERT_EQ(fixtures::run_program(program, {}, env).status, 0);
     const auto report = read_report(base + "/report.txt");
     EXPECT_EQ(report.at("program_dir"), base + "/" + layout.expected_program_dir);
     EXPECT_EQ(report.at("data_dir"), base + "/" + layout.expected_data_dir);
@@ -171,7 +144,7 @@ TEST(ProgramLayoutTest, ASettingsFolderThatCannotBeMadeIsToldWithItsReason) {
   copy_program(platform::program_path(), window);
   auto window_env = env;
   window_env[kReportVariable] = base + "/report.txt";
-  ASSERT_EQ(run_with_environment(window, {}, window_env), 0);
+  ASSERT_EQ(fixtures::run_program(window, {}, window_env).status, 0);
   const std::string report = fixtures::read_text(base + "/report.txt");
   EXPECT_NE(report.find("\nwarnings=2\nwarning=" + problem + "\nwarning=Unable To Save INI File\n"), std::string::npos)
       << report;
@@ -187,7 +160,8 @@ TEST(ProgramLayoutTest, CmakeInstallMakesTheInstalledLayout) {
   ASSERT_EQ(fixtures::run_shell(command), 0);
   for (const char* file : {"bin/tolvmm", "bin/tolvmmw", "share/tolvmm/readme.txt",
                            "share/applications/tolvmmw.desktop", "share/icons/hicolor/scalable/apps/tolvmmw.svg",
-                           "share/icons/hicolor/64x64/apps/tolvmmw.png"}) {
+                           "share/icons/hicolor/64x64/apps/tolvmmw.png", "share/man/man1/tolvmm.1.gz",
+                           "share/man/man1/tolvmmw.1.gz", "share/bash-completion/completions/tolvmm"}) {
     EXPECT_TRUE(fixtures::file_exists(prefix + "/" + file)) << file;
   }
   const std::string desktop = fixtures::read_text(prefix + "/share/applications/tolvmmw.desktop");
@@ -196,8 +170,9 @@ TEST(ProgramLayoutTest, CmakeInstallMakesTheInstalledLayout) {
 
   // The installed command line keeps its settings in the configuration folder, not in the installed bin/.
   fixtures::make_dir(dir.file("games"));
-  EXPECT_EQ(run_with_environment(prefix + "/bin/tolvmm", {"list", "--roms", dir.file("games"), "-q", "--save"},
-                                 {{"XDG_CONFIG_HOME", dir.file("config")}}),
+  EXPECT_EQ(fixtures::run_program(prefix + "/bin/tolvmm", {"list", "--roms", dir.file("games"), "-q", "--save"},
+                                  {{"XDG_CONFIG_HOME", dir.file("config")}})
+                .status,
             0);
   EXPECT_TRUE(fixtures::file_exists(dir.file("config/tolvmm/tolvmmw.ini")));
   EXPECT_FALSE(fixtures::file_exists(prefix + "/bin/tolvmmw.ini"));

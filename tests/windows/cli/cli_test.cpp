@@ -18,7 +18,7 @@ using WindowsCliTest = CliFolderTest;
 TEST_F(WindowsCliTest, ListLogsEveryLineWithOneCrLf) {
   const auto r = run_cli({"list", "--ini", ini, "--roms", roms, "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string log = ini_missing_line() + "Listing roms in " + roms +
+  const std::string log = "Listing roms in " + roms +
                           "...........\r\nA.zip\r\nb.NES\r\nc.nes\r\nMario (U).nes\r\nDone!\r\n";
   // The log file holds the log's bytes; a text-mode stream would have made every CR LF a CR CR LF.
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), log);
@@ -56,21 +56,33 @@ TEST_F(WindowsCliTest, SaveWritesTheSettingsWithCrLfAndTheBackslashAppended) {
   EXPECT_EQ(fixtures::read_text(ini), saved);
 }
 
+TEST_F(WindowsCliTest, ANamedSettingsFileMustBeThereUnlessSaveCreatesIt) {
+  const std::string missing = dir.file("missing.ini");
+  auto r = run_cli({"list", "--ini", missing, "--roms", roms, "-q"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tolvmm: cannot read settings file " + missing + ": No such file or directory\r\n");
+  r = run_cli({"list", "--ini", roms, "--roms", roms, "-q", "--save"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("tolvmm: cannot read settings file " + roms + ": ", 0), 0u) << r.err;
+  r = run_cli({"list", "--ini", missing, "--roms", roms, "-q", "--save"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fixtures::file_exists(missing));
+}
+
 TEST_F(WindowsCliTest, SizeShowsTheSearchPatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("emu.gba"), fixtures::make_bytes(65536, 1));
   auto r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("gone"), "-q", "--log",
                     dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
+            "Unable to read files in dir -> " + dir.file("gone") + "\\\\* <- !\r\n");
 
   fixtures::make_dir(dir.file("empty"));
   r = run_cli({"size", "--ini", ini, "--emulator", dir.file("emu.gba"), "--roms", dir.file("empty"), "--pad", "-q",
                "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() +
-                "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
+            "No roms found in dir\r\nTotal Romsize = 0.50 Mbit (65536 bytes)\r\n"
                 "Total Romsize after padding = 1.00 Mbit (131072 bytes)\r\n");
 }
 
@@ -90,15 +102,14 @@ TEST_F(WindowsCliTest, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
   auto r = run_cli({"list", "--ini", ini, "--roms", folder, "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Listing roms in " + folder + "...........\r\n" + b + "\r\n" + a + "\r\nDone!\r\n");
+            "Listing roms in " + folder + "...........\r\n" + b + "\r\n" + a + "\r\nDone!\r\n");
 
   r = run_cli({"make", "--ini", ini, "--roms", folder, "--emulator", emu, "--out", out, "--no-use-vars",
                "--no-lookup-names", "--number", "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string title_b = "1. B\xc3\xa4r", title_a = "2. \xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0";
-  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), ini_missing_line() + "Adding Rom " + title_b +
-                                                          "\r\nAdding Rom " + title_a + "\r\nDone! " + out +
-                                                          " ready to flash.\r\n");
+  EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
+            "Adding Rom " + title_b + "\r\nAdding Rom " + title_a + "\r\nDone! " + out + " ready to flash.\r\n");
   Bytes expected = emulator;
   for (const auto& [title, image] : {std::pair{title_b, image_b}, std::pair{title_a, image_a}}) {
     Bytes header(48, 0);
@@ -110,6 +121,12 @@ TEST_F(WindowsCliTest, NamesInAnyLanguageOnTheCommandLineAndInTheFolder) {
     expected.resize(expected.size() + (size - image.size()), 0);
   }
   EXPECT_EQ(fixtures::read_file(out), expected);
+
+  // Not quiet, the line after make names the ROM as it was written, on a text-mode console.
+  r = run_cli({"make", "--ini", ini, "--roms", folder, "--emulator", emu, "--out", out, "--no-use-vars",
+               "--no-lookup-names", "--number"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "tolvmm: wrote " + out + ": " + std::to_string(expected.size()) + " bytes, 2 games\r\n");
 }
 
 TEST_F(WindowsCliTest, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
@@ -122,9 +139,10 @@ TEST_F(WindowsCliTest, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
                           "--no-lookup-names", "-q", "--log", dir.file("log.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fixtures::read_text(dir.file("log.txt")),
-            ini_missing_line() + "Error creating " + out + " file, it is the emulator image\r\n");
+            "Error creating " + out + " file, it is the emulator image\r\n");
   EXPECT_EQ(fixtures::read_file(emu), emulator);
-  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms"}));
+  EXPECT_EQ(fixtures::list_names(dir.path()),
+            (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms", "tolvmmw.ini"}));
 }
 
 }  // namespace
