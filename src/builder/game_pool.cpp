@@ -18,6 +18,7 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   reserved_.assign(count_, 0);
   ready_.resize(count_);
   const std::size_t wanted = std::min<std::size_t>(limits_.workers, count_);
+  admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -42,7 +43,7 @@ void GamePool::stop() {
     stopping_ = true;
   }
   claim_wake_.notify_all();
-  admit_wake_.notify_all();
+  for (std::condition_variable& wake : admit_wake_) wake.notify_all();
   consumer_wake_.notify_all();
 }
 
@@ -66,7 +67,7 @@ bool GamePool::take(OpenedGame& game) {
   in_flight_ -= reserved_[index];
   ++next_take_;
   if (claim_waiting_ > 0) claim_wake_.notify_one();
-  if (admit_waiting_ > 0 && reserved_[index] > 0) admit_wake_.notify_all();
+  if (reserved_[index] > 0) wake_next_admission();
   return true;
 }
 
@@ -97,7 +98,7 @@ void GamePool::work() {
 bool GamePool::admit(std::size_t index, std::uint64_t bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
   ++admit_waiting_;
-  admit_wake_.wait(lock, [&] {
+  admit_wake_[index % admit_wake_.size()].wait(lock, [&] {
     return stopping_ || (next_admit_ == index && (in_flight_ + bytes <= limits_.budget || in_flight_ == 0));
   });
   --admit_waiting_;
@@ -112,7 +113,12 @@ bool GamePool::admit(std::size_t index, std::uint64_t bytes) {
 void GamePool::pass_admission(std::size_t index) {
   passed_[index] = 1;
   while (next_admit_ < count_ && passed_[next_admit_] != 0) ++next_admit_;
-  if (admit_waiting_ > 0) admit_wake_.notify_all();
+  wake_next_admission();
+}
+
+// Called with the lock held.
+void GamePool::wake_next_admission() {
+  if (admit_waiting_ > 0 && next_admit_ < count_) admit_wake_[next_admit_ % admit_wake_.size()].notify_all();
 }
 
 }  // namespace tolvmm

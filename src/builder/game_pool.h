@@ -62,6 +62,7 @@ class GamePool {
   void work();
   bool admit(std::size_t index, std::uint64_t bytes);
   void pass_admission(std::size_t index);
+  void wake_next_admission();
 
   const std::size_t count_;
   const PoolLimits limits_;
@@ -71,7 +72,9 @@ class GamePool {
   // broadcast to every worker at every step costs the consumer more than the workers save it.
   std::mutex mutex_;
   std::condition_variable claim_wake_;     // room for one more game ahead (most_ahead)
-  std::condition_variable admit_wake_;     // an admission passed or bytes were taken
+  // Only the game at next_admit_ can be admitted: a waiter waits on the entry of its index modulo their number, and
+  // only that of next_admit_ is woken (a rare second waiter on the same entry finds its condition false and waits on).
+  std::vector<std::condition_variable> admit_wake_;
   std::condition_variable consumer_wake_;  // the game the consumer waits for is ready
   std::size_t claim_waiting_ = 0;
   std::size_t admit_waiting_ = 0;
