@@ -28,7 +28,7 @@ _tolvmm() {
   local options="--ini --roms --emulator --out --vars --splash
     --number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
     --use-vars --no-use-vars --pad --no-pad --use-splash --no-use-splash
-    --jobs --log --save -q --quiet -h --help --version"
+    --jobs --log --save -q --quiet --progress --no-progress -h --help --version"
   local commands="list menu check make size"
 
   # Is the command there already? The words that are values of options do not count.

@@ -122,6 +122,10 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
               writer.buffer.begin() + static_cast<std::ptrdiff_t>(aligned), static_cast<unsigned char>(0));
     if (!write_bytes(writer, writer.buffer.data(), aligned, reporter)) return false;
     copied += count;
+    if (reporter.cancelled()) {
+      discard(writer, reporter);
+      return false;
+    }
     count = std::min(next(writer.buffer.data(), writer.buffer.size()), writer.buffer.size());
   }
   return true;

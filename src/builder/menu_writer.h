@@ -61,7 +61,7 @@ using ChunkReader = std::function<std::size_t(unsigned char* buffer, std::size_t
 // The copy loop of the emulator image, the splash and the games: the first count bytes of writer.buffer are the chunk
 // in hand; each chunk is written rounded up to a multiple of four with zero filler bytes, then next() fills the buffer
 // again, until it gives nothing. copied receives the bytes taken from the file (without filler). False when a write
-// failed (logged, output discarded).
+// failed (logged, output discarded) or the reporter asked to stop (output discarded, nothing logged: the run says why).
 bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReader& next, std::uint64_t& copied,
                          Reporter& reporter);
 

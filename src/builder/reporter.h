@@ -70,8 +70,13 @@ class Reporter : public LogSink {
   // Make Rom's menu ROM is in place and ready to flash: the file written (where a link at romfile led) and its length,
   // padding included.
   virtual void rom_written(const std::string& /*path*/, std::uint64_t /*length*/) {}
-  // Always the last event: true when the run reached its end, false when it stopped on a failure it logged.
+  // Always the last event: true when the run reached its end, false when it stopped on a failure it logged or was
+  // cancelled.
   virtual void run_ended(bool /*succeeded*/) {}
+  // Asked between two games and between the chunks of a game being copied (from the run's thread, so an
+  // implementation answers from an atomic flag): true stops the run there, as a failure would, with "Cancelled" as its
+  // last log line; Make Rom then removes its temporary file and leaves an earlier ROM as it was.
+  virtual bool cancelled() { return false; }
 };
 
 // The run's own copy of a switch set to on, and the change reported; nothing when it was so already.

@@ -60,6 +60,13 @@ bool run_mode(Run& run, RunMode mode) {
 
 }  // namespace
 
+// A run asked to stop says so and goes no further; true when it was asked.
+bool stopped_on_request(Run& run) {
+  if (!run.reporter.cancelled()) return false;
+  log_message(run.reporter, kCancelled);
+  return true;
+}
+
 bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
   std::size_t left_out = 0;
@@ -68,7 +75,11 @@ bool run_pass(Run& run, RunPass& pass) {
     listed = collect_names(run.settings.rompath, run.names, left_out);
   };
   if (pass.scans_first()) scan();
-  if (!pass.start(run)) return false;
+  if (!pass.start(run)) {
+    // A start cut short by the request (the emulator image being copied) has discarded its output already.
+    stopped_on_request(run);
+    return false;
+  }
   if (!pass.scans_first()) scan();
 
   if (!listed) {
@@ -108,18 +119,25 @@ bool run_pass(Run& run, RunPass& pass) {
           game.result = open_source(rompath, names[index], game.source, game.report, admit);
         });
   }
+  const auto abort_walk = [&] {
+    pool.reset();
+    close_list(list);
+    pass.abort(run);
+    return false;
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
+    if (stopped_on_request(run)) return abort_walk();
     run.reporter.game_found(names[i]);
     OpenedGame opened;
     if ((pool && !pool->take(opened)) || !pass.game(run, list, names[i], opened)) {
       close_source(opened.source);
-      pool.reset();
-      close_list(list);
-      pass.abort(run);
-      return false;
+      // A copy stopped between two chunks by the request has logged nothing of its own.
+      stopped_on_request(run);
+      return abort_walk();
     }
     run.reporter.progress(i + 1, names.size(), pass.bytes_written());
   }
+  if (stopped_on_request(run)) return abort_walk();
 
   pool.reset();
   close_list(list);

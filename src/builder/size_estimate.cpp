@@ -69,6 +69,10 @@ bool estimate(Settings& settings, Reporter& reporter) {
   reporter.run_started(names.size(), left_out);
   std::size_t count = 0;
   for (const std::string& name : names) {
+    if (reporter.cancelled()) {
+      log_message(reporter, kCancelled);
+      return false;
+    }
     reporter.game_found(name);
     if (game_length(settings.rompath, name, length, reporter)) {
       total = add(total, length + kMenuEntryHeaderSize);

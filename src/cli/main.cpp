@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -14,6 +15,7 @@
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
 #include "builder/size_estimate.h"
+#include "cli/progress_line.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
 #include "platform/file_open.h"
@@ -52,17 +54,34 @@ bool print_message(std::string_view message) {
 }
 
 // The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
-// --save writes. Once standard output fails, nothing more is printed and the reason is kept for the end.
+// --save writes; when asked, the progress line on standard error. Once standard output fails, nothing more is printed
+// and the reason is kept for the end.
 class CliReporter : public Reporter {
  public:
   CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
   void message(std::string_view text) override {
     log_.message(text);
-    if (print_ && print_error_ == 0 && !print_message(text)) print_error_ = errno != 0 ? errno : EIO;
+    if (!print_ || print_error_ != 0) return;
+    // A log line printed on the terminal that shows the progress line goes above it.
+    if (progress_ && progress_shares_terminal_) progress_->clear();
+    if (!print_message(text)) print_error_ = errno != 0 ? errno : EIO;
+    if (progress_ && progress_shares_terminal_) progress_->redraw();
   }
   void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
   void file_left_behind(const std::string& path) override {
+    if (progress_) progress_->clear();
     std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
+    if (progress_) progress_->redraw();
+  }
+  void run_started(std::size_t games, std::size_t) override {
+    progress_total_ = games;
+    progress_place_ = 0;
+  }
+  void game_found(const std::string& file) override {
+    if (progress_) progress_->show(++progress_place_, progress_total_, file);
+  }
+  void run_ended(bool) override {
+    if (progress_) progress_->clear();
   }
   void game_prepared(const GameFacts& /*game*/) override { ++games_; }
   void alert(const std::string& /*file*/, AlertKind /*kind*/) override { ++alerts_; }
@@ -73,6 +92,11 @@ class CliReporter : public Reporter {
   const std::string& log_text() const { return log_.text(); }
   // The reason standard output failed, or 0.
   int print_error() const { return print_error_; }
+
+  void show_progress() {
+    progress_.emplace(stderr, platform::terminal_columns(stderr));
+    progress_shares_terminal_ = platform::is_terminal(stdout) && platform::is_terminal(stderr);
+  }
 
   // The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
   int status(Action action, bool ok) const {
@@ -96,6 +120,10 @@ class CliReporter : public Reporter {
   int alerts_ = 0;
   std::string rom_path_;
   std::uint64_t rom_length_ = 0;
+  std::optional<ProgressLine> progress_;
+  bool progress_shares_terminal_ = false;
+  std::size_t progress_total_ = 0;  // the games the run takes up, and the place of the one it is at
+  std::size_t progress_place_ = 0;
 };
 
 bool save_log_file(const std::string& path, const std::string& text) {
@@ -187,6 +215,13 @@ int main(int argc, char** argv) {
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
+  // -1: on when standard error is a terminal and the log is printed; the flag given last wins.
+  int progress = -1;
+  app.add_flag_callback("--progress", [&progress] { progress = 1; },
+                        "show the game being worked on, on standard error, even when it is no terminal or with -q")
+      ->trigger_on_parse();
+  app.add_flag_callback("--no-progress", [&progress] { progress = 0; }, "never show the progress line")
+      ->trigger_on_parse();
 
   try {
     // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
@@ -218,6 +253,7 @@ int main(int argc, char** argv) {
   Settings settings;
   CliReporter reporter(!quiet, settings);
   startup_settings(settings, ini_path, reporter);
+  if (progress == 1 || (progress == -1 && !quiet && platform::is_terminal(stderr))) reporter.show_progress();
 
   for (std::size_t i = 0; i < kPathFields.size(); ++i) {
     if (!paths[i].empty()) settings.*kPathFields[i].member = from_current_dir(paths[i]);

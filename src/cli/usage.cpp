@@ -31,6 +31,8 @@ const char* usage_text() {
          "  --log FILE                          after the action, save the whole log to FILE (CR LF line ends)\n"
          "  --save                              after the action, write the settings back to the settings file\n"
          "  -q, --quiet                         do not print the log\n"
+         "  --progress / --no-progress          the game being worked on, on standard error: shown even when that\n"
+         "                                      is no terminal or with -q / never (default: on a terminal)\n"
          "  -h, --help                          print this help and exit\n"
          "  --version                           print the version and exit\n"
          "\n"

@@ -5,10 +5,14 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
 #include "platform/utf16.h"
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace tolvmm::platform {
@@ -44,6 +48,27 @@ void use_utf8_console() {
 #ifdef _WIN32
   ::SetConsoleOutputCP(CP_UTF8);
 #endif
+}
+
+bool is_terminal(std::FILE* stream) {
+#ifdef _WIN32
+  return ::_isatty(::_fileno(stream)) != 0;
+#else
+  return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+int terminal_columns(std::FILE* stream) {
+  constexpr int kDefaultColumns = 80;
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  if (::GetConsoleScreenBufferInfo(handle, &info)) return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+  winsize size{};
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return kDefaultColumns;
 }
 
 }  // namespace tolvmm::platform

@@ -1,6 +1,7 @@
 // What a command-line program gets from its system: its arguments, the current folder, the console.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,10 @@ std::string absolute_path(const std::string& path);
 
 // Has a console show the UTF-8 that the program prints (Windows); nothing elsewhere.
 void use_utf8_console();
+
+// Whether the stream goes to a terminal (a console on Windows), and how many columns that has (80 when it does not
+// say).
+bool is_terminal(std::FILE* stream);
+int terminal_columns(std::FILE* stream);
 
 }  // namespace tolvmm::platform

@@ -1,6 +1,7 @@
 // The folder and file choosers of the ".." buttons, over the desktop's requests.
 #include "ui/window/choosers.h"
 
+#include "settings/program_dir.h"
 #include "settings/settings.h"
 
 using namespace tolvmm;
@@ -16,14 +17,16 @@ bool take(const std::string& chosen, std::string& field) {
 
 }  // namespace
 
+std::string chooser_start(const std::string& field) { return field.empty() ? field : resolve_path(field); }
+
 bool choose_folder(Desktop& desktop, std::string& field) {
-  std::string chosen;  // empty when the chooser opens: no folder is proposed
+  std::string chosen = chooser_start(field);
   if (!desktop.pick_folder || !desktop.pick_folder(kRomPathPrompt, chosen)) return false;
   return take(chosen, field);
 }
 
 bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field) {
-  std::string chosen;
+  std::string chosen = chooser_start(field);
   if (!desktop.pick_file || !desktop.pick_file("", filter, chosen)) return false;
   return take(chosen, field);
 }

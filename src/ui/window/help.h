@@ -14,13 +14,10 @@ std::string about_text();
 // The readme's full path: data_dir() + "readme.txt".
 std::string readme_path();
 
-// The warning when the readme is there but could not be opened.
-inline constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
-
 enum class HelpShown {
   Opened,         // the desktop's program for text files has the readme
   ReadmeMissing,  // warned of, and the about text logged
-  NotOpened,      // the readme is there but the desktop could not start a program to show it: nothing shown yet
+  NotOpened,      // the readme is there but the desktop could not start its opener: nothing shown yet
 };
 
 // Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A run is one call on this thread, so a signal cannot wait for it to end: the ROM being written is removed and the
-  // program ends as the signal would have ended it (the settings are not written).
+  // A signal does not wait for a run to end: the ROM being written is removed and the program ends as the signal would
+  // have ended it (the settings are not written). Closing the window is the way that waits.
   platform::install_interrupt_cleanup(platform::InterruptEnd::Signal);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tolvmmw"));

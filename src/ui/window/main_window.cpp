@@ -1,8 +1,9 @@
 // The main window: built from the control template, bound to the Settings, each button one call of the core.
 #include "ui/window/main_window.h"
 
+#include <algorithm>
 #include <QCheckBox>
-#include <QDateTime>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,11 +14,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
@@ -31,7 +35,11 @@
 #include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
+#include "ui/window/log_colours.h"
+#include "ui/window/readme_window.h"
 #include "ui/window/save_log.h"
+#include "ui/window/window_layout.h"
+#include "ui/window/window_place.h"
 
 using namespace tolvmm;
 
@@ -44,8 +52,12 @@ constexpr std::array<int, kSwitchFields.size()> kSwitchIds = {kNumber,   kShowSm
                                                               kUseVars, kPadSize,   kUseSplash};
 constexpr std::array<int, kPathFields.size()> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
 
-// While a run goes on no events are handled, so the log is painted from time to time as it grows.
-constexpr qint64 kLogRepaintIntervalMs = 100;
+// The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
+constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+QString megabytes(std::uint64_t bytes) {
+  return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
+}
 
 QString object_name_of(int id) { return QString::number(id); }
 
@@ -54,6 +66,20 @@ QString log_display_text(std::string_view message) {
   QString text = QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
   text.remove(QLatin1Char('\r'));
   return text;
+}
+
+// Each line of the message at the field's end, an alert or an error in its colour; the text itself is as it was.
+void insert_coloured_lines(QPlainTextEdit& field, std::string_view message) {
+  QTextCursor cursor = field.textCursor();
+  while (!message.empty()) {
+    const std::size_t end = message.find('\n');
+    const std::string_view line = message.substr(0, end == std::string_view::npos ? message.size() : end + 1);
+    message.remove_prefix(line.size());
+    QTextCharFormat format;
+    if (const QColor colour = line_colour(line_kind(line)); colour.isValid()) format.setForeground(colour);
+    cursor.insertText(log_display_text(line), format);
+  }
+  field.setTextCursor(cursor);
 }
 
 }  // namespace
@@ -73,7 +99,7 @@ std::string dropped_folder(const QMimeData* data) {
 MainWindow::MainWindow(std::string ini_path, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       ini_path_(std::move(ini_path)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kMainWindowTemplate.caption));
@@ -81,8 +107,11 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   setAcceptDrops(true);
 
   base_ = base_units_of(font());
-  setFixedSize(dialog_x_to_pixels(kMainWindowTemplate.w, base_), dialog_y_to_pixels(kMainWindowTemplate.h, base_));
+  // The design's size, with the run strip below it, is the smallest; the log takes whatever room the user adds.
+  setMinimumSize(window_minimum_size(base_));
+  resize(minimumSize());
   build_controls();
+  build_run_strip();
   connect_controls();
 
   desktop_ = desktop_dialogs(this);
@@ -95,13 +124,16 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
     });
   }
 
-  centre_on_screen();
+  if (!restore_window_place(*this)) centre_on_screen();
   findChild<QCheckBox*>(object_name_of(kNumber))->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {
+  // A run still going is cancelled and waited for, and what it changed is taken, before the settings are written.
+  run_.finish();
   // The one place the settings are written: the window's end, whether by Exit or by the close box.
   if (!save_settings(settings_, ini_path_) && desktop_.warning) desktop_.warning(kUnableToSaveIni, kErrorCaption);
+  store_window_place(*this);
 }
 
 void MainWindow::clear_log() {
@@ -161,8 +193,9 @@ void MainWindow::build_controls() {
       }
     }
     if (c.id != kNoId) widget->setObjectName(object_name_of(c.id));
-    widget->setGeometry(dialog_rect_to_pixels(c.x, c.y, c.w, c.h, base_));
+    placed_.push_back({&c, widget});
   }
+  place_controls();
   // Frames lie beneath the controls they surround, whatever their place in the template.
   for (QGroupBox* group : groups) group->lower();
 
@@ -184,6 +217,112 @@ void MainWindow::connect_controls() {
     auto* button = findChild<QPushButton*>(object_name_of(c.id));
     connect(button, &QPushButton::clicked, this, [this, id = c.id] { command(id); });
   }
+}
+
+void MainWindow::build_run_strip() {
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QString::fromLatin1(kProgressBarName));
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setFocusPolicy(Qt::NoFocus);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setObjectName(QString::fromLatin1(kCancelButtonName));
+  cancel_->setAutoDefault(true);
+  cancel_->setEnabled(false);
+  connect(cancel_, &QPushButton::clicked, this, [this] { cancel_run(); });
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, [this] { cancel_run(); });
+}
+
+void MainWindow::place_controls() {
+  const QSize extra = size() - minimumSize();
+  for (const PlacedControl& p : placed_) p.widget->setGeometry(control_rect(*p.control, base_, extra));
+  if (progress_ != nullptr) progress_->setGeometry(progress_bar_rect(base_, extra));
+  if (cancel_ != nullptr) cancel_->setGeometry(cancel_button_rect(base_, extra));
+}
+
+RunEvents MainWindow::run_events() {
+  RunEvents e;
+  e.message = [this](std::string_view text) { append_log(text); };
+  e.setting_changed = [this](const SettingChange& change) { take_change(change); };
+  e.run_started = [this](std::size_t games) {
+    progress_->setRange(0, static_cast<int>(std::max<std::size_t>(games, 1)));
+    show_progress(0, games, 0);
+  };
+  e.game_found = [this](const std::string&) {
+    // Check Size reports no progress of its own: the games taken up so far stand for it.
+    ++games_found_;
+    if (games_found_ > 1) show_progress(games_found_ - 1, static_cast<std::size_t>(progress_->maximum()), bytes_shown_);
+  };
+  e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
+  e.finished = [this] { set_run_going(false); };
+  return e;
+}
+
+void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  bytes_shown_ = bytes_written;
+  progress_->setValue(static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(progress_->maximum()))));
+  QString text = QStringLiteral("%1 of %2 games").arg(done).arg(total);
+  if (bytes_written > 0) text += QStringLiteral(", ") + megabytes(bytes_written) + QStringLiteral(" written");
+  progress_->setFormat(text);
+  progress_->setTextVisible(true);
+}
+
+void MainWindow::start_run(std::function<void(Reporter&)> work) {
+  if (run_.running()) return;
+  games_found_ = 0;
+  bytes_shown_ = 0;
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  set_run_going(true);
+  run_.start(std::move(work));
+}
+
+void MainWindow::start_builder(RunMode mode) {
+  // The run reads its own copy of the record; what it changes comes back as events.
+  start_run([settings = settings_, mode, ini = ini_path_](Reporter& reporter) {
+    run_builder(settings, mode, reporter, ini);
+  });
+}
+
+void MainWindow::cancel_run() {
+  if (!run_.running()) return;
+  run_.cancel();
+  cancel_->setEnabled(false);
+}
+
+void MainWindow::set_run_going(bool going) {
+  if (going) focus_before_run_ = focusWidget();
+  for (const PlacedControl& p : placed_) {
+    const ControlKind kind = p.control->kind;
+    if (kind == ControlKind::GroupBox || kind == ControlKind::LogField) continue;
+    const bool kept = std::find(std::begin(kKeptDuringRun), std::end(kKeptDuringRun), p.control->id) !=
+                      std::end(kKeptDuringRun);
+    if (!kept) p.widget->setEnabled(!going);
+  }
+  cancel_->setEnabled(going);
+  escape_->setEnabled(going);
+  if (going) {
+    // The focus leaves the disabled button for the log, where a second Enter or Space does nothing: neither another run
+    // nor a Cancel that was not meant. Escape cancels.
+    log_field_->setFocus(Qt::OtherFocusReason);
+  } else if (focus_before_run_ != nullptr && focus_before_run_->isEnabled()) {
+    focus_before_run_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window waits for the run it cancels, so that nothing it wrote is left half done.
+  run_.finish();
+  QWidget::closeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place_controls();
 }
 
 void MainWindow::centre_on_screen() {
@@ -217,7 +356,7 @@ void MainWindow::copy_field(int id) {
 
 void MainWindow::browse_file(int id, const FileFilter& filter) {
   PathControl* p = path_control(id);
-  std::string chosen;
+  std::string chosen = settings_.*p->field;
   if (choose_file(desktop_, filter, chosen)) p->edit->setText(path_to_qt(chosen));
   copy_field(id);
 }
@@ -229,15 +368,9 @@ void MainWindow::take_rom_folder(const std::string& folder) {
 }
 
 void MainWindow::command(int id) {
-  // A run is one synchronous call: no input is handled until it returns.
-  const auto run = [](auto&& operation) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    operation();
-    QGuiApplication::restoreOverrideCursor();
-  };
   switch (id) {
     case kRomPathBrowse: {
-      std::string chosen;
+      std::string chosen = settings_.rompath;
       if (choose_folder(desktop_, chosen)) take_rom_folder(chosen);
       break;
     }
@@ -254,19 +387,19 @@ void MainWindow::command(int id) {
       browse_file(kVarsFile, kVarsListFilter);
       break;
     case kCheckSize:
-      run([this] { estimate_size(settings_, reporter_); });
+      start_run([settings = settings_](Reporter& reporter) { estimate_size(settings, reporter); });
       break;
     case kListRoms:
-      run([this] { run_builder(settings_, RunMode::ListRoms, reporter_, ini_path_); });
+      start_builder(RunMode::ListRoms);
       break;
     case kListMenu:
-      run([this] { run_builder(settings_, RunMode::ListMenu, reporter_, ini_path_); });
+      start_builder(RunMode::ListMenu);
       break;
     case kCheckBad:
-      run([this] { run_builder(settings_, RunMode::CheckBad, reporter_, ini_path_); });
+      start_builder(RunMode::CheckBad);
       break;
     case kMakeRom:
-      run([this] { run_builder(settings_, RunMode::MakeRom, reporter_, ini_path_); });
+      start_builder(RunMode::MakeRom);
       break;
     case kClearLog:
       clear_log();
@@ -275,8 +408,8 @@ void MainWindow::command(int id) {
       save_log(desktop_, log_.text());
       break;
     case kHelp:
-      if (show_help(desktop_, reporter_) == HelpShown::NotOpened && desktop_.warning)
-        desktop_.warning(kReadmeNotOpened, kErrorCaption);
+      // A desktop that has no opener to start: the readme is shown in a window of the program's own instead.
+      if (show_help(desktop_, reporter_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
       break;
     case kExit:
       close();
@@ -290,17 +423,14 @@ void MainWindow::append_log(std::string_view message) {
   log_.message(message);
   if (message.empty()) return;
   log_field_->moveCursor(QTextCursor::End);
-  log_field_->insertPlainText(log_display_text(message));
+  insert_coloured_lines(*log_field_, message);
   log_field_->ensureCursorVisible();
   log_field_->verticalScrollBar()->setValue(log_field_->verticalScrollBar()->maximum());
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (isVisible() && now - last_repaint_ms_ >= kLogRepaintIntervalMs) {
-    last_repaint_ms_ = now;
-    log_field_->repaint();
-  }
 }
 
 bool MainWindow::handle_drag(QEvent* event) {
+  // The ROM folder field is closed while a run goes on; so is the way in by a drop.
+  if (run_.running()) return false;
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

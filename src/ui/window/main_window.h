@@ -1,21 +1,29 @@
 // The program's one window: the log, the seven switches, the five path fields and the action buttons.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "builder/reporter.h"
+#include "builder/run_builder.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
+#include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
+#include "ui/window/run_channel.h"
 
 class QCheckBox;
 class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
 
 // Owns the live Settings and the log for its whole life and keeps them and the controls equal both ways. It reads the
 // settings file when it opens and writes it once, when it is destroyed (it deletes itself when closed). Each action
@@ -46,11 +54,19 @@ class MainWindow : public QWidget {
   // The folder becomes the ROM folder, field and rompath, as if chosen with its ".." button.
   void take_rom_folder(const std::string& folder);
 
+  // Whether an action is running on its thread; while it is, the actions, the switches and the path fields are
+  // disabled and Cancel (or Escape) stops it.
+  bool run_going() const { return run_.running(); }
+  void cancel_run();
+
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Closing during a run cancels it and waits for it first.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   struct SwitchControl {
@@ -74,7 +90,22 @@ class MainWindow : public QWidget {
     MainWindow& window_;
   };
 
+  // A control of the template and the widget that realises it.
+  struct PlacedControl {
+    const ControlTemplate* control;
+    QWidget* widget;
+  };
+
   void build_controls();
+  // The progress bar and Cancel, below the template's controls.
+  void build_run_strip();
+  // Every control where the layout puts it at the window's current size.
+  void place_controls();
+  RunEvents run_events();
+  void start_run(std::function<void(tolvmm::Reporter&)> work);
+  void start_builder(tolvmm::RunMode mode);
+  void set_run_going(bool going);
+  void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
   void connect_controls();
   void centre_on_screen();
   void refresh_controls();
@@ -94,8 +125,20 @@ class MainWindow : public QWidget {
   QPlainTextEdit* log_field_ = nullptr;
   std::vector<SwitchControl> switches_;
   std::vector<PathControl> paths_;
-  qint64 last_repaint_ms_ = 0;
+  std::vector<PlacedControl> placed_;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QShortcut* escape_ = nullptr;
+  QPointer<QWidget> focus_before_run_;
+  std::size_t games_found_ = 0;
+  std::uint64_t bytes_shown_ = 0;
+  // Last: destroyed first, so that a run still going ends before the controls it reports to.
+  RunChannel run_{run_events()};
 };
+
+// The object names of the run strip's controls, which have no identifier of the template.
+inline constexpr const char* kProgressBarName = "progress";
+inline constexpr const char* kCancelButtonName = "cancel";
 
 // The first local folder among dropped items, as the folder chooser would give it; empty when there is none.
 std::string dropped_folder(const QMimeData* data);

@@ -17,7 +17,8 @@ constexpr const char* kUnableToSaveFile = "Unable To Save File";
 
 bool save_log(Desktop& desktop, const std::string& text) {
   std::string path;
-  if (!desktop.pick_file || !desktop.pick_file(kSaveLogTitle, kLogFileFilter, path) || path.empty()) return true;
+  if (!desktop.pick_save_file || !desktop.pick_save_file(kSaveLogTitle, kLogFileFilter, path) || path.empty())
+    return true;
 
   // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF on Windows.
   std::FILE* out = platform::open_file(path, "wb");

@@ -34,6 +34,17 @@ struct CliOutcome {
   Bytes rom;
 };
 
+// Answers "cancel" from the given poll on (counting from 1).
+class CancellingReporter : public fixtures::RecordingReporter {
+ public:
+  explicit CancellingReporter(int from_poll) : from_poll_(from_poll) {}
+  bool cancelled() override { return ++polls_ >= from_poll_; }
+
+ private:
+  int from_poll_;
+  int polls_ = 0;
+};
+
 const RunMode kModes[] = {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom};
 const char* const kCommands[] = {"list", "menu", "check", "make", "size"};
 
@@ -168,6 +179,32 @@ TEST_F(RunJobsTest, AMissingListGivesTheSameRunWhateverTheThreads) {
 TEST_F(RunJobsTest, AnOutputThatCannotBeWrittenGivesTheSameRunWhateverTheThreads) {
   settings.romfile = "/dev/full";
   expect_same_with_one_and_eight_threads("Error writing /dev/full file\r\n");
+}
+
+TEST_F(RunJobsTest, ACancelledRunStopsAtTheSamePointWhateverTheThreads) {
+  for (const RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
+    for (const int from_poll : {1, 7, 20, 30}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " from poll " + std::to_string(from_poll));
+      Outcome outcomes[2];
+      const unsigned jobs[2] = {1, 8};
+      for (int i = 0; i < 2; ++i) {
+        remove_rom();
+        CancellingReporter cancelling(from_poll);
+        const std::size_t before = fixtures::open_descriptor_count();
+        outcomes[i].ok = run_builder(settings, mode, cancelling, {}, jobs[i]);
+        outcomes[i].descriptors_left = fixtures::open_descriptor_count() - before;
+        outcomes[i].log = cancelling.log;
+        outcomes[i].events = cancelling.events;
+      }
+      EXPECT_FALSE(outcomes[0].ok);
+      EXPECT_NE(outcomes[0].log.find("Cancelled"), std::string::npos) << outcomes[0].log;
+      EXPECT_EQ(outcomes[0].ok, outcomes[1].ok);
+      EXPECT_EQ(outcomes[0].log, outcomes[1].log);
+      EXPECT_EQ(outcomes[0].events, outcomes[1].events);
+      EXPECT_EQ(outcomes[1].descriptors_left, 0u);
+      EXPECT_FALSE(fixtures::file_exists(settings.romfile));
+    }
+  }
 }
 
 TEST_F(RunJobsTest, AFullDiskMidRunGivesTheSameRunWhateverTheThreads) {

@@ -1,13 +1,20 @@
-// Help: the readme opened with the desktop's program, or the warning box and the about text when it is missing.
+// Help: the readme opened with the desktop's program (or shown in a window of its own when the desktop has none), or
+// the warning box and the about text when it is missing.
 #include "ui/window/help.h"
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "settings/program_dir.h"
 #include "version.h"
 #include "ui/window/control_template.h"
+#include "ui/window/desktop_dialogs.h"
+#include "ui/window/readme_window.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;
@@ -15,6 +22,36 @@ using namespace tolvmm;
 namespace {
 
 using window_test::WindowTest;
+
+QPlainTextEdit* readme_window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QString::fromLatin1(kReadmeWindowName) && w->isVisible())
+      return qobject_cast<QPlainTextEdit*>(w);
+  return nullptr;
+}
+
+// The desktop's opener stood in by a script on PATH that exits with the status given; none at all for -1.
+class DesktopOpenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_path_ = qgetenv("PATH"); }
+  void TearDown() override {
+    qputenv("PATH", saved_path_);
+    if (QWidget* w = readme_window()) delete w;
+  }
+  void use_opener(int status) {
+    // A folder of its own for each: none holds an opener left by another.
+    const std::string bin = dir.file("bin " + std::to_string(status));
+    fixtures::make_dir(bin);
+    if (status >= 0) {
+      fixtures::write_text(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir.file("asked") + "'\nexit " +
+                                                  std::to_string(status) + "\n");
+      ::chmod((bin + "/xdg-open").c_str(), 0755);
+    }
+    qputenv("PATH", QByteArray::fromStdString(bin));
+  }
+  fixtures::TempDir dir;
+  QByteArray saved_path_;
+};
 
 const std::string kAboutText =
     "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
@@ -44,37 +81,53 @@ TEST_F(WindowTest, HelpWithoutReadmeWarnsAndAppendsTheAboutText) {
   EXPECT_EQ(about_text(), kAboutText);
 }
 
-TEST_F(WindowTest, HelpWhoseReadmeTheDesktopCannotOpenSaysSo) {
+TEST_F(WindowTest, HelpWhoseReadmeTheDesktopCannotOpenShowsItInAWindowOfItsOwn) {
   fixtures::write_text(dir.file("readme.txt"), "help text\n");
   open_window();
   dialogs.opens = false;
   const std::string before = log_text();
   click(control_id::kHelp);
   ASSERT_EQ(dialogs.opened.size(), 1u);
-  ASSERT_EQ(dialogs.warnings.size(), 1u);
-  EXPECT_EQ(dialogs.warnings[0].text, "Unable To Open Readme.txt help file");
-  EXPECT_EQ(dialogs.warnings[0].caption, "Error");
+  EXPECT_TRUE(dialogs.warnings.empty());
+  QPlainTextEdit* shown = readme_window();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->toPlainText(), QStringLiteral("help text\n"));
+  EXPECT_EQ(shown->parentWidget(), window.data());
   EXPECT_EQ(log_text(), before);
 }
 
-TEST(DesktopOpenerTest, ADocumentIsOpenedOnlyWhenTheOpenerCanBeStarted) {
-  fixtures::TempDir dir;
-  fixtures::write_text(dir.file("readme.txt"), "help text\n");
-  // A folder with an opener that takes the document and does nothing, and one without any.
-  fixtures::make_dir(dir.file("with"));
-  fixtures::make_dir(dir.file("without"));
-  fixtures::write_text(dir.file("with/xdg-open"), "#!/bin/sh\nexit 0\n");
-  ASSERT_EQ(::chmod(dir.file("with/xdg-open").c_str(), 0755), 0);
-  const char* saved = std::getenv("PATH");
-  const std::string path = saved != nullptr ? saved : "";
-  bool opened[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    ::setenv("PATH", dir.file(i == 0 ? "with" : "without").c_str(), 1);
-    opened[i] = desktop_dialogs(nullptr).open_document(dir.file("readme.txt"));
+TEST_F(DesktopOpenerTest, TheOpenerIsStartedAndAReadmeItFindsNoProgramForIsShownInAWindowOfItsOwn) {
+  const std::string readme = dir.file("readme.txt");
+  fixtures::write_text(readme, "Tolvane Menu Maker\nhow to use it\n");
+  const struct {
+    const char* name;
+    int status;  // of the desktop's opener; -1: there is none
+    bool window;
+  } cases[] = {
+      {"the desktop opens it", 0, false},
+      {"no program for text files", 3, true},
+      // The caller then shows the readme itself (the window does, above).
+      {"no opener at all", -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    use_opener(c.status);
+    std::remove(dir.file("asked").c_str());
+    QPointer<QObject> opener;
+    EXPECT_EQ(open_with_desktop(QString::fromStdString(readme), nullptr, &opener), c.status >= 0);
+    ASSERT_TRUE(window_test::wait_until([&] { return opener.isNull(); })) << "the opener never answered";
+    if (c.status >= 0) {
+      EXPECT_EQ(fixtures::read_text(dir.file("asked")), readme + "\n");
+    }
+    QPlainTextEdit* shown = readme_window();
+    ASSERT_EQ(shown != nullptr, c.window);
+    if (shown != nullptr) {
+      EXPECT_EQ(shown->toPlainText(), QStringLiteral("Tolvane Menu Maker\nhow to use it\n"));
+      EXPECT_TRUE(shown->isReadOnly());
+      EXPECT_EQ(shown->windowTitle(), QStringLiteral("readme.txt"));
+      delete shown;
+    }
   }
-  ::setenv("PATH", path.c_str(), 1);
-  EXPECT_TRUE(opened[0]);
-  EXPECT_FALSE(opened[1]);
 }
 
 TEST(WindowBuildTest, PutsTheReadmeBesideTheProgram) {

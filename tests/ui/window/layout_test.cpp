@@ -1,6 +1,8 @@
 // The layout: dialog units into pixels, every control where the template puts it, and no caption cut off.
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 
 #include "ui/window/control_template.h"
 #include "ui/window/dialog_units.h"
+#include "ui/window/window_layout.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;
@@ -86,7 +89,8 @@ TEST_F(WindowTest, EveryControlStandsWhereTheTemplatePutsIt) {
   MainWindow& w = open_window();
   const DialogBaseUnits base = w.base_units();
   EXPECT_EQ(base.y, QFontMetrics(w.font()).height());
-  EXPECT_EQ(w.size(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(274, base)));
+  // The template's 406 x 274, with the run strip below it: 20 units more.
+  EXPECT_EQ(w.size(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(294, base)));
   std::vector<QGroupBox*> frames = [&] {
     auto list = w.findChildren<QGroupBox*>();
     return std::vector<QGroupBox*>(list.begin(), list.end());
@@ -142,6 +146,82 @@ TEST_F(WindowTest, NoCaptionIsCutOffAndTheFieldsFitTheirText) {
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     EXPECT_LE(QFontMetrics(edit->font()).height(), edit->height() - 2 * frame);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every control's rectangle, by its place in the template.
+std::vector<QRect> rects_at(QSize extra, DialogBaseUnits base) {
+  std::vector<QRect> rects;
+  for (const ControlTemplate& c : kMainWindowControls) rects.push_back(control_rect(c, base, extra));
+  return rects;
+}
+
+TEST(WindowLayout, AtTheDesignSizeEveryControlIsWhereTheTemplatePutsIt) {
+  const DialogBaseUnits base{6, 13};
+  EXPECT_EQ(design_size(base), QSize(609, 445));
+  for (const QSize none : {QSize(0, 0), QSize(-40, -10)}) {
+    for (const ControlTemplate& c : kMainWindowControls)
+      EXPECT_EQ(control_rect(c, base, none), dialog_rect_to_pixels(c.x, c.y, c.w, c.h, base)) << c.caption;
+  }
+}
+
+TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAndApart) {
+  MainWindow& w = open_window();
+  const DialogBaseUnits base = w.base_units();
+  const QSize extra(230, 170);
+  w.resize(w.minimumSize() + extra);
+  ASSERT_EQ(w.size(), w.minimumSize() + extra);
+  QCoreApplication::processEvents();
+
+  auto* log = control<QPlainTextEdit>(control_id::kLog);
+  EXPECT_EQ(log->size(), dialog_rect_to_pixels(12, 18, 276, 84, base).size() + extra);
+  // The switches stay beside the log, the action buttons below it, the path fields as wide as they were.
+  EXPECT_EQ(control<QCheckBox>(control_id::kNumber)->geometry(),
+            dialog_rect_to_pixels(300, 18, 96, 12, base).translated(extra.width(), 0));
+  EXPECT_EQ(control<QPushButton>(control_id::kCheckSize)->geometry(),
+            dialog_rect_to_pixels(12, 126, 54, 12, base).translated(0, extra.height()));
+  EXPECT_EQ(control<QPushButton>(control_id::kMakeRom)->geometry(),
+            dialog_rect_to_pixels(216, 246, 54, 12, base).translated(extra.width(), extra.height()));
+  EXPECT_EQ(control<QLineEdit>(control_id::kRomPath)->width(), dialog_x_to_pixels(168, base));
+
+  // What overlapped or held another at the design size still does, and nothing else; every control is whole.
+  std::vector<QRect> small = rects_at({0, 0}, base);
+  std::vector<QRect> large = rects_at(extra, base);
+  EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(kCancelButtonName))->geometry(), cancel_button_rect(base, extra));
+  EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(kProgressBarName))->geometry(), progress_bar_rect(base, extra));
+  for (const QSize e : {QSize(0, 0), extra}) {
+    std::vector<QRect>& rects = e.isNull() ? small : large;
+    rects.push_back(progress_bar_rect(base, e));
+    rects.push_back(cancel_button_rect(base, e));
+  }
+  const auto name_of = [](std::size_t i) -> std::string {
+    if (i >= kMainWindowControls.size()) return i == kMainWindowControls.size() ? "progress bar" : "Cancel";
+    return kMainWindowControls[i].caption[0] != '\0' ? kMainWindowControls[i].caption
+                                                      : std::to_string(kMainWindowControls[i].id);
+  };
+  // What grows: the log, its frame, the Paths frame that spans the window, and the progress bar.
+  const std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "progress bar"};
+  for (std::size_t i = 0; i < large.size(); ++i) {
+    SCOPED_TRACE(name_of(i));
+    EXPECT_TRUE(w.rect().contains(large[i]));
+    EXPECT_EQ(large[i].size() != small[i].size(),
+              std::find(growing.begin(), growing.end(), name_of(i)) != growing.end());
+    for (std::size_t j = 0; j < large.size(); ++j) {
+      if (i == j) continue;
+      EXPECT_EQ(large[i].intersects(large[j]), small[i].intersects(small[j])) << name_of(j);
+      EXPECT_EQ(large[i].contains(large[j]), small[i].contains(small[j])) << name_of(j);
+    }
+  }
+  // At the smallest size the run strip lies below every control of the template.
+  for (std::size_t i = 0; i < kMainWindowControls.size(); ++i) {
+    EXPECT_GT(progress_bar_rect(base, {0, 0}).top(), small[i].bottom()) << name_of(i);
+  }
+  // It cannot be made smaller than that.
+  w.resize(w.minimumSize() - QSize(50, 50));
+  EXPECT_EQ(w.size(), w.minimumSize());
 }
 
 }  // namespace

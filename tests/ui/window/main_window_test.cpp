@@ -90,14 +90,18 @@ TEST_F(WindowTest, OpensOnTheSettingsFile) {
   }
 }
 
-TEST_F(WindowTest, IsAFixedCentredWindowWithTheCaptionIconAndNames) {
+TEST_F(WindowTest, OpensCentredAtTheDesignSizeWhichIsItsSmallestWithTheCaptionIconAndNames) {
   MainWindow& w = open_window();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald"));
-  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  const DialogBaseUnits base = w.base_units();
+  // The template's size with the run strip below it.
+  EXPECT_EQ(w.minimumSize(), QSize(dialog_x_to_pixels(406, base), dialog_y_to_pixels(294, base)));
   EXPECT_EQ(w.size(), w.minimumSize());
+  EXPECT_GT(w.maximumWidth(), w.minimumWidth());
+  EXPECT_GT(w.maximumHeight(), w.minimumHeight());
   const Qt::WindowFlags flags = w.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_FALSE(w.windowIcon().pixmap(32, 32).isNull());
@@ -285,12 +289,14 @@ TEST_F(WindowTest, EnterPressesOnlyTheButtonThatHasTheFocus) {
   number->setFocus();
   QTest::keyClick(number, Qt::Key_Return);
   QTest::keyClick(control<QLineEdit>(kRomPath), Qt::Key_Enter);
+  EXPECT_FALSE(w.run_going()) << "Enter outside a button started something";
   EXPECT_EQ(log_text(), "") << "Enter outside a button started something";
   EXPECT_FALSE(w.settings().number);
 
   auto* list = control<QPushButton>(kListRoms);
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Return);
+  wait_for_run();
   EXPECT_EQ(log_text(), "Listing roms in " + roms + "/...........\r\nNo roms found in dir\r\nDone!\r\n");
 }
 

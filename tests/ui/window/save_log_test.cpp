@@ -19,12 +19,13 @@ TEST_F(WindowTest, SaveLogWritesTheLogsBytesAsTheyAre) {
   log_message("Listing roms in %s...........\r\n", long_name.c_str());
   log_append("\r\nlone feed\nlone return\rend\r\n");
   const std::string target = dir.file("saved log.txt");
-  fixtures::write_text(target, std::string(5000, 'o'));  // replaced without a question
+  fixtures::write_text(target, std::string(5000, 'o'));  // the chooser asked, and the user said to replace it
 
   dialogs.answer = target;
   click(control_id::kSaveLog);
   ASSERT_EQ(dialogs.file_requests.size(), 1u);
   EXPECT_EQ(dialogs.file_requests[0].title, "Save As");
+  EXPECT_TRUE(dialogs.file_requests[0].save);
   EXPECT_EQ(dialogs.file_requests[0].filter.description, "LogFile (*.txt)");
   EXPECT_EQ(dialogs.file_requests[0].filter.pattern, "*.txt");
   EXPECT_EQ(fixtures::read_text(target), "Listing roms in " + long_name +

@@ -1,4 +1,5 @@
-// Screenshots of the window as it opens on the example folder and after List Menu, for a person to look at.
+// Screenshots of the window as it opens on the example folder, after List Menu and after Check Bad, for a person to
+// look at.
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using window_test::WindowTest;
 
-TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenu) {
+TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenuAndCheckBad) {
   // The examples are copied into the program folder, so that the window may write its settings file there and the
   // names without a folder (tolvane.gba, TolvaneVarsList.txt, splash.raw) are found as a user's would be.
   const fs::path examples = fs::path(TOLVMM_SOURCE_DIR) / "examples";
@@ -35,6 +36,13 @@ TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenu) {
   EXPECT_NE(log_text().find("Done!\r\n"), std::string::npos);
   EXPECT_EQ(control<QPlainTextEdit>(control_id::kLog)->toPlainText(), window_test::as_displayed(log_text()));
   ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window-list-menu.png").string())));
+
+  // Check Bad's alerts in their colour, in a window made larger than the design.
+  w.resize(w.minimumSize() + QSize(160, 120));
+  click(control_id::kClearLog);
+  click(control_id::kCheckBad);
+  EXPECT_NE(log_text().find("| Alert - "), std::string::npos);
+  ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window-check-bad.png").string())));
 }
 
 }  // namespace

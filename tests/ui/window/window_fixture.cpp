@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSettings>
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
 #include <cstdarg>
@@ -21,16 +23,21 @@ Desktop StandInDialogs::desktop() {
   hooks.warning = [this](const std::string& text, const std::string& caption) { warnings.push_back({text, caption}); };
   hooks.pick_folder = [this](const std::string& prompt, std::string& path) {
     folder_prompts.push_back(prompt);
+    folder_starts.push_back(path);
     if (!answer) return false;
     path = *answer;
     return true;
   };
-  hooks.pick_file = [this](const std::string& title, const FileFilter& filter, std::string& path) {
-    file_requests.push_back({title, filter});
-    if (!answer) return false;
-    path = *answer;
-    return true;
+  const auto file_chooser = [this](bool save) {
+    return [this, save](const std::string& title, const FileFilter& filter, std::string& path) {
+      file_requests.push_back({title, filter, path, save});
+      if (!answer) return false;
+      path = *answer;
+      return true;
+    };
   };
+  hooks.pick_file = file_chooser(false);
+  hooks.pick_save_file = file_chooser(true);
   hooks.open_document = [this](const std::string& path) {
     opened.push_back(path);
     return opens;
@@ -72,7 +79,11 @@ GameFolder make_game_folder(const std::string& base) {
   return g;
 }
 
-void WindowTest::SetUp() { set_program_dir(program_folder()); }
+void WindowTest::SetUp() {
+  set_program_dir(program_folder());
+  // The window keeps its place in Qt's settings: each test in a configuration folder of its own.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.file("config")));
+}
 
 void WindowTest::TearDown() {
   delete window.data();
@@ -111,10 +122,31 @@ MainWindow& WindowTest::open_window() {
 
 void WindowTest::process_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-void WindowTest::click(int id) {
+void WindowTest::press(int id) {
   auto* button = control<QAbstractButton>(id);
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowTest::click(int id) {
+  press(id);
+  wait_for_run();
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > kWaitLimitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+void WindowTest::wait_for_run() {
+  if (window.isNull()) return;
+  EXPECT_TRUE(wait_until([this] { return window.isNull() || !window->run_going(); })) << "the run never ended";
 }
 
 std::string WindowTest::field(int id) { return path_from_qt(control<QLineEdit>(id)->text()); }

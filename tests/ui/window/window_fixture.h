@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@
 
 namespace window_test {
 
-// Stand-ins for the desktop: every request is recorded; the choosers answer with `answer` (nullopt: the user
-// cancels).
+// Stand-ins for the desktop: every request is recorded, with where its chooser starts; the choosers answer with
+// `answer` (nullopt: the user cancels).
 struct StandInDialogs {
   struct Warning {
     std::string text;
@@ -25,9 +26,12 @@ struct StandInDialogs {
   struct FileRequest {
     std::string title;
     FileFilter filter;
+    std::string start;
+    bool save = false;  // the chooser for saving, which asks before replacing
   };
   std::vector<Warning> warnings;
   std::vector<std::string> folder_prompts;
+  std::vector<std::string> folder_starts;
   std::vector<FileRequest> file_requests;
   std::vector<std::string> opened;
   bool opens = true;  // whether the desktop manages to open a document
@@ -37,6 +41,10 @@ struct StandInDialogs {
   Desktop desktop();
   void install(MainWindow& window) { window.set_desktop(desktop()); }
 };
+
+// Processes events (deferred deletions too) until done() holds; false when it did not within kWaitLimitMs, a generous bound for a slow machine.
+inline constexpr qint64 kWaitLimitMs = 60000;
+bool wait_until(const std::function<bool()>& done);
 
 // The log's text as the log field shows it: CR LF line ends as plain line breaks.
 QString as_displayed(const std::string& log);
@@ -74,7 +82,11 @@ class WindowTest : public ::testing::Test {
   void log_message(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void log_append(std::string_view text);
 
+  // Clicks the control and, when that started a run, waits for the run to end.
   void click(int id);
+  // Only clicks: a run it starts goes on.
+  void press(int id);
+  void wait_for_run();
   std::string field(int id);
   // Replaces a path field's text by typing, as a user would.
   void type_into(int id, const std::string& text);

@@ -1,0 +1,24 @@
+// The window's layout at any size: the template's at its own size, and the log taking whatever room is added.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include "ui/window/control_template.h"
+#include "ui/window/dialog_units.h"
+
+// The template's size, in pixels of the font's dialog units.
+QSize design_size(DialogBaseUnits base);
+
+// The window's smallest size: the template's, with the run strip below it (the progress bar and the Cancel button),
+// so that no control of the template moves or is covered.
+QSize window_minimum_size(DialogBaseUnits base);
+
+// The run strip's controls, as control_rect places the template's: the bar widens, Cancel keeps to the right.
+QRect progress_bar_rect(DialogBaseUnits base, QSize extra);
+QRect cancel_button_rect(DialogBaseUnits base, QSize extra);
+
+// Where a control of the template stands when the window is larger than its design size by extra (pixels; negative
+// parts count as none). The log's frame and field grow by all of it; what lies right of the log's column moves right,
+// what lies below the log moves down, and the Paths frame, which spans the window, widens with it.
+QRect control_rect(const ControlTemplate& control, DialogBaseUnits base, QSize extra);
