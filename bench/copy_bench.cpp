@@ -24,7 +24,7 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   source.first_chunk.assign(image.begin(), image.begin() + kChunkSize);
   if (from == From::Member) {
     source.is_archive = true;
-    source.member = image;
+    source.member.assign(image.begin(), image.end());
   } else {
     const std::string path = bench::scratch_dir() + "image.nes";
     std::FILE* f = std::fopen(path.c_str(), "wb");

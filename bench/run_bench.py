@@ -5,8 +5,9 @@
     run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...]
                  [--tolvmm-jobs N]
 
-For each corpus and action: one untimed warm-up run of both programs, then N rounds that run tolvmm and the limit
-(tolvmm_limit) one after the other, so that both see the same load. Wall time is the median of the rounds; user and
+For each corpus and action: one untimed warm-up run of every program, then N rounds that run tolvmm, the limit
+(tolvmm_limit, one thread) and the parallel floor (tolvmm_limit --jobs, every core: workers read, inflate and
+checksum, one thread writes in order) one after the other, so that all see the same load. Wall time is the median of the rounds; user and
 system time are medians too; peak RSS is the largest of the rounds (the kernel's ru_maxrss of the child). Each program
 is started by tolvmm_measure, which takes the times and the memory figure from wait4.
 """
@@ -52,8 +53,13 @@ class Case:
             self.limit += [os.path.join(c, "tolvane.gba"), os.path.join(c, "splash.raw"), self.limit_out]
         # Make Rom also gets a second yardstick: the same writing, waited for until it is on disk.
         self.durable = self.limit + ["--fsync"] if mode == "make" else None
+        # List Roms has nothing to share out: its parallel floor is its limit.
+        jobs = ["--jobs", str(args.jobs)]
+        self.parallel = self.limit + jobs if mode != "list" else None
+        self.parallel_durable = self.durable + jobs if self.durable else None
         self.measure = os.path.join(args.bin, "tolvmm_measure")
         self.tool_runs, self.limit_runs, self.durable_runs = [], [], []
+        self.parallel_runs, self.parallel_durable_runs = [], []
 
     def run(self, rounds, work):
         tool_stdout = os.path.join(work, "tolvmm.out")
@@ -62,16 +68,33 @@ class Case:
             t = run_once(self.measure, self.tool, tool_stdout)
             lim = run_once(self.measure, self.limit, limit_stdout)
             dur = run_once(self.measure, self.durable, limit_stdout) if self.durable else None
+            par = run_once(self.measure, self.parallel, limit_stdout) if self.parallel else lim
+            par_dur = run_once(self.measure, self.parallel_durable, limit_stdout) if self.parallel_durable else None
             for name, r, path in (("tolvmm", t, tool_stdout), ("tolvmm_limit", lim, limit_stdout),
-                                  ("tolvmm_limit --fsync", dur, limit_stdout)):
-                if r is not None and r[0] != 0:
+                                  ("tolvmm_limit --fsync", dur, limit_stdout),
+                                  ("tolvmm_limit --jobs", par, limit_stdout),
+                                  ("tolvmm_limit --fsync --jobs", par_dur, limit_stdout)):
+                if r is not None and r[0] != 0 and not (name == "tolvmm" and self.expected_failure(r[0])):
                     with open(path, errors="replace") as f:
                         sys.exit(f"run_bench: {name} {self.corpus} {self.action} exited {r[0]}:\n{f.read()}")
             if i > 0:  # the first round warms the page cache and is not counted
                 self.tool_runs.append(t)
                 self.limit_runs.append(lim)
+                self.parallel_runs.append(par)
                 if dur is not None:
                     self.durable_runs.append(dur)
+                if par_dur is not None:
+                    self.parallel_durable_runs.append(par_dur)
+
+    def expected_failure(self, status):
+        """Check Bad exits 3 when it raised an alert; Make Rom of a set larger than a cartridge writes the whole
+        file, then fails saying so."""
+        if self.action == "check":
+            return status == 3
+        if self.action != "make":
+            return False
+        with open(self.log, "rb") as f:
+            return b"is too large to flash." in f.read()
 
     def median(self, runs, field):
         return statistics.median(r[field] for r in runs)
@@ -87,6 +110,11 @@ class Case:
             "limit_rss": max(r[4] for r in self.limit_runs),
             "walls": [r[1] for r in self.tool_runs], "limit_walls": [r[1] for r in self.limit_runs],
             "durable_limit": self.median(self.durable_runs, 1) if self.durable_runs else None,
+            "parallel": self.median(self.parallel_runs, 1),
+            "parallel_ratio": wall / self.median(self.parallel_runs, 1) if self.median(self.parallel_runs, 1) > 0
+            else 0.0,
+            "parallel_walls": [r[1] for r in self.parallel_runs],
+            "durable_parallel": self.median(self.parallel_durable_runs, 1) if self.parallel_durable_runs else None,
         }
 
 
@@ -107,12 +135,14 @@ def fmt_time(s):
 
 
 def print_table(results, manifest):
-    header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio", "target"]
+    header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio",
+              "parallel floor", "ratio", "target"]
     rows = []
     for r in results:
         goal, met = target_of(r, manifest)
         rows.append([r["corpus"], r["action"], fmt_time(r["wall"]), fmt_time(r["user"]), fmt_time(r["sys"]),
                      f"{r['rss'] / MIB:.1f} MiB", fmt_time(r["limit"]), f"{r['ratio']:.2f}x",
+                     fmt_time(r["parallel"]), f"{r['parallel_ratio']:.2f}x",
                      f"{goal}: {'met' if met else 'MISSED'}" if goal else ""])
     widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
     line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
@@ -128,6 +158,9 @@ def durable_report(results):
         if r["durable_limit"]:
             print(f"make, {r['corpus']}: the limit that also waits for the disk (fsync) takes "
                   f"{fmt_time(r['durable_limit'])}; tolvmm takes {r['wall'] / r['durable_limit']:.2f}x that")
+        if r["durable_parallel"]:
+            print(f"make, {r['corpus']}: the parallel floor that also waits for the disk takes "
+                  f"{fmt_time(r['durable_parallel'])}; tolvmm takes {r['wall'] / r['durable_parallel']:.2f}x that")
 
 
 def memory_report(results, manifest):
@@ -175,6 +208,10 @@ def main():
     p.add_argument("--corpus", required=True, help="folder written by make_corpus.py")
     p.add_argument("--work", help="folder for outputs and logs (default: CORPUS/../bench-work)")
     p.add_argument("--runs", type=int, default=5)
+    # The cores this process may run on (taskset narrows them), not all the machine has.
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    p.add_argument("--jobs", type=int, default=cores, help="workers of the parallel floor "
+                   "(default: every core this process may use)")
     p.add_argument("--corpora", default=",".join(CORPORA))
     p.add_argument("--actions", default=",".join(ACTIONS))
     p.add_argument("--json", help="also write the results to this file")
@@ -198,7 +235,8 @@ def main():
         print(f"{corpus}: {m['games']} games, {m['zipped']} zipped, {m['image_bytes'] / MIB:.1f} MiB of images "
               f"({m['stored_bytes'] / MIB:.1f} MiB on disk), {m['known']} of them among the "
               f"{manifest['list_entries']} entries of the variables list")
-    print(f"{args.runs} timed runs each after one warm-up; the limit runs alternate with tolvmm's.\n")
+    print(f"{args.runs} timed runs each after one warm-up; the limit runs alternate with tolvmm's; the parallel "
+          f"floor uses {args.jobs} workers.\n")
     print_table(results, manifest)
     durable_report(results)
     memory_report(results, manifest)

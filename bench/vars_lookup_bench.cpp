@@ -1,4 +1,4 @@
-// Micro-benchmark: one lookup in the 3,000-entry variables list, found early, half way, or not at all.
+// Micro-benchmark: reading the 3,000-entry variables list into its index, and one lookup in it, found or not.
 #include <benchmark/benchmark.h>
 
 #include "bench_fixtures.h"
@@ -8,7 +8,7 @@ using namespace tolvmm;
 
 namespace {
 
-// A CRC that no entry of the list carries: the lookup reads the whole list.
+// A CRC that no entry of the list carries.
 constexpr std::uint32_t kUnknownCrc = 0;
 
 std::uint32_t crc_for(std::int64_t entry) { return entry < 0 ? kUnknownCrc : bench::entry_crc(static_cast<int>(entry)); }
@@ -32,12 +32,26 @@ void BM_lookup(benchmark::State& state) {
   }
   close_list(list);
   if (entry.*Found != (state.range(0) >= 0)) state.SkipWithError("the lookup did not find what the list holds");
-  // Every lookup reads the preamble and the header line again, then entries up to the one it looks for.
-  const double lines = bench::kPreambleLines + static_cast<double>(state.range(0) < 0 ? bench::kListEntries
-                                                                                     : state.range(0) + 1);
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * lines, benchmark::Counter::kIsRate);
 }
+
+// What a run pays once: opening the list and reading it whole into the index at the first lookup.
+void BM_open_and_index(benchmark::State& state) {
+  Settings settings;
+  settings.varsfile = bench::vars_list_path();
+  LogText log;
+  for (auto _ : state) {
+    VarsList list;
+    if (!open_list(settings, list, log)) {
+      state.SkipWithError("the variables list did not open");
+      return;
+    }
+    DatabaseEntry entry;
+    lookup_variables(list, kUnknownCrc, entry);
+    benchmark::DoNotOptimize(entry);
+    close_list(list);
+  }
+}
+BENCHMARK(BM_open_and_index);
 
 BENCHMARK(BM_lookup<lookup_variables, &DatabaseEntry::in_database>)
     ->Name("BM_lookup_variables")

@@ -1,6 +1,8 @@
-// Fuzz target: the two variables-list lookups over arbitrary list bytes, for the CRCs that the list itself names.
+// Fuzz target: the two variables-list lookups over arbitrary list bytes, for the CRCs that the list itself names, and
+// the list's index against a scan of the list from its top.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "database/vars_list.h"
@@ -21,13 +23,17 @@ int hex_digit(std::uint8_t c) {
   return -1;
 }
 
-// The CRCs worth asking for: the first four bytes taken as a number (mostly a miss), and every line start that
-// holds eight hexadecimal digits, in either case, so that lookups also land on the lines the fuzzer builds.
+// The CRCs worth asking for: the first four bytes taken as a number (mostly a miss), and the eight hexadecimal digits,
+// in either case, at the start of every line and of every piece that a 199-character read splits off a longer line,
+// so that lookups also land on the lines the fuzzer builds.
 std::vector<std::uint32_t> crcs_named_by(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kReadMax = 199;
   std::vector<std::uint32_t> crcs;
   if (size >= 4) crcs.push_back(fuzz::get_u32(data));
-  for (std::size_t at = 0; at < size && crcs.size() < kMaxCrcs; ++at) {
-    if (at != 0 && data[at - 1] != '\n') continue;
+  for (std::size_t at = 0, piece = 0; at < size && crcs.size() < kMaxCrcs; ++at) {
+    const bool starts_piece = at == 0 || data[at - 1] == '\n' || piece == kReadMax;
+    piece = starts_piece ? 1 : piece + 1;
+    if (!starts_piece) continue;
     if (size - at < kCrcDigits) break;
     std::uint32_t crc = 0;
     bool hex = true;
@@ -82,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Every lookup starts afresh from the top: asking again, in another order, gives the same answers.
   for (std::size_t i = crcs.size(); i-- > 0;) FUZZ_CHECK(same(look_up(list, crcs[i]), first[i]));
-
+  // The index gives the very line a scan from the top stops at, and the lookups took theirs from it.
+  for (std::size_t i = 0; i < crcs.size(); ++i) {
+    std::string indexed, scanned;
+    const bool found = find_entry_line(list, crcs[i], indexed);
+    FUZZ_CHECK(found == scan_for_entry_line(list.file, crcs[i], scanned));
+    FUZZ_CHECK(indexed == scanned);
+    FUZZ_CHECK(found == first[i].in_database);
+  }
   close_list(list);
   return 0;
 }

@@ -6,23 +6,33 @@
 //   tolvmm_limit make DIR EMULATOR SPLASH OUT [--fsync]
 //                                              and write emulator, splash and every image once to OUT (and, with
 //                                              --fsync, wait until OUT is on disk, as a durable writer must)
+//   ... --jobs N                               the parallel floor of size, read and make: N workers read, inflate
+//                                              and checksum the games, one thread writes them in name order
 //
-// It does what no builder can skip and nothing else: big reads, one inflate call per member, zlib's crc32 once per
-// image, one write per chunk. Prints what it saw so that the work cannot be optimised away and can be compared.
+// It does what no builder can skip and nothing else: big reads, one inflate call per member, one CRC-32 pass per
+// image (with the library tolvmm uses: libdeflate where the build has it, zlib otherwise), one write per chunk.
+// Prints what it saw so that the work cannot be optimised away and can be compared.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#ifdef TOLVMM_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -180,6 +190,38 @@ bool first_member_from_directory(int fd, std::uint64_t length, Bytes& buffer, Me
          find_first_member(fd, buffer.data(), buffer.size(), m);
 }
 
+#ifdef TOLVMM_HAVE_LIBDEFLATE
+std::uint32_t crc32_of(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+  return static_cast<std::uint32_t>(libdeflate_crc32(crc, data, size));
+}
+
+bool inflate_member(const unsigned char* in, std::size_t in_size, Bytes& member) {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (d == nullptr) return false;
+  const bool ok = libdeflate_deflate_decompress(d, in, in_size, member.data(), member.size(), nullptr) ==
+                  LIBDEFLATE_SUCCESS;
+  libdeflate_free_decompressor(d);
+  return ok;
+}
+#else
+std::uint32_t crc32_of(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+  return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+}
+
+bool inflate_member(const unsigned char* in, std::size_t in_size, Bytes& member) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  z.next_in = const_cast<unsigned char*>(in);
+  z.avail_in = static_cast<uInt>(in_size);
+  z.next_out = member.data();
+  z.avail_out = static_cast<uInt>(member.size());
+  const int r = inflate(&z, Z_FINISH);
+  const bool ok = r == Z_STREAM_END && z.total_out == member.size();
+  inflateEnd(&z);
+  return ok;
+}
+#endif
+
 // Reads the archive once and inflates its first member into member.
 bool inflate_first(int fd, std::uint64_t length, Bytes& file, Bytes& member) {
   if (!read_whole(fd, file, static_cast<std::size_t>(length))) return false;
@@ -197,22 +239,13 @@ bool inflate_first(int fd, std::uint64_t length, Bytes& file, Bytes& member) {
     return m.compressed == m.uncompressed;
   }
   if (m.method != Z_DEFLATED) return false;
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-  z.next_in = file.data() + data;
-  z.avail_in = static_cast<uInt>(m.compressed);
-  z.next_out = member.data();
-  z.avail_out = static_cast<uInt>(member.size());
-  const int r = inflate(&z, Z_FINISH);
-  const bool ok = r == Z_STREAM_END && z.total_out == member.size();
-  inflateEnd(&z);
-  return ok;
+  return inflate_member(file.data() + data, static_cast<std::size_t>(m.compressed), member);
 }
 
 std::uint32_t crc_after_header(std::uint32_t crc, const unsigned char* data, std::size_t size, std::uint64_t at) {
-  if (at >= kInesHeader) return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+  if (at >= kInesHeader) return crc32_of(crc, data, size);
   const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(kInesHeader - at, size));
-  return static_cast<std::uint32_t>(crc32(crc, data + skip, static_cast<uInt>(size - skip)));
+  return crc32_of(crc, data + skip, size - skip);
 }
 
 struct Output {
@@ -249,14 +282,22 @@ bool copy_file(const std::string& path, Output& out, Bytes& buffer) {
   return ok && out.pad();
 }
 
-bool process(const std::string& dir, const Game& g, bool size_only, Output& out, Bytes& buffer, Bytes& member,
-             Totals& t) {
+// Opens a game of the folder and takes its length; -1 when it cannot be opened, ok false when it has no length.
+int open_game(const std::string& dir, const Game& g, bool& ok, std::uint64_t& length) {
   const std::string path = dir + "/" + g.name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
+  ok = fd >= 0 && ::fstat(fd, &st) == 0;
+  length = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
+bool process(const std::string& dir, const Game& g, bool size_only, Output& out, Bytes& buffer, Bytes& member,
+             Totals& t) {
+  bool ok = false;
+  std::uint64_t length = 0;
+  const int fd = open_game(dir, g, ok, length);
+  if (fd < 0) return false;
   std::uint32_t crc = 0;
   std::uint64_t image = 0;
   if (!ok) {
@@ -293,22 +334,121 @@ bool process(const std::string& dir, const Game& g, bool size_only, Output& out,
   return ok;
 }
 
+// One game prepared by a worker for the writer: its image in memory (loose games are read whole too).
+struct Prepared {
+  bool done = false;
+  bool ok = false;
+  std::uint64_t image = 0;
+  std::uint32_t crc = 0;
+  Bytes bytes;
+};
+
+bool prepare(const std::string& dir, const Game& g, bool size_only, Bytes& buffer, Prepared& p) {
+  bool ok = false;
+  std::uint64_t length = 0;
+  const int fd = open_game(dir, g, ok, length);
+  if (fd < 0) return false;
+  if (!ok) {
+  } else if (size_only) {
+    Member m;
+    ok = g.zipped ? first_member_from_directory(fd, length, buffer, m) : true;
+    p.image = g.zipped ? m.uncompressed : g.length;
+  } else if (g.zipped) {
+    ok = inflate_first(fd, length, buffer, p.bytes);
+  } else {
+    ok = read_whole(fd, p.bytes, static_cast<std::size_t>(length));
+  }
+  ::close(fd);
+  if (ok && !size_only) {
+    p.image = p.bytes.size();
+    p.crc = crc_after_header(0, p.bytes.data(), p.bytes.size(), 0);
+  }
+  return ok;
+}
+
+// The parallel floor: jobs workers prepare games at most window ahead of the writer, which takes them in order.
+bool run_parallel(const std::string& dir, const std::vector<Game>& games, bool size_only, unsigned jobs, Output& out,
+                  Totals& t) {
+  const std::size_t window = std::max<std::size_t>(2 * jobs, 8);
+  std::vector<Prepared> slots(games.size());
+  std::mutex lock;
+  std::condition_variable ready, room;
+  std::size_t written = 0;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    Bytes buffer;
+    for (std::size_t i; (i = next.fetch_add(1)) < games.size();) {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        room.wait(hold, [&] { return i < written + window; });
+      }
+      Prepared p;
+      p.ok = prepare(dir, games[i], size_only, buffer, p);
+      p.done = true;
+      std::lock_guard<std::mutex> hold(lock);
+      slots[i] = std::move(p);
+      ready.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(work);
+  bool ok = true;
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    Prepared p;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      ready.wait(hold, [&] { return slots[i].done; });
+      p = std::move(slots[i]);
+    }
+    if (ok && !p.ok) {
+      std::fprintf(stderr, "tolvmm_limit: cannot read %s\n", games[i].name.c_str());
+      ok = false;
+    }
+    if (ok && !size_only) {
+      ok = out.entry_header(p.image) && out.write(p.bytes.data(), p.bytes.size()) && out.pad();
+    }
+    if (ok) {
+      ++t.games;
+      t.bytes += p.image;
+      t.crc_xor ^= p.crc;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    written = i + 1;
+    room.notify_all();
+  }
+  for (std::thread& w : workers) w.join();
+  return ok;
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: tolvmm_limit list|size|read DIR\n"
-               "       tolvmm_limit make DIR EMULATOR SPLASH OUT [--fsync]\n");
+               "usage: tolvmm_limit list|size|read DIR [--jobs N]\n"
+               "       tolvmm_limit make DIR EMULATOR SPLASH OUT [--fsync] [--jobs N]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const std::string mode = argv[1];
-  const std::string dir = argv[2];
+  std::vector<std::string> args;
+  bool durable = false;
+  unsigned jobs = 0;  // 0: the single-threaded limit
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a(argv[i]);
+    if (a == "--fsync") {
+      durable = true;
+    } else if (a == "--jobs" && i + 1 < argc) {
+      jobs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      if (jobs == 0) return usage();
+    } else {
+      args.emplace_back(a);
+    }
+  }
+  if (args.size() < 2) return usage();
+  const std::string mode = args[0];
+  const std::string dir = args[1];
   const bool make = mode == "make";
-  const bool durable = make && argc == 7 && std::string_view(argv[6]) == "--fsync";
-  if ((make && argc != 6 && !durable) || (!make && argc != 3)) return usage();
+  if ((make && args.size() != 5) || (!make && args.size() != 2) || (durable && !make)) return usage();
   if (mode != "list" && mode != "size" && mode != "read" && !make) return usage();
 
   std::vector<Game> games;
@@ -319,6 +459,9 @@ int main(int argc, char** argv) {
   Totals t;
   if (mode == "list") {
     t.games = games.size();
+  } else if (mode == "size" && jobs > 0) {
+    Output none;
+    if (!run_parallel(dir, games, true, jobs, none, t)) return 1;
   } else if (mode == "size") {
     Bytes buffer, member;
     Output none;
@@ -335,20 +478,24 @@ int main(int argc, char** argv) {
     Output out;
     Bytes buffer, member;
     if (make) {
-      out.fd = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (out.fd < 0 || !copy_file(argv[3], out, buffer) || !copy_file(argv[4], out, buffer)) {
-        std::fprintf(stderr, "tolvmm_limit: cannot write %s\n", argv[5]);
+      out.fd = ::open(args[4].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out.fd < 0 || !copy_file(args[2], out, buffer) || !copy_file(args[3], out, buffer)) {
+        std::fprintf(stderr, "tolvmm_limit: cannot write %s\n", args[4].c_str());
         return 1;
       }
     }
-    for (const Game& g : games) {
-      if (!process(dir, g, false, out, buffer, member, t)) {
-        std::fprintf(stderr, "tolvmm_limit: cannot read %s\n", g.name.c_str());
-        return 1;
+    if (jobs > 0) {
+      if (!run_parallel(dir, games, false, jobs, out, t)) return 1;
+    } else {
+      for (const Game& g : games) {
+        if (!process(dir, g, false, out, buffer, member, t)) {
+          std::fprintf(stderr, "tolvmm_limit: cannot read %s\n", g.name.c_str());
+          return 1;
+        }
       }
     }
     if (make && ((durable && ::fsync(out.fd) != 0) || ::close(out.fd) != 0)) {
-      std::fprintf(stderr, "tolvmm_limit: cannot write %s\n", argv[5]);
+      std::fprintf(stderr, "tolvmm_limit: cannot write %s\n", args[4].c_str());
       return 1;
     }
   }

@@ -9,6 +9,7 @@
 #include "builder/cartridge.h"
 #include "builder/messages.h"
 #include "platform/file_open.h"
+#include "platform/writeback.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
@@ -55,11 +56,23 @@ bool fail_write(MenuWriter& writer, Reporter& reporter) {
   return false;
 }
 
+constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+// Every few megabytes, the system is asked to start writing what it has of the file, so that the sync before the
+// file replaces the earlier ROM finds most of it on the disk already.
+bool write_back_early(MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.direct || writer.length - writer.written_back < kWritebackStep) return true;
+  if (!platform::start_writeback(writer.output.out, writer.written_back, writer.length - writer.written_back))
+    return fail_write(writer, reporter);
+  writer.written_back = writer.length;
+  return true;
+}
+
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
   if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer, reporter);
   writer.length += size;
-  return true;
+  return write_back_early(writer, reporter);
 }
 
 constexpr std::size_t kOutputStreamBuffer = 1u << 20;
@@ -67,8 +80,19 @@ constexpr std::size_t kOutputStreamBuffer = 1u << 20;
 // A link at romfile is followed, and a device is written as it is: see open_replacement.
 bool open_output(MenuWriter& writer, const std::string& path) {
   if (!platform::open_replacement(path, writer.output)) return false;
-  // The copies still go through the one 4096-byte buffer; a larger stream buffer only makes fewer, larger writes.
-  if (!writer.output.direct) std::setvbuf(writer.output.out, nullptr, _IOFBF, kOutputStreamBuffer);
+  // The copies still go through the one 4096-byte buffer; the stream gathers them into large writes.
+  if (!writer.output.direct) {
+    writer.stream_buffer.resize(kOutputStreamBuffer);
+    std::setvbuf(writer.output.out, writer.stream_buffer.data(), _IOFBF, writer.stream_buffer.size());
+  }
+  return true;
+}
+
+// Hands what the stream holds to the system, so that a write it refuses is told at the image whose bytes did not
+// fit, before that image is reported as added.
+bool flush_output(MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.out == nullptr) return false;
+  if (std::fflush(writer.output.out) != 0) return fail_write(writer, reporter);
   return true;
 }
 
@@ -135,6 +159,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer, reporter);
   writer.romfile = settings.romfile;
   writer.length = 0;
+  writer.written_back = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // a failure to create the output is still told first.
   std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
@@ -159,7 +184,7 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
       return false;
     }
   }
-  return true;
+  return flush_output(writer, reporter);
 }
 
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter) {
@@ -181,7 +206,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
     discard(writer, reporter);
     return false;
   }
-  return true;
+  return flush_output(writer, reporter);
 }
 
 bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter) {

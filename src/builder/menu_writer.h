@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "builder/reporter.h"
 #include "builder/rom_source.h"
@@ -37,7 +38,11 @@ struct MenuWriter {
   std::string romfile;           // as configured, for messages
   platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
   std::uint64_t length = 0;
+  std::uint64_t written_back = 0;  // how much of the file the system was asked to start writing to the disk
   std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
+  // The output stream's own buffer (a stream given none keeps a small one of its own, whatever size it is told).
+  // It must outlive the stream: output is closed on every path before the writer goes away.
+  std::vector<char> stream_buffer;
 };
 
 // Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing

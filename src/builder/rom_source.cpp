@@ -11,6 +11,7 @@
 
 #include "builder/cartridge.h"
 #include "builder/rom_folder.h"
+#include "platform/deflate.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
 #include "platform/zip_io.h"
@@ -28,6 +29,8 @@ constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n"
 
 constexpr std::size_t kInesHeaderSize = 16;
 constexpr unsigned kMemberReadStep = 1u << 20;
+constexpr std::uint64_t kFirstMemberRead = 64u << 10;
+constexpr std::uint64_t kMostInflation = 1032;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
 constexpr ZPOS64_T kZip64Marker = 0xFFFFFFFFu;
@@ -36,17 +39,6 @@ constexpr std::size_t kExtraFieldMax = 0xFFFF;
 
 std::uint32_t rounded_size(std::uint64_t length) {
   return static_cast<std::uint32_t>((length + 3) & ~std::uint64_t{3});
-}
-
-uLong crc_update(uLong crc, const unsigned char* data, std::size_t size) {
-  // zlib takes at most an uInt per call.
-  while (size > 0) {
-    const uInt step = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = ::crc32(crc, data, step);
-    data += step;
-    size -= step;
-  }
-  return crc;
 }
 
 // The skip reported as an event; the message, if the reason has one, is logged by the caller first.
@@ -75,46 +67,75 @@ SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
   return SourceResult::Skipped;
 }
 
-// The header window is read first; the checksum takes its bytes and then streams the rest of the file.
+// The image is in memory: the header window, the first chunk and the rest are served from it.
+void serve_member(RomSource& source) {
+  const ImageBytes& m = source.member;
+  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
+  source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
+  source.length = m.size();
+  source.size = rounded_size(m.size());
+  source.position = source.first_chunk.size();
+}
+
+// Reads the whole file once, and closes it: one byte past the cartridge's length at most, which shows a game too
+// long for it.
+SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source, Reporter& reporter) {
+  std::uint64_t total = 0;
+  // The first read asks for one byte more than the system gave, which shows a file that has grown since; only such
+  // a file, or one of unknown length, is read on in larger steps.
+  std::uint64_t step = std::min<std::uint64_t>(known, kCartridgeBytes) + 1;
+  try {
+    source.member.reserve(static_cast<std::size_t>(step));
+    while (total <= kCartridgeBytes) {
+      step = std::min(step, kCartridgeBytes + 1 - total);
+      source.member.resize(static_cast<std::size_t>(total + step));
+      const std::size_t got = std::fread(source.member.data() + total, 1, static_cast<std::size_t>(step), file);
+      total += got;
+      if (got < step) break;
+      step = kMemberReadStep;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fclose(file);
+    log_message(reporter, kNotEnoughMemory);
+    skipped(source.name, SkipReason::OutOfMemory, reporter);
+    close_source(source);
+    return SourceResult::Skipped;
+  }
+  source.member.resize(static_cast<std::size_t>(total));
+  const bool read_failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (read_failed) return skip_unreadable(source, reporter);
+  if (total > kCartridgeBytes) return skip_too_large(source, reporter);
+  return SourceResult::Opened;
+}
+
+// A loose game is read once, whole: the checksum and the copy into the menu ROM both take it from memory.
 SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
   bool not_regular = false;
-  source.file = platform::open_regular_file(path, not_regular);
-  if (source.file == nullptr) {
+  std::FILE* file = platform::open_regular_file(path, not_regular);
+  if (file == nullptr) {
     if (not_regular) return skip_unreadable(source, reporter);
     log_message(reporter, kErrorOpening, source.name.c_str());
     return SourceResult::Fatal;
   }
-  // Judged by the length the system gives before a byte is read; the reading below stops at the limit as well, for a
-  // file that grows meanwhile or whose length is not known.
+  // Judged by the length the system gives before a byte is read; the reading stops at the limit as well, for a file
+  // that grows meanwhile or whose length is not known.
   std::uint64_t known = 0;
-  const bool has_length = platform::open_file_length(source.file, known);
-  if (has_length && known > kCartridgeBytes) return skip_too_large(source, reporter);
-  // A length the system does not give is taken as the most a game may have.
-  if (admit && !admit(has_length ? known : kCartridgeBytes)) return refused(source);
-  source.header.resize(kHeaderWindowSize);
-  const std::size_t window = std::fread(source.header.data(), 1, kHeaderWindowSize, source.file);
-  source.header.resize(window);
-
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  if (window > kInesHeaderSize) crc = crc_update(crc, source.header.data() + kInesHeaderSize, window - kInesHeaderSize);
-  std::uint64_t length = window;
-  unsigned char buffer[kChunkSize];
-  std::size_t got = 0;
-  while (length <= kCartridgeBytes && (got = std::fread(buffer, 1, sizeof buffer, source.file)) > 0) {
-    crc = crc_update(crc, buffer, got);
-    length += got;
+  const bool has_length = platform::open_file_length(file, known);
+  if (has_length && known > kCartridgeBytes) {
+    std::fclose(file);
+    return skip_too_large(source, reporter);
   }
-  if (std::ferror(source.file)) return skip_unreadable(source, reporter);
-  if (length > kCartridgeBytes) return skip_too_large(source, reporter);
-
-  const std::size_t first = std::min(window, kChunkSize);
-  if (std::fseek(source.file, static_cast<long>(first), SEEK_SET) != 0) return skip_unreadable(source, reporter);
-  source.first_chunk.assign(source.header.begin(), source.header.begin() + static_cast<std::ptrdiff_t>(first));
-  source.length = length;
-  source.size = rounded_size(length);
-  source.crc = static_cast<std::uint32_t>(crc);
-  source.position = first;
+  // A length the system does not give is taken as the most a game may have.
+  if (admit && !admit(has_length ? known : kCartridgeBytes)) {
+    std::fclose(file);
+    return refused(source);
+  }
+  const SourceResult read = read_whole(file, has_length ? known : 0, source, reporter);
+  if (read != SourceResult::Opened) return read;
+  source.crc = crc32_after_header(source.member.data(), source.member.size());
+  serve_member(source);
   return SourceResult::Opened;
 }
 
@@ -156,60 +177,91 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
   return true;
 }
 
-// The current member, read whole into source.member; the member is closed again on every path.
+// Reads up to want bytes of the current member, as minizip hands them out, onto the end of into; false when minizip
+// reports a failure. Memory grows with the bytes that really arrive, never with a claim.
+bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
+  const std::size_t start = into.size();
+  std::uint64_t total = 0;
+  // Small first, then doubling: a member of a few kilobytes takes a buffer of its size, whatever it claims.
+  std::uint64_t ask = kFirstMemberRead;
+  while (total < want) {
+    const unsigned step = static_cast<unsigned>(std::min(want - total, ask));
+    ask = std::min<std::uint64_t>(ask * 2, kMemberReadStep);
+    into.resize(start + static_cast<std::size_t>(total) + step);
+    const int got = unzReadCurrentFile(zip, into.data() + start + total, step);
+    if (got <= 0) {
+      into.resize(start + static_cast<std::size_t>(total));
+      return got == 0;
+    }
+    total += static_cast<unsigned>(got);
+  }
+  return true;
+}
+
+// The member's bytes as stored (raw), inflated here into exactly the claimed length; false when the data are
+// damaged or run out, or minizip fails. A stream longer than its claim gives its first claimed bytes, as minizip's
+// own inflating did.
+bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+  const std::uint64_t claimed = info.uncompressed_size;
+  if (info.compression_method == kMethodStored) {
+    source.member.reserve(static_cast<std::size_t>(claimed));
+    return read_current(zip, claimed, source.member) && source.member.size() == claimed;
+  }
+  ImageBytes packed;
+  if (!read_current(zip, info.compressed_size, packed)) return false;
+  // No deflate stream grows more than 1032 times (258 bytes from two bits): a claim beyond that of the data that
+  // arrived cannot be met, and gets no memory.
+  if (claimed > packed.size() * kMostInflation + kMostInflation) return false;
+  source.member.resize(static_cast<std::size_t>(claimed));
+  std::size_t produced = 0;
+  const platform::InflateResult inflated =
+      platform::inflate_raw(packed.data(), packed.size(), source.member.data(), source.member.size(), produced);
+  return inflated != platform::InflateResult::Bad && produced == claimed;
+}
+
+// The current member, read whole into source.member and checked against the archive's CRC; the member is closed
+// again on every path.
 SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
                          const ReadAdmission& admit) {
-  // minizip hands out the raw stored bytes of a method it cannot inflate (bzip2) and checks no CRC for them, and it
-  // decrypts nothing without a password: such a member is refused before it is read.
+  // A method other than these (bzip2, say) is not inflated here, and nothing is decrypted without a password: such a
+  // member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
       (info.flag & kFlagEncrypted) != 0) {
     log_message(reporter, kUnableToRead, source.name.c_str());
     return skipped(source.name, SkipReason::Unreadable, reporter);
   }
-  // minizip inflates no further than the size the directory gives, and no more than that is asked for: refusing a
-  // claim above the cartridge's length here bounds both the memory and the inflating, whatever the data holds.
+  // No more than the claimed length is inflated, and memory is reserved for no more: refusing a claim above the
+  // cartridge's length here bounds both, whatever the data holds.
   if (info.uncompressed_size > kCartridgeBytes) {
     log_message(reporter, kTooLarge, source.name.c_str());
     return skipped(source.name, SkipReason::TooLarge, reporter);
   }
   if (admit && !admit(info.uncompressed_size)) return SourceResult::Skipped;
-  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+  int method = 0;
+  int level = 0;
+  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
     log_message(reporter, kUnableToRead, source.name.c_str());
     return skipped(source.name, SkipReason::Unreadable, reporter);
   }
-  const std::uint64_t claimed = info.uncompressed_size;
-  std::uint64_t total = 0;
-  bool failed = false;
+  bool read = false;
   try {
-    source.member.reserve(static_cast<std::size_t>(claimed));
-    while (total < claimed) {
-      const unsigned step = static_cast<unsigned>(std::min<std::uint64_t>(claimed - total, kMemberReadStep));
-      source.member.resize(static_cast<std::size_t>(total) + step);
-      const int got = unzReadCurrentFile(zip, source.member.data() + total, step);
-      if (got < 0) failed = true;
-      if (got <= 0) break;
-      total += static_cast<unsigned>(got);
-    }
+    read = read_raw_member(zip, info, source);
   } catch (const std::bad_alloc&) {
     unzCloseCurrentFile(zip);
     source.member = {};
     log_message(reporter, kNotEnoughMemory);
     return skipped(source.name, SkipReason::OutOfMemory, reporter);
   }
-  source.member.resize(static_cast<std::size_t>(total));
-  // Closing the member after it was read whole is where minizip reports a CRC that does not match; it checks only
-  // when its own idea of the size was met, which for a zip64 member (see first_member_info) it never is.
   const int closed = unzCloseCurrentFile(zip);
   // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
-  // combined from it and the header's few bytes.
-  const std::vector<unsigned char>& m = source.member;
+  // combined from it and the header's few bytes. Read raw, the member is checked here and only here.
+  const ImageBytes& m = source.member;
   const std::size_t head = std::min(m.size(), kInesHeaderSize);
   source.crc = crc32_after_header(m.data(), m.size());
-  const uLong head_crc = crc_update(::crc32(0L, Z_NULL, 0), m.data(), head);
+  const uLong head_crc = platform::crc32_update(0, m.data(), head);
   const uLong whole_crc = head == m.size() ? head_crc
                                            : ::crc32_combine(head_crc, source.crc, static_cast<z_off_t>(m.size() - head));
-  const bool crc_matches = whole_crc == info.crc;
-  if (failed || total != claimed || closed != UNZ_OK || !crc_matches) {
+  if (!read || closed != UNZ_OK || whole_crc != info.crc) {
     source.member = {};
     log_message(reporter, kUnableToRead, source.name.c_str());
     return skipped(source.name, SkipReason::Unreadable, reporter);
@@ -223,7 +275,7 @@ enum class ZipOpen { Opened, Refused, NotAnArchive };
 // or a link that leads nowhere, has nothing to read and counts as no archive.
 ZipOpen open_zip(const std::string& path, unzFile& zip) {
   int open_error = 0;
-  zlib_filefunc64_def io = platform::zip_io(&open_error);
+  zlib_filefunc64_def io = platform::zip_tail_io(&open_error);
   zip = unzOpen2_64(path.c_str(), &io);
   if (zip != nullptr) return ZipOpen::Opened;
   return open_error != 0 && open_error != ENOENT ? ZipOpen::Refused : ZipOpen::NotAnArchive;
@@ -255,12 +307,7 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
     return read;
   }
 
-  const std::vector<unsigned char>& m = source.member;
-  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
-  source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
-  source.length = m.size();
-  source.size = rounded_size(m.size());
-  source.position = source.first_chunk.size();
+  serve_member(source);
   return SourceResult::Opened;
 }
 
@@ -284,11 +331,11 @@ std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t si
   if (source.position >= source.length) return 0;
   const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, source.length - source.position));
   std::size_t got = 0;
-  if (source.is_archive) {
-    std::memcpy(buffer, source.member.data() + source.position, want);
-    got = want;
-  } else if (source.file != nullptr) {
+  if (source.file != nullptr) {
     got = std::fread(buffer, 1, want, source.file);
+  } else if (source.position < source.member.size()) {
+    got = std::min<std::size_t>(want, source.member.size() - static_cast<std::size_t>(source.position));
+    std::memcpy(buffer, source.member.data() + source.position, got);
   }
   source.position += got;
   return got;
@@ -296,8 +343,7 @@ std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t si
 
 std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
   if (size <= kInesHeaderSize) return 0;
-  const uLong crc = crc_update(::crc32(0L, Z_NULL, 0), data + kInesHeaderSize, size - kInesHeaderSize);
-  return static_cast<std::uint32_t>(crc);
+  return platform::crc32_update(0, data + kInesHeaderSize, size - kInesHeaderSize);
 }
 
 bool archive_first_member_size(const std::string& path, std::uint64_t& size) {

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/reporter.h"
@@ -16,6 +19,21 @@ inline constexpr std::size_t kHeaderWindowSize = 16384;
 // A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
+// Leaves new elements uninitialised: a buffer about to be filled by a read or an inflate is not cleared first, so
+// memory is taken up only by the bytes that really arrive, whatever length was claimed.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using ImageBytes = std::vector<unsigned char, UninitialisedAllocator<unsigned char>>;
+
 struct RomSource {
   std::string name;        // the name as found in the ROM folder, for messages
   std::uint32_t crc = 0;   // CRC-32 of the image after its 16-byte iNES header
@@ -25,7 +43,7 @@ struct RomSource {
   std::vector<unsigned char> first_chunk;  // the first read of (up to) 4096 bytes
   // Where the rest of the image comes from: the loose file, or the archive member held in memory.
   std::FILE* file = nullptr;
-  std::vector<unsigned char> member;
+  ImageBytes member;
   std::uint64_t position = 0;  // bytes of the image handed out so far, the first chunk included
   bool is_archive = false;
 };

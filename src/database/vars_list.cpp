@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
@@ -63,6 +64,52 @@ bool find_crc(std::FILE* file, std::uint32_t crc, LineBuffer& line) {
   return false;
 }
 
+int lowercase_hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The CRC a line starts with, when its first eight characters are what crc_text writes for some CRC.
+bool line_crc(const char* line, std::uint32_t& crc) {
+  crc = 0;
+  for (std::size_t i = 0; i < kCrcDigits; ++i) {
+    const int digit = lowercase_hex_digit(line[i]);  // a shorter line ends in a zero byte, which is no digit
+    if (digit < 0) return false;
+    crc = crc << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return true;
+}
+
+// Reads the list once, with the same reads as a scan: each line after the header that a lookup could stop at is
+// kept, the first one of each CRC only. An index that runs out of room, or of memory, keeps what it has, and the rest
+// is found by scanning.
+void build_index(VarsList& list) {
+  list.indexed = true;
+  LineBuffer line;
+  list.has_header = skip_to_entries(list.file, line);
+  if (!list.has_header) return;
+  try {
+    while (read_line(list.file, line)) {
+      std::uint32_t crc = 0;
+      if (line_crc(line, crc) && !crc_index_add(list.entries, crc, line)) {
+        list.index_full = true;
+        return;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    list.index_full = true;
+  }
+}
+
+// The entry line through the index, built at the first question; nullptr when the CRC has none.
+const char* indexed_line(VarsList& list, std::uint32_t crc) {
+  if (list.file == nullptr) return nullptr;
+  if (!list.indexed) build_index(list);
+  if (const char* line = crc_index_find(list.entries, crc); line != nullptr || !list.index_full) return line;
+  return scan_for_entry_line(list.file, crc, list.scanned) ? list.scanned.c_str() : nullptr;
+}
+
 // The length of the line's text without its line end (LF, CR LF, or a CR that the 199-character read split off
 // from its LF), so that a field running to the end of the line never takes the line end with it.
 std::size_t text_length(const char* line) {
@@ -120,13 +167,26 @@ bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
 
 void close_list(VarsList& list) {
   if (list.file != nullptr) std::fclose(list.file);
-  list.file = nullptr;
+  list = VarsList{};
 }
 
 bool find_entries_start(VarsList& list) {
   if (list.file == nullptr) return false;
-  LineBuffer line;
-  return skip_to_entries(list.file, line);
+  if (!list.indexed) build_index(list);
+  return list.has_header;
+}
+
+bool find_entry_line(VarsList& list, std::uint32_t crc, std::string& line) {
+  const char* found = indexed_line(list, crc);
+  line = found != nullptr ? found : "";
+  return found != nullptr;
+}
+
+bool scan_for_entry_line(std::FILE* file, std::uint32_t crc, std::string& line) {
+  LineBuffer read;
+  const bool found = file != nullptr && skip_to_entries(file, read) && find_crc(file, crc, read);
+  line = found ? read : "";
+  return found;
 }
 
 void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
@@ -134,9 +194,8 @@ void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
   entry.has_vars = false;
   entry.var1 = 0;
   entry.var2 = 0;
-  if (list.file == nullptr) return;
-  LineBuffer line;
-  if (!skip_to_entries(list.file, line) || !find_crc(list.file, crc, line)) return;
+  const char* line = indexed_line(list, crc);
+  if (line == nullptr) return;
   entry.in_database = true;
 
   const std::size_t end = text_length(line);
@@ -156,9 +215,8 @@ void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
 void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry) {
   entry.name_found = false;
   entry.name.clear();
-  if (list.file == nullptr) return;
-  LineBuffer line;
-  if (!skip_to_entries(list.file, line) || !find_crc(list.file, crc, line)) return;
+  const char* line = indexed_line(list, crc);
+  if (line == nullptr) return;
   entry.name_found = true;
 
   const std::size_t end = text_length(line);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "database/crc_index.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
@@ -20,9 +21,16 @@ struct DatabaseEntry {
   std::string name;         // at most 190 characters
 };
 
-// The list opened for one run; closed at its end on every path.
+// The list opened for one run; closed at its end on every path. It is read once, at the first question asked of it,
+// into an index of its entry lines.
 struct VarsList {
   std::FILE* file = nullptr;
+  bool indexed = false;
+  bool has_header = false;
+  CrcIndex entries;  // each CRC to the first line after the header that starts with it, as read
+  // A list too large for the index is still answered exactly: what the index lacks is looked for by a scan.
+  bool index_full = false;
+  std::string scanned;  // the line the last such scan found
 };
 
 // Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
@@ -30,11 +38,17 @@ struct VarsList {
 bool open_list(const Settings& settings, VarsList& list, LogSink& log);
 void close_list(VarsList& list);
 
-// Rewinds and reads up to and including the header line; false when there is none.
+// False when the list has no header line (so that no entry can be found).
 bool find_entries_start(VarsList& list);
 
-// Each call starts afresh from the top of the list.
+// Each lookup gives what reading the list from its top to the first line with the CRC gives.
 void lookup_variables(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
 void lookup_name(VarsList& list, std::uint32_t crc, DatabaseEntry& entry);
+
+// The entry line of the CRC as the lookups see it: the first line after the header that starts with the CRC written
+// "%08x", up to its first zero byte. find_entry_line asks the index; scan_for_entry_line reads the stream from its
+// top, as every lookup once did, and is kept as the yardstick the index is tested against.
+bool find_entry_line(VarsList& list, std::uint32_t crc, std::string& line);
+bool scan_for_entry_line(std::FILE* file, std::uint32_t crc, std::string& line);
 
 }  // namespace tolvmm

@@ -1,8 +1,13 @@
 // minizip's file callbacks over the C streams that open_regular_file and open_file give.
 #include "platform/zip_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/file_open.h"
 
@@ -79,16 +84,121 @@ int ZCALLBACK error_stream(voidpf, voidpf stream) { return std::ferror(stream_of
 }  // namespace
 
 zlib_filefunc64_def zip_io(int* open_error) {
-  zlib_filefunc64_def io{};
-  io.zopen64_file = open_stream;
-  io.zread_file = read_stream;
-  io.zwrite_file = write_stream;
-  io.ztell64_file = tell_stream;
-  io.zseek64_file = seek_stream;
-  io.zclose_file = close_stream;
-  io.zerror_file = error_stream;
-  io.opaque = open_error;
-  return io;
+  return {open_stream, read_stream, write_stream, tell_stream, seek_stream, close_stream, error_stream, open_error};
+}
+
+namespace {
+
+// The end record sits within the last 64 KiB and 22 bytes (its comment is at most 65535 bytes); the zip64 records
+// and, for archives of a few members, the directory are just before it.
+constexpr std::uint64_t kTailSize = 72 * 1024;
+
+struct TailStream {
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0;
+  std::uint64_t at = 0;       // minizip's position
+  std::uint64_t file_at = 0;  // the stream's own, for reads before the tail
+  std::uint64_t tail_start = 0;
+  std::vector<unsigned char> tail;
+  bool failed = false;
+};
+
+TailStream* tail_of(voidpf stream) { return static_cast<TailStream*>(stream); }
+
+int close_tail(TailStream* tail) {
+  const int closed = std::fclose(tail->file);
+  delete tail;
+  return closed;
+}
+
+voidpf ZCALLBACK open_tail(voidpf opaque, const void* filename, int mode) {
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+  std::FILE* file = static_cast<std::FILE*>(open_stream(opaque, filename, mode));
+  if (file == nullptr) return nullptr;
+  auto* tail = new (std::nothrow) TailStream;
+  if (tail == nullptr) {
+    std::fclose(file);
+    return nullptr;
+  }
+  tail->file = file;
+  // A file whose length cannot be taken (a pipe, say) is no archive minizip could read either.
+  const ZPOS64_T size = seek_stream(nullptr, file, 0, ZLIB_FILEFUNC_SEEK_END) == 0 ? tell_stream(nullptr, file)
+                                                                                   : static_cast<ZPOS64_T>(-1);
+  if (size == static_cast<ZPOS64_T>(-1)) {
+    close_tail(tail);
+    return nullptr;
+  }
+  tail->size = size;
+  tail->tail_start = size > kTailSize ? size - kTailSize : 0;
+  if (seek_stream(nullptr, file, tail->tail_start, ZLIB_FILEFUNC_SEEK_SET) != 0) {
+    close_tail(tail);
+    return nullptr;
+  }
+  try {
+    tail->tail.resize(static_cast<std::size_t>(size - tail->tail_start));
+  } catch (const std::bad_alloc&) {
+    close_tail(tail);
+    return nullptr;
+  }
+  // Should less arrive than the length promised, the rest is read from the file as it is asked for.
+  tail->tail.resize(std::fread(tail->tail.data(), 1, tail->tail.size(), file));
+  tail->file_at = tail->tail_start + tail->tail.size();
+  return tail;
+}
+
+uLong ZCALLBACK read_tail(voidpf, voidpf stream, void* buf, uLong size) {
+  TailStream& t = *tail_of(stream);
+  const std::uint64_t tail_end = t.tail_start + t.tail.size();
+  // Within the tail, or from it to the end of a file that the tail holds whole.
+  if (t.at >= t.tail_start && (t.at + size <= tail_end || tail_end == t.size)) {
+    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, tail_end - std::min(t.at, tail_end)));
+    if (got > 0) std::memcpy(buf, t.tail.data() + (t.at - t.tail_start), got);
+    t.at += got;
+    return static_cast<uLong>(got);
+  }
+  if (t.file_at != t.at) {
+    if (seek_stream(nullptr, t.file, t.at, ZLIB_FILEFUNC_SEEK_SET) != 0) {
+      t.failed = true;
+      return 0;
+    }
+    t.file_at = t.at;
+  }
+  const std::size_t got = std::fread(buf, 1, size, t.file);
+  if (std::ferror(t.file)) t.failed = true;
+  t.at += got;
+  t.file_at += got;
+  return static_cast<uLong>(got);
+}
+
+uLong ZCALLBACK write_tail(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tell_tail(voidpf, voidpf stream) { return tail_of(stream)->at; }
+
+long ZCALLBACK seek_tail(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  TailStream& t = *tail_of(stream);
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+      t.at = offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      t.at += offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+      t.at = t.size + offset;
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+int ZCALLBACK close_tail_stream(voidpf, voidpf stream) { return close_tail(tail_of(stream)); }
+
+int ZCALLBACK error_tail(voidpf, voidpf stream) { return tail_of(stream)->failed ? 1 : 0; }
+
+}  // namespace
+
+zlib_filefunc64_def zip_tail_io(int* open_error) {
+  return {open_tail, read_tail, write_tail, tell_tail, seek_tail, close_tail_stream, error_tail, open_error};
 }
 
 }  // namespace tolvmm::platform

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -292,5 +295,122 @@ TEST_F(VarsListTest, RelativeNameIsFoundInTheProgramFolder) {
   close_list(list);  // a second close does nothing
   EXPECT_EQ(look_up(kLetters), kUnknown);
 }
+
+// Lists built from the pieces that matter to a lookup (header lines and near misses, entries of a few CRCs written in
+// either case and repeated, long lines cut by the 199-character reads, NUL bytes, every kind of line end): for every
+// CRC, the index gives the line that reading the list from its top gives.
+TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
+  const std::uint32_t crcs[] = {kLetters, kDigits, 0xdeadbeef, 0x00000000, 0xffffffff, 0x0badf00d};
+  const char* const headers[] = {kHeader, "- Sprite following Var\n", "- Sprite following Var", "- Sprite following\n",
+                                 "x- Sprite following Variables\n", "- Sprite following Variables"};
+  const char* const ends[] = {"\r\n", "\n", "\r", ""};
+  std::mt19937 random(17);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto hex = [](std::uint32_t crc, bool upper) {
+    char text[9];
+    std::snprintf(text, sizeof text, upper ? "%08X" : "%08x", static_cast<unsigned>(crc));
+    return std::string(text);
+  };
+
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t pieces = pick(30);
+    for (std::size_t i = 0; i < pieces; ++i) {
+      switch (pick(6)) {
+        case 0:
+          text += headers[pick(std::size(headers))];
+          break;
+        case 1:
+        case 2: {
+          const std::string name(pick(230), static_cast<char>('a' + pick(26)));
+          std::string line = hex(crcs[pick(std::size(crcs))], pick(5) == 0) + "|" + name;
+          if (pick(2) == 0) line += "|" + std::to_string(pick(100)) + "|" + std::to_string(pick(100));
+          text += line + ends[pick(std::size(ends))];
+          break;
+        }
+        case 3:  // a long line whose later piece may start an entry
+          text += std::string(150 + pick(100), 'x') + hex(crcs[pick(std::size(crcs))], false) + "|Split|1|2" +
+                  ends[pick(std::size(ends))];
+          break;
+        case 4:
+          text.insert(pick(text.size() + 1), 1, '\0');
+          break;
+        default:
+          text += ends[pick(std::size(ends))];
+          break;
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    open(text);
+    // Every tenth list meets an index too small to hold all its lines, which a scan must then make up for.
+    if (round % 10 == 9) list.entries.text_max = pick(400);
+    std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
+    ASSERT_NE(oracle, nullptr);
+    for (const std::uint32_t crc : crcs) {
+      std::string indexed, scanned;
+      const bool found = find_entry_line(list, crc, indexed);
+      EXPECT_EQ(found, scan_for_entry_line(oracle, crc, scanned)) << hex(crc, false);
+      EXPECT_EQ(indexed, scanned) << hex(crc, false);
+      EXPECT_EQ(look_up(crc).in_database, found);
+    }
+    std::fclose(oracle);
+  }
+}
+
+#ifdef __GLIBC__
+// The bytes a stream over a text hands out, counted.
+struct CountedText {
+  std::string text;
+  std::size_t at = 0;
+  std::size_t bytes_read = 0;
+};
+
+ssize_t read_counted(void* cookie, char* buffer, std::size_t size) {
+  auto& c = *static_cast<CountedText*>(cookie);
+  const std::size_t n = std::min(size, c.text.size() - c.at);
+  std::memcpy(buffer, c.text.data() + c.at, n);
+  c.at += n;
+  c.bytes_read += n;
+  return static_cast<ssize_t>(n);
+}
+
+int seek_counted(void* cookie, off64_t* offset, int whence) {
+  auto& c = *static_cast<CountedText*>(cookie);
+  const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(c.at)
+                                                                   : static_cast<off64_t>(c.text.size());
+  if (base + *offset < 0 || base + *offset > static_cast<off64_t>(c.text.size())) return -1;
+  c.at = static_cast<std::size_t>(base + *offset);
+  *offset = static_cast<off64_t>(c.at);
+  return 0;
+}
+
+// However large the list and however many games are looked up, its bytes are read once.
+TEST_F(VarsListTest, AListOfAnySizeIsReadOnce) {
+  CountedText counted;
+  counted.text = std::string("A generated list\r\n") + kHeader;
+  constexpr std::uint32_t kEntries = 200000;
+  // Distinct even CRCs, scattered over the whole range; an odd one is never in the list.
+  auto crc_of = [](std::uint32_t i) { return (i * 2654435761u) << 1; };
+  char line[64];
+  for (std::uint32_t i = 0; i < kEntries; ++i) {
+    std::snprintf(line, sizeof line, "%08x|Game %u (U)|%u|%u\r\n", static_cast<unsigned>(crc_of(i)),
+                  static_cast<unsigned>(i), static_cast<unsigned>(i % 9), static_cast<unsigned>(i % 7));
+    counted.text += line;
+  }
+  ASSERT_GT(counted.text.size(), 5u << 20);
+  cookie_io_functions_t io{read_counted, nullptr, seek_counted, nullptr};
+  list.file = ::fopencookie(&counted, "rb", io);
+  ASSERT_NE(list.file, nullptr);
+
+  EXPECT_TRUE(find_entries_start(list));
+  for (std::uint32_t i = 0; i < kEntries; i += 97) {
+    const std::uint32_t crc = crc_of(i);
+    EXPECT_EQ(look_up(crc), (Found{true, true, static_cast<std::int32_t>(i % 9), static_cast<std::int32_t>(i % 7),
+                                   true, "Game " + std::to_string(i) + " (U)"}));
+    EXPECT_EQ(look_up(crc | 1), kUnknown);
+  }
+  EXPECT_EQ(counted.bytes_read, counted.text.size());
+}
+#endif
 
 }  // namespace

@@ -143,6 +143,9 @@ std::vector<LayoutCase> layout_cases() {
        32768},  // 8 + 4100 + 48 + 16404 + 48 + 8212 = 28820 before padding
       {"3 MiB pads to 4 MiB", 3 * kMiB, std::nullopt, {}, true, 4 * kMiB},
       {"exactly 4 MiB pads to 8 MiB", 4 * kMiB, std::nullopt, {}, true, 8 * kMiB},
+      // The writer asks for early writeback every 8 MiB: twice within the emulator image, twice while padding.
+      {"17 MiB and a game pad to 32 MiB across writeback steps", 17 * kMiB + 1, std::nullopt,
+       {{"a.nes", larger, false, "Larger Game", 1, 2}}, true, 32 * kMiB},
       {"empty emulator image pads to one byte", 0, std::nullopt, {}, true, 1},
       {"empty emulator image unpadded stays empty", 0, std::nullopt, {}, false, 0},
   };
@@ -335,9 +338,9 @@ TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
   EXPECT_EQ(names_set(dir.file("real")), std::set<std::string>{"menu.gba"});
 }
 
-TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
-  const Bytes earlier = fixtures::make_bytes(1000, 99);
-  fixtures::write_file(dir.file("menu.gba"), earlier);
+// A game is read whole when it is opened: a file that shrinks afterwards cannot reach the menu ROM, whose entry holds
+// the image as it was read.
+TEST_F(MenuWriterTest, GameIsCopiedAsItWasReadWhenOpened) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(settings.rompath + "Game.nes", image);
@@ -346,13 +349,40 @@ TEST_F(MenuWriterTest, GameThatShrinksBeforeItIsCopiedFailsTheRun) {
   RomSource source;
   ASSERT_EQ(open_source(settings.rompath, "Game.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
+  EXPECT_TRUE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source, reporter));
+  close_source(source);
+  ASSERT_TRUE(writer_finish(settings, writer, reporter));
+
+  Bytes expected;
+  fixtures::append_aligned(expected, fixtures::make_bytes(12, 1));
+  fixtures::append_entry_header(expected, "Game", static_cast<std::uint32_t>(image.size()), 0, 0);
+  fixtures::append_aligned(expected, image);
+  EXPECT_TRUE(fixtures::read_file(dir.file("menu.gba")) == expected);
+  EXPECT_EQ(log_text(), "Done! menu.gba ready to flash.\r\n");
+}
+
+// A source whose stream does come up short before its length would throw every later entry off: the run fails.
+TEST_F(MenuWriterTest, SourceThatComesUpShortFailsTheRun) {
+  const Bytes earlier = fixtures::make_bytes(1000, 99);
+  fixtures::write_file(dir.file("menu.gba"), earlier);
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(12, 1));
+  const Bytes image = fixtures::make_ines(0, 2, 0, 2);
+  fixtures::write_file(dir.file("short.bin"), Bytes(image.begin(), image.begin() + 10000));
+
+  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  RomSource source;
+  source.name = "Game.nes";
+  source.length = image.size();
+  source.size = static_cast<std::uint32_t>(image.size());
+  source.file = std::fopen(dir.file("short.bin").c_str(), "rb");
+  ASSERT_NE(source.file, nullptr);
   EXPECT_FALSE(writer_add_entry(writer, make_header("Game", source.size, 0, 0), source, reporter));
   close_source(source);
   writer_abort(writer, reporter);
 
   EXPECT_EQ(log_text(), "Error reading Game.nes file\r\n");
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
-  expect_only({"menu.gba", "tolvane.gba"});
+  expect_only({"menu.gba", "tolvane.gba", "short.bin"});
 }
 
 // Runs the writer in a child whose files may not grow past limit bytes, as on a full disk.
@@ -405,6 +435,30 @@ TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
     EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), earlier);
     expect_only({"menu.gba", "tolvane.gba"});
   }
+}
+
+// The stream gathers writes into large blocks, yet a game whose bytes the disk refuses fails its own entry: the
+// menu pass reports a game as added only after that, so the log never claims a game that is not in the file.
+TEST_F(MenuWriterTest, WriteFailureIsToldAtTheGameThatDidNotFit) {
+  fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(8 * 1024, 1));
+  fixtures::write_file(settings.rompath + "fits.nes", fixtures::make_ines(0, 2, 0, 2));  // about 32 KiB
+  fixtures::write_file(settings.rompath + "big.nes", fixtures::make_ines(0, 6, 0, 3));   // about 96 KiB
+  std::string calls;
+  const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
+    bool ok = writer_start(settings, writer, reporter);
+    calls += ok ? "start " : "start-failed ";
+    for (const char* name : {"fits.nes", "big.nes"}) {
+      if (!ok) break;
+      ok = add_game(writer, name, name);
+      calls += std::string(name) + (ok ? " " : "-failed ");
+    }
+    if (!ok) writer_abort(writer, reporter);
+    reporter.message(calls);
+    return ok;
+  });
+  EXPECT_FALSE(child.finished);
+  EXPECT_EQ(child.log, "Error writing menu.gba file\r\nstart fits.nes big.nes-failed ");
+  expect_only({"tolvane.gba"});
 }
 
 TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,36 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
   EXPECT_EQ(log_text(), "");
 }
 
+// An archive's directory is read from one read of its last 72 KiB: archives smaller than that, and those whose data,
+// directory or first directory entry lie before it, or whose comment nearly fills the end record's reach, read alike.
+TEST_F(RomSourceTest, ArchivesReadTheSameWhereverTheirDirectoryLies) {
+  const Bytes image = fixtures::make_ines(0, 1, 0, 31);
+  fixtures::write_file(dir.file("a_game.nes"), image);
+  fixtures::write_file(dir.file("big.bin"), fixtures::make_bytes(300 * 1024, 5));
+  // Python's zipfile, given the members (the game first) and a comment of so many bytes.
+  auto zip = [&](const char* name, const char* members, int comment) {
+    sh("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + std::string(name) +
+       "', 'w', zipfile.ZIP_DEFLATED) as z:\n z.write('a_game.nes')\n for n, d in " + members +
+       ":\n  z.writestr(n, d, zipfile.ZIP_STORED)\n z.comment = b'c' * " + std::to_string(comment) + "\"");
+  };
+  zip("small.zip", "[]", 0);
+  zip("data_before.zip", "[('big.bin', open('big.bin', 'rb').read())]", 0);
+  zip("directory_before.zip", "[('%0120d' % i, b'') for i in range(1000)]", 0);  // 1000 entries of 166 bytes
+  zip("long_comment.zip", "[('big.bin', open('big.bin', 'rb').read())]", 65000);  // near minizip's reach of 64 KiB
+  for (const char* name : {"small.zip", "data_before.zip", "directory_before.zip", "long_comment.zip"}) {
+    SCOPED_TRACE(name);
+    RomSource source;
+    ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
+    EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
+    EXPECT_EQ(drain(source), image);
+    close_source(source);
+    std::uint64_t length = 0;
+    EXPECT_TRUE(game_length(rompath, name, length, reporter));
+    EXPECT_EQ(length, image.size());
+  }
+  EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   const std::string text = "Read me first.\r\n";
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
@@ -449,6 +481,38 @@ TEST_F(RomSourceTest, BogusSizeClaimReservesNoMemoryTheDataDoesNotBackUp) {
 #endif
 }
 
+// Kilobytes of this process's memory, from /proc/self/status: "VmRSS" now, "VmHWM" at its highest.
+long status_kib(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') kib = std::atol(line + length + 1);
+  std::fclose(f);
+  return kib;
+}
+
+// A deflated member whose claim (the whole cartridge) its data cannot back: the buffer made for the claim is never
+// cleared, so only the bytes that inflate really writes take memory.
+TEST_F(RomSourceTest, ClaimWithinTheCartridgeTakesOnlyTheMemoryItsDataFills) {
+  if (status_kib("VmHWM") < 0) GTEST_SKIP() << "no /proc/self/status";
+  fixtures::write_file(dir.file("claims32m.zip"),
+                       fixtures::zip_with_claim("a_game.nes", fixtures::make_bytes(40000, 3), kCartridge, true));
+  const fixtures::ChildResult child = fixtures::run_in_child([&](fixtures::RecordingReporter& child_reporter) {
+    const long before = status_kib("VmRSS");
+    RomSource source;
+    const SourceResult result = open_source(rompath, "claims32m.zip", source, child_reporter);
+    close_source(source);
+    const long grown = status_kib("VmHWM") - before;
+    return result == SourceResult::Skipped && grown < 8 * 1024 ? 0 : 1;
+  });
+  ASSERT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 0) << "skipped, with less than 8 MiB more memory at the peak";
+  EXPECT_EQ(child.log, "Unable to read claims32m.zip, skipping\r\n");
+}
+
 TEST_F(RomSourceTest, LooseFileThatCannotBeOpenedIsFatal) {
   RomSource source;
   EXPECT_EQ(open_source(rompath, "Missing.nes", source, reporter), SourceResult::Fatal);
@@ -508,7 +572,8 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
   RomSource source;
   ASSERT_EQ(open_source(rompath, "one.nes", source, reporter), SourceResult::Opened);
   ASSERT_EQ(open_source(rompath, "two.nes", source, reporter), SourceResult::Opened);
-  EXPECT_EQ(fixtures::open_descriptor_count(), fds_before + 1);
+  // A loose game is read whole when it is opened: it holds no file open.
+  EXPECT_EQ(fixtures::open_descriptor_count(), fds_before);
   close_source(source);
   close_source(source);
 }
