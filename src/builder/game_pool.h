@@ -33,7 +33,7 @@ struct PoolLimits {
   // Bytes of games admitted ahead and not yet taken. A game that does not fit waits until the games before it are
   // taken; one larger than the budget is admitted alone, so the bytes held never pass the budget plus the game the
   // consumer holds, or the one game admitted alone.
-  std::uint64_t budget = std::uint64_t{32} << 20;
+  std::uint64_t budget = std::uint64_t{16} << 20;
   // Games opened ahead and not yet taken, whatever their size: a loose game may hold its file open.
   std::size_t most_ahead = 256;
 };

@@ -116,7 +116,11 @@ bool run_pass(Run& run, RunPass& pass) {
     pool = std::make_unique<GamePool>(
         names.size(), limits,
         [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-          game.result = open_source(rompath, names[index], game.source, game.report, admit);
+          // A source holds its header window and first chunk beside the image: they count too.
+          const ReadAdmission with_copies = [&admit](std::uint64_t length) {
+            return admit(length + kHeaderWindowSize + kChunkSize);
+          };
+          game.result = open_source(rompath, names[index], game.source, game.report, with_copies);
         });
   }
   const auto abort_walk = [&] {
