@@ -116,10 +116,12 @@ bool run_pass(Run& run, RunPass& pass) {
     pool = std::make_unique<GamePool>(
         names.size(), limits,
         [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-          // A source holds its header window and first chunk beside the image: they count too.
-          const ReadAdmission with_copies = [&admit](std::uint64_t length) {
-            return admit(length + kHeaderWindowSize + kChunkSize);
-          };
+          // A source holds its header window and first chunk beside the image: they count too. Without workers
+          // there is no admission to ask.
+          ReadAdmission with_copies;
+          if (admit) {
+            with_copies = [&admit](std::uint64_t length) { return admit(length + kHeaderWindowSize + kChunkSize); };
+          }
           game.result = open_source(rompath, names[index], game.source, game.report, with_copies);
         });
   }
