@@ -39,6 +39,18 @@ void DeferredReport::size_reported(const SizeReport& size) {
   held_.push_back([=](Reporter& r) { r.size_reported(size); });
 }
 
+void DeferredReport::file_left_behind(const std::string& path) {
+  held_.push_back([=](Reporter& r) { r.file_left_behind(path); });
+}
+
+void DeferredReport::problem(const Problem& found) {
+  held_.push_back([=](Reporter& r) { r.problem(found); });
+}
+
+void DeferredReport::rom_written(const std::string& path, std::uint64_t length) {
+  held_.push_back([=](Reporter& r) { r.rom_written(path, length); });
+}
+
 void DeferredReport::run_ended(bool succeeded) {
   held_.push_back([=](Reporter& r) { r.run_ended(succeeded); });
 }

@@ -23,6 +23,9 @@ class DeferredReport : public Reporter {
   void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
+  void file_left_behind(const std::string& path) override;
+  void problem(const Problem& found) override;
+  void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
 
   // Tells reporter everything held, in order, and forgets it.

@@ -2,6 +2,7 @@
 #include "builder/menu_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,6 +26,10 @@ constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
 constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
 constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
+constexpr const char* kCannotCreate = "cannot create";
+constexpr const char* kCannotWrite = "cannot write";
+constexpr const char* kCannotRead = "cannot read";
+constexpr const char* kCameShort = "the image came short of the length it had when opened";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
@@ -50,8 +55,13 @@ void discard(MenuWriter& writer, Reporter& reporter) {
   writer.output.left_behind.clear();
 }
 
-bool fail_write(MenuWriter& writer, Reporter& reporter) {
+// errno as the call that just failed left it; EIO should it have left none.
+int last_error() { return errno != 0 ? errno : EIO; }
+
+// error: the errno value of the write that failed.
+bool fail_write(MenuWriter& writer, int error, Reporter& reporter) {
   log_message(reporter, kErrorWriting, writer.romfile.c_str());
+  report_problem(reporter, ProblemKind::Failure, kCannotWrite, writer.output.path, error);
   discard(writer, reporter);
   return false;
 }
@@ -63,14 +73,15 @@ constexpr std::uint64_t kWritebackStep = 8u << 20;
 bool write_back_early(MenuWriter& writer, Reporter& reporter) {
   if (writer.output.direct || writer.length - writer.written_back < kWritebackStep) return true;
   if (!platform::start_writeback(writer.output.out, writer.written_back, writer.length - writer.written_back))
-    return fail_write(writer, reporter);
+    return fail_write(writer, last_error(), reporter);
   writer.written_back = writer.length;
   return true;
 }
 
 bool write_bytes(MenuWriter& writer, const unsigned char* data, std::size_t size, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
-  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size) return fail_write(writer, reporter);
+  if (size > 0 && std::fwrite(data, 1, size, writer.output.out) != size)
+    return fail_write(writer, last_error(), reporter);
   writer.length += size;
   return write_back_early(writer, reporter);
 }
@@ -92,22 +103,28 @@ bool open_output(MenuWriter& writer, const std::string& path) {
 // fit, before that image is reported as added.
 bool flush_output(MenuWriter& writer, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
-  if (std::fflush(writer.output.out) != 0) return fail_write(writer, reporter);
+  if (std::fflush(writer.output.out) != 0) return fail_write(writer, last_error(), reporter);
   return true;
 }
 
 // Copies an opened input file whole and closes it; configured names the file in a read failure message.
 bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, Reporter& reporter) {
-  const std::size_t count = std::fread(writer.buffer.data(), 1, writer.buffer.size(), in);
+  int read_error = 0;
+  const auto read = [in, &read_error](unsigned char* buffer, std::size_t size) {
+    const std::size_t got = std::fread(buffer, 1, size, in);
+    if (got < size && read_error == 0 && std::ferror(in)) read_error = last_error();
+    return got;
+  };
+  const std::size_t count = read(writer.buffer.data(), writer.buffer.size());
   std::uint64_t copied = 0;
-  const bool written = append_file_aligned(
-      writer, count, [in](unsigned char* buffer, std::size_t size) { return std::fread(buffer, 1, size, in); },
-      copied, reporter);
+  const bool written = append_file_aligned(writer, count, read, copied, reporter);
   const bool read_failed = std::ferror(in) != 0;
   std::fclose(in);
   if (!written) return false;
   if (read_failed) {
     log_message(reporter, kErrorReading, configured.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotRead, resolve_path(configured),
+                   read_error != 0 ? read_error : EIO);
     discard(writer, reporter);
     return false;
   }
@@ -162,23 +179,31 @@ bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
   writer.written_back = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // a failure to create the output is still told first.
-  std::FILE* emulator = platform::open_regular_file(resolve_path(settings.tolvane));
+  const std::string emulator_path = resolve_path(settings.tolvane);
+  bool not_regular = false;
+  std::FILE* emulator = platform::open_regular_file(emulator_path, not_regular);
+  const int emulator_error = not_regular ? 0 : errno;
   if (!open_output(writer, resolve_path(settings.romfile))) {
     if (emulator != nullptr) std::fclose(emulator);
     log_message(reporter, kErrorCreating, settings.romfile.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotCreate, writer.output.path, writer.output.error);
     return false;
   }
   if (emulator == nullptr) {
     log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotOpenEmulator, emulator_path, emulator_error);
     discard(writer, reporter);
     return false;
   }
   if (!append_stream(writer, emulator, settings.tolvane, reporter)) return false;
 
   if (settings.usesplash) {
-    std::FILE* splash = platform::open_regular_file(resolve_path(settings.splashfile));
+    const std::string splash_path = resolve_path(settings.splashfile);
+    std::FILE* splash = platform::open_regular_file(splash_path, not_regular);
     if (splash == nullptr) {
+      const int splash_error = not_regular ? 0 : errno;
       log_message(reporter, kSplashNotFound);
+      report_problem(reporter, ProblemKind::Warning, kCannotOpenSplash, splash_path, splash_error);
       change_switch(settings, &Settings::usesplash, false, reporter);
     } else if (!append_stream(writer, splash, settings.splashfile, reporter)) {
       return false;
@@ -203,6 +228,7 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
   // The entry's size leads to the next header: an image that came up short would throw every later entry off.
   if (copied != source.length) {
     log_message(reporter, kErrorReading, source.name.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotRead, source.path, kCameShort);
     discard(writer, reporter);
     return false;
   }
@@ -223,7 +249,7 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& repor
   }
 
   // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
-  if (!platform::commit_replacement(writer.output)) return fail_write(writer, reporter);
+  if (!platform::commit_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
 
   if (writer.length > kCartridgeBytes) {
     log_message(reporter, kTooBig);

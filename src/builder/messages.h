@@ -1,4 +1,4 @@
-// The log messages that more than one action of the builder logs.
+// The log messages that more than one action of the builder logs, and the words its problems are told in.
 #pragma once
 
 namespace tolvmm {
@@ -9,5 +9,11 @@ inline constexpr const char* kTolvaneNotFound = "Tolvane file %s not found!\r\n"
 inline constexpr const char* kSplashNotFound = "Splash file not found!\r\n";
 // The last line of a run the front end cancelled.
 inline constexpr const char* kCancelled = "Cancelled\r\n";
+
+// What a run was doing when it met a problem, as the reporter's Problem names it.
+inline constexpr const char* kCannotReadFolder = "cannot read folder";
+inline constexpr const char* kCannotOpenEmulator = "cannot open emulator image";
+inline constexpr const char* kCannotOpenSplash = "cannot open splash image";
+inline constexpr const char* kCannotOpenList = "cannot open list";
 
 }  // namespace tolvmm

@@ -1,5 +1,9 @@
-// The changes a run makes to its own copy of the settings, each one reported.
+// The changes a run makes to its own copy of the settings, and the problems it meets, each one reported.
 #include "builder/reporter.h"
+
+#include "platform/command_line.h"
+#include "platform/error_text.h"
+#include "platform/path_rules.h"
 
 namespace tolvmm {
 
@@ -10,6 +14,24 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   change.switch_field = field;
   change.on = on;
   reporter.setting_changed(change);
+}
+
+void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error) {
+  report_problem(reporter, kind, what, path, error == 0 ? std::string(kNotRegular) : platform::error_text(error));
+}
+
+void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path,
+                    const std::string& reason) {
+  Problem problem;
+  problem.kind = kind;
+  problem.what = what;
+  problem.path = platform::absolute_path(path);
+  // A folder is named as a user types it: the ROM folder's final separator is the run's own.
+  while (problem.path.size() > 1 && problem.path.back() == platform::kPathSeparator &&
+         problem.path[problem.path.size() - 2] != ':')
+    problem.path.pop_back();
+  problem.reason = reason;
+  reporter.problem(problem);
 }
 
 }  // namespace tolvmm

@@ -38,6 +38,18 @@ struct GameFacts {
   int mapper = 0;
 };
 
+// Whether a problem stopped the run, or the run went on without what it names.
+enum class ProblemKind { Failure, Warning };
+
+// The reason in the system's words behind a failure or a warning the log tells of in the design's words (which name
+// no reason): what was being done, the file or folder it was done to, and why that did not work.
+struct Problem {
+  ProblemKind kind = ProblemKind::Failure;
+  std::string what;    // "cannot read folder", "cannot create", "cannot open emulator image", ...
+  std::string path;    // absolute
+  std::string reason;  // the system's text for errno, or "not a regular file"
+};
+
 // What Check Size found.
 struct SizeReport {
   std::size_t games = 0;
@@ -48,7 +60,8 @@ struct SizeReport {
 };
 
 // A run calls these on the reporter its caller hands it, on the caller's thread, in the order things happen; message
-// (from LogSink) receives the exact log text. Every event but message has a default that ignores it.
+// (from LogSink) receives the exact log text. Every event but message has a default that ignores it. A game opened ahead
+// reports into a DeferredReport (deferred_report.h), which holds every event: one added here is added there too.
 class Reporter : public LogSink {
  public:
   // The folder was scanned: this many games will be walked (or counted), and this many more were left out because a
@@ -67,6 +80,8 @@ class Reporter : public LogSink {
   virtual void size_reported(const SizeReport& /*size*/) {}
   // A temporary file of the run could not be removed and stays at path (the log says "Unable to remove ...").
   virtual void file_left_behind(const std::string& /*path*/) {}
+  // Next to the log line of each failure, and of each warning of a run that goes on (no splash, no list).
+  virtual void problem(const Problem& /*problem*/) {}
   // Make Rom's menu ROM is in place and ready to flash: the file written (where a link at romfile led) and its length,
   // padding included.
   virtual void rom_written(const std::string& /*path*/, std::uint64_t /*length*/) {}
@@ -78,6 +93,16 @@ class Reporter : public LogSink {
   // last log line; Make Rom then removes its temporary file and leaves an earlier ROM as it was.
   virtual bool cancelled() { return false; }
 };
+
+// The reason for a problem that is not a system error: something is at the path, but it is no regular file.
+inline constexpr const char* kNotRegular = "not a regular file";
+
+// Reports a problem with path made absolute (without a final separator) and error (an errno value; 0 when what is at
+// path is not a regular file) in the system's words.
+void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error);
+// The same with a reason of the run's own, for a fault that is no system error.
+void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path,
+                    const std::string& reason);
 
 // The run's own copy of a switch set to on, and the change reported; nothing when it was so already.
 void change_switch(Settings& run_settings, bool Settings::*field, bool on, Reporter& reporter);

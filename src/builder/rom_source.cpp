@@ -26,6 +26,7 @@ constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\
 constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
 // No cartridge holds a game longer than kCartridgeBytes: it is skipped before it is read.
 constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
+constexpr const char* kCannotOpenGame = "cannot open game";
 
 constexpr std::size_t kInesHeaderSize = 16;
 constexpr unsigned kMemberReadStep = 1u << 20;
@@ -116,7 +117,9 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   std::FILE* file = platform::open_regular_file(path, not_regular);
   if (file == nullptr) {
     if (not_regular) return skip_unreadable(source, reporter);
+    const int error = errno;
     log_message(reporter, kErrorOpening, source.name.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotOpenGame, path, error);
     return SourceResult::Fatal;
   }
   // Judged by the length the system gives before a byte is read; the reading stops at the limit as well, for a file
@@ -317,7 +320,8 @@ SourceResult open_source(const std::string& rompath, const std::string& name, Ro
                          const ReadAdmission& admit) {
   close_source(source);
   source.name = name;
-  const std::string path = rompath + name;
+  source.path = rompath + name;
+  const std::string path = source.path;
   return has_extension(name, ".NES") ? open_loose(path, source, reporter, admit)
                                      : open_archive(path, source, reporter, admit);
 }

@@ -36,6 +36,7 @@ using ImageBytes = std::vector<unsigned char, UninitialisedAllocator<unsigned ch
 
 struct RomSource {
   std::string name;        // the name as found in the ROM folder, for messages
+  std::string path;        // the file opened: the loose game, or the archive
   std::uint32_t crc = 0;   // CRC-32 of the image after its 16-byte iNES header
   std::uint32_t size = 0;  // image length rounded up to a multiple of four
   std::uint64_t length = 0;  // the image's exact length

@@ -1,6 +1,7 @@
 // The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
 #include "builder/run_builder.h"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
 #include "builder/run_pass.h"
+#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -69,10 +71,12 @@ bool stopped_on_request(Run& run) {
 
 bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
+  int list_error = 0;
   std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(run.settings, run.reporter);
     listed = collect_names(run.settings.rompath, run.names, left_out);
+    list_error = errno;
   };
   if (pass.scans_first()) scan();
   if (!pass.start(run)) {
@@ -84,6 +88,7 @@ bool run_pass(Run& run, RunPass& pass) {
 
   if (!listed) {
     log_message(run.reporter, kUnableToRead);
+    report_problem(run.reporter, ProblemKind::Failure, kCannotReadFolder, run.settings.rompath, list_error);
     pass.abort(run);
     return false;
   }
@@ -94,15 +99,23 @@ bool run_pass(Run& run, RunPass& pass) {
 
   VarsList list;
   bool list_open = false;
+  bool list_failed = false;
   if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
     list_open = open_list(run.settings, list, run.reporter);
     if (!list_open) {
+      // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
+      list_failed = true;
       // The run goes on without the database; the window shows both switches off afterwards.
       change_switch(run.settings, &Settings::usevars, false, run.reporter);
       change_switch(run.settings, &Settings::lookupname, false, run.reporter);
     }
   }
-  if (!pass.before_walk(run, list_open)) {
+  const bool walking = pass.before_walk(run, list_open);
+  if (list_failed) {
+    report_problem(run.reporter, walking ? ProblemKind::Warning : ProblemKind::Failure, kCannotOpenList,
+                   resolve_path(run.settings.varsfile), list.error);
+  }
+  if (!walking) {
     close_list(list);
     return false;
   }

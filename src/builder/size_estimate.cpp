@@ -1,6 +1,7 @@
 // Check Size: the menu ROM's size from file lengths and archive entries, with and without padding.
 #include "builder/size_estimate.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +45,9 @@ bool estimate(Settings& settings, Reporter& reporter) {
   std::uint64_t total = 0;
   std::uint64_t length = 0;
   if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+    const int error = errno;
     log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotOpenEmulator, resolve_path(settings.tolvane), error);
     return false;
   }
   total = round_up4(length);
@@ -53,7 +56,9 @@ bool estimate(Settings& settings, Reporter& reporter) {
     if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
       total = round_up4(add(total, length));
     } else {
+      const int error = errno;
       log_message(reporter, kSplashNotFound);
+      report_problem(reporter, ProblemKind::Warning, kCannotOpenSplash, resolve_path(settings.splashfile), error);
     }
   }
 
@@ -62,7 +67,9 @@ bool estimate(Settings& settings, Reporter& reporter) {
   std::vector<std::string> names;
   std::size_t left_out = 0;
   if (!collect_names(settings.rompath, names, left_out)) {
+    const int error = errno;
     log_message(reporter, kUnableToRead, platform::search_pattern(settings.rompath).c_str());
+    report_problem(reporter, ProblemKind::Failure, kCannotReadFolder, settings.rompath, error);
     return false;
   }
   report_left_out(left_out, reporter);

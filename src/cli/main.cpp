@@ -18,6 +18,7 @@
 #include "cli/progress_line.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
+#include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
@@ -68,11 +69,13 @@ class CliReporter : public Reporter {
     if (progress_ && progress_shares_terminal_) progress_->redraw();
   }
   void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
-  void file_left_behind(const std::string& path) override {
-    if (progress_) progress_->clear();
-    std::fprintf(stderr, "tolvmm: unable to remove %s\n", path.c_str());
-    if (progress_) progress_->redraw();
+  // The reason the log does not give, also when quiet: "tolvmm: cannot read folder /nope/roms: No such file or
+  // directory", and for a run that goes on, "tolvmm: warning: cannot open splash image ...".
+  void problem(const Problem& problem) override {
+    print_error_line(std::string(problem.kind == ProblemKind::Warning ? "warning: " : "") + problem.what + " " +
+                     problem.path + ": " + problem.reason);
   }
+  void file_left_behind(const std::string& path) override { print_error_line("unable to remove " + path); }
   void run_started(std::size_t games, std::size_t) override {
     progress_total_ = games;
     progress_place_ = 0;
@@ -120,6 +123,13 @@ class CliReporter : public Reporter {
   int alerts_ = 0;
   std::string rom_path_;
   std::uint64_t rom_length_ = 0;
+  // "tolvmm: " and text on standard error, above the progress line.
+  void print_error_line(const std::string& text) {
+    if (progress_) progress_->clear();
+    std::fputs(("tolvmm: " + text + "\n").c_str(), stderr);
+    if (progress_) progress_->redraw();
+  }
+
   std::optional<ProgressLine> progress_;
   bool progress_shares_terminal_ = false;
   std::size_t progress_total_ = 0;  // the games the run takes up, and the place of the one it is at
@@ -280,7 +290,11 @@ int main(int argc, char** argv) {
     }
   }
   if (save && !save_settings(settings, ini_path)) {
-    std::fprintf(stderr, "Error: %s\n", kUnableToSaveIni);
+    const int error = errno;
+    const char* key = unstorable_key(settings);
+    const std::string reason = key != nullptr ? std::string(key) + " holds a value the file cannot keep"
+                                              : platform::error_text(error != 0 ? error : EIO);
+    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", ini_path.c_str(), reason.c_str());
     status = 1;
   }
   // As cat does: output that did not reach its file fails the command, whatever the action did.

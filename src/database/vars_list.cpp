@@ -1,6 +1,7 @@
 // The variables list: opening it for a run, finding its entry section, and the variables and name lookups by CRC-32.
 #include "database/vars_list.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -151,11 +152,17 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
   close_list(list);
   // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
-  list.file = platform::open_regular_file(resolve_path(settings.varsfile));
+  bool not_regular = false;
+  list.file = platform::open_regular_file(resolve_path(settings.varsfile), not_regular);
+  list.error = not_regular ? 0 : errno;
   if (list.file != nullptr) {
     // A list whose first read fails cannot be read at all: that is no list, not an empty one.
     std::fgetc(list.file);
-    if (std::ferror(list.file)) close_list(list);
+    if (std::ferror(list.file)) {
+      const int error = errno;
+      close_list(list);
+      list.error = error;
+    }
   }
   if (list.file == nullptr) {
     log_message(log, kNotFound);

@@ -25,6 +25,7 @@ struct DatabaseEntry {
 // into an index of its entry lines.
 struct VarsList {
   std::FILE* file = nullptr;
+  int error = 0;  // after open_list failed: the errno value, or 0 when what is there is not a regular file
   bool indexed = false;
   bool has_header = false;
   CrcIndex entries;  // each CRC to the first line after the header that starts with it, as read

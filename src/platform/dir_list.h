@@ -20,7 +20,7 @@ struct DirEntry {
 };
 
 // Calls visit for each entry of the folder (not "." and ".."), in the system's order, until visit returns false.
-// False when the listing cannot be started (no such folder, not readable).
+// False, with errno saying why, when the listing cannot be started (no such folder, not a folder, not readable).
 bool list_dir(const std::string& folder, const std::function<bool(const DirEntry&)>& visit);
 
 }  // namespace tolvmm::platform

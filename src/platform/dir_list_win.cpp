@@ -4,6 +4,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cerrno>
+
+#include "platform/error_text.h"
 #include "platform/utf16.h"
 
 namespace tolvmm::platform {
@@ -20,7 +23,10 @@ bool list_dir(const std::string& folder, const std::function<bool(const DirEntry
   if (find == INVALID_HANDLE_VALUE) {
     // The folder exists but holds nothing (only the root of a drive lacks "." and ".."); a missing folder is
     // ERROR_PATH_NOT_FOUND.
-    return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    errno = errno_from_windows(error);
+    return false;
   }
   do {
     const std::wstring_view wide(data.cFileName);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace tolvmm::platform {
 
 bool regular_file_length(const std::string& path, std::uint64_t& length) {
@@ -14,6 +16,7 @@ bool regular_file_length(const std::string& path, std::uint64_t& length) {
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
+  if (!ok) errno = 0;
   if (ok) length = static_cast<std::uint64_t>(st.st_size);
   return ok;
 }

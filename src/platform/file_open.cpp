@@ -141,6 +141,7 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   if (exists && !S_ISREG(st.st_mode)) {
     file.direct = true;
     file.out = std::fopen(file.path.c_str(), "wb");
+    if (file.out == nullptr) file.error = errno;
     return file.out != nullptr;
   }
 
@@ -151,7 +152,10 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
     const InterruptsHeld held;
     std::string name;
     fd = create_named(folder, name);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      file.error = errno;
+      return false;
+    }
     file.temp_path = name;
     file.tracked = track_temp_file(name.c_str());
   }
@@ -159,6 +163,7 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   if (exists) (void)::fchmod(fd, static_cast<mode_t>(st.st_mode & 0777));
   file.out = ::fdopen(fd, "wb");
   if (file.out == nullptr) {
+    file.error = errno;
     ::close(fd);
     discard_replacement(file);
     return false;

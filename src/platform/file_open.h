@@ -12,7 +12,8 @@ std::FILE* open_file(const std::string& path, const char* mode);
 
 // Opens path for binary reading only when it is a regular file (a link to one is fine), never blocking: a FIFO, a
 // device, a socket or a folder gives nullptr, and so does a file that cannot be opened. not_regular tells the two
-// apart: true when something is at path but it is not a regular file; otherwise errno says why it did not open.
+// apart: true when something is at path but it is not a regular file; otherwise errno says why it did not open (read it
+// before any other call).
 std::FILE* open_regular_file(const std::string& path, bool& not_regular);
 inline std::FILE* open_regular_file(const std::string& path) {
   bool not_regular = false;
@@ -38,6 +39,7 @@ struct Replacement {
   bool unnamed = false;   // the new file has no name until commit (Linux), so a killed process leaves nothing
   int tracked = -1;       // the interrupt record of temp_path (platform/interrupt_cleanup), or -1
   std::string left_behind;  // a new file that discard_replacement could not remove, for the caller to tell of
+  int error = 0;  // the errno value of the step that made open_replacement or commit_replacement fail
 };
 
 // Whether the new file may be made without a name; tests ask for the named file that other systems get.
@@ -47,12 +49,13 @@ enum class ReplacementName { UnnamedWherePossible, Named };
 // it is written; elsewhere it is a new file of a short unique name (".tolvmm-" and six characters) in path's folder,
 // removed should the run be interrupted. When path names something that is not a regular file, that is opened itself
 // (direct). On POSIX systems a link at path is followed, and the new file gets the permissions of the one it
-// replaces. False (file.out nullptr) when nothing could be opened.
+// replaces. False (file.out nullptr, file.error saying why) when nothing could be opened.
 bool open_replacement(const std::string& path, Replacement& file,
                       ReplacementName naming = ReplacementName::UnnamedWherePossible);
 
 // Flushes, syncs the data to the disk, closes and moves the new file over path in one step (a device is flushed and
-// closed only). False when any of that failed; the new file is then discarded, and path is as it was.
+// closed only). False (file.error saying why) when any of that failed; the new file is then discarded, and path is as
+// it was.
 bool commit_replacement(Replacement& file);
 
 // Closes and removes the new file; path is left as it was. Safe to call at any point, and more than once. False when

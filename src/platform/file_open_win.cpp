@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/error_text.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/utf16.h"
 
@@ -115,10 +116,14 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
   const std::wstring wide = to_utf16(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   // A folder can be neither written nor replaced.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    file.error = EISDIR;
+    return false;
+  }
   if (is_device(wide)) {
     file.direct = true;
     file.out = ::_wfopen(wide.c_str(), L"wb");
+    if (file.out == nullptr) file.error = errno;
     return file.out != nullptr;
   }
 
@@ -130,7 +135,9 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
     HANDLE h = ::CreateFileW(to_utf16(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS) continue;
+      file.error = errno_from_windows(error);
       return false;
     }
     file.temp_path = name;
@@ -139,6 +146,7 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
     if (fd == -1) ::CloseHandle(h);
     file.out = fd == -1 ? nullptr : ::_fdopen(fd, "wb");
     if (file.out == nullptr) {
+      file.error = errno != 0 ? errno : EIO;
       if (fd != -1) ::_close(fd);
       ::DeleteFileW(to_utf16(name).c_str());
       untrack_temp_file(file.tracked);
@@ -148,6 +156,7 @@ bool open_replacement(const std::string& path, Replacement& file, ReplacementNam
     }
     return true;
   }
+  file.error = EEXIST;
   return false;
 }
 

@@ -1,5 +1,7 @@
 // The end of a file that replaces another, the same on every system: synced, named, closed and moved over it, or
 // closed and removed.
+#include <cerrno>
+
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 
@@ -7,26 +9,32 @@ namespace tolvmm::platform {
 
 bool commit_replacement(Replacement& file) {
   if (file.out == nullptr) return false;
+  file.error = 0;
+  // The first failure's errno is the reason kept.
+  const auto failed = [&file] {
+    if (file.error == 0) file.error = errno != 0 ? errno : EIO;
+    return false;
+  };
   if (file.direct) {
     std::FILE* out = file.out;
     file.out = nullptr;
-    const bool flushed = std::fflush(out) == 0;
-    return std::fclose(out) == 0 && flushed;
+    const bool flushed = std::fflush(out) == 0 || failed();
+    return (std::fclose(out) == 0 || failed()) && flushed;
   }
   // The data must be on disk before the file replaces the earlier one, or a crash could leave neither.
-  bool ok = sync_file(file.out);
+  bool ok = sync_file(file.out) || failed();
   if (ok && file.unnamed) {
     const InterruptsHeld held;
-    ok = name_replacement(file);
+    ok = name_replacement(file) || failed();
   }
   if (ok) {
     std::FILE* out = file.out;
     file.out = nullptr;
-    ok = std::fclose(out) == 0;
+    ok = std::fclose(out) == 0 || failed();
   }
   if (ok) {
     const InterruptsHeld held;
-    ok = replace_file(file.temp_path, file.path);
+    ok = replace_file(file.temp_path, file.path) || failed();
     if (ok) {
       untrack_temp_file(file.tracked);
       file.tracked = -1;

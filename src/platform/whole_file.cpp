@@ -1,6 +1,7 @@
 // Writing a whole file through a replacement that is moved over it only when complete.
 #include "platform/whole_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/file_open.h"
@@ -29,13 +30,20 @@ bool write_contents(std::FILE* out, std::string_view contents, FileText form) {
 
 bool write_whole_file(const std::string& path, std::string_view contents, FileText form) {
   Replacement file;
-  if (!open_replacement(path, file)) return false;
+  if (!open_replacement(path, file)) {
+    errno = file.error;
+    return false;
+  }
   if (!write_contents(file.out, contents, form)) {
+    const int error = errno != 0 ? errno : EIO;
     discard_replacement(file);
+    errno = error;
     return false;
   }
   // A device has nothing to sync; flushing it on commit is what shows a failed write (/dev/full).
-  return commit_replacement(file);
+  if (commit_replacement(file)) return true;
+  errno = file.error;
+  return false;
 }
 
 }  // namespace tolvmm::platform

@@ -1,6 +1,7 @@
 // Reading and writing the settings file, and the start-up sequence of the record.
 #include "settings/settings_file.h"
 
+#include <cerrno>
 #include <array>
 #include <string_view>
 
@@ -165,8 +166,11 @@ std::string format_settings(const Settings& settings) {
 
 bool save_settings(const Settings& settings, const std::string& path) {
   // A value the file cannot give back is not written at all: the old file stays as it was.
-  return unstorable_key(settings) == nullptr &&
-         platform::write_whole_file(path, format_settings(settings), platform::FileText::text);
+  if (unstorable_key(settings) != nullptr) {
+    errno = 0;
+    return false;
+  }
+  return platform::write_whole_file(path, format_settings(settings), platform::FileText::text);
 }
 
 }  // namespace tolvmm

@@ -22,7 +22,8 @@ bool load_settings(Settings& settings, const std::string& path, LogSink& log);
 void read_settings(Settings& settings, std::FILE* in, LogSink& log);
 
 // True when written; false when the file could not be written, or when a value could not be read back as it is (the
-// front end then tells kUnableToSaveIni). The file is replaced whole: on failure it keeps what it held.
+// front end then tells kUnableToSaveIni; errno then says why the file could not be written, and is 0 for a value). The
+// file is replaced whole: on failure it keeps what it held.
 bool save_settings(const Settings& settings, const std::string& path);
 // The key of the first path field whose value the file cannot give back as it is (one holding a line feed or a NUL,
 // ending in a CR, or longer than its field); nullptr when every value can be stored.

@@ -74,6 +74,11 @@ void RecordingReporter::alert(const std::string& file, AlertKind kind) {
   events.push_back("alert " + file + " " + name_of(kind));
 }
 
+void RecordingReporter::problem(const tolvmm::Problem& p) {
+  events.push_back(std::string("problem ") + (p.kind == tolvmm::ProblemKind::Warning ? "warning " : "failure ") + p.what +
+                   " " + p.path + ": " + p.reason);
+}
+
 void RecordingReporter::progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
   events.push_back("progress " + std::to_string(done) + "/" + std::to_string(total) + " " +
                    std::to_string(bytes_written));

@@ -16,7 +16,8 @@ using tolvmm::SizeReport;
 using tolvmm::SkipReason;
 
 // Events read as "run_started 2", "game_prepared a.nes | title ... | ...", "progress 1/2 3004", "setting usesplash
-// off", "run_ended ok"; tests compare the whole list.
+// off", "problem warning cannot open splash image /abs/splash.bin: No such file or directory", "run_ended ok"; tests
+// compare the whole list.
 class RecordingReporter : public tolvmm::Reporter {
  public:
   void message(std::string_view text) override { log.append(text); }
@@ -28,6 +29,7 @@ class RecordingReporter : public tolvmm::Reporter {
   void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
   void setting_changed(const SettingChange& change) override;
   void size_reported(const SizeReport& size) override;
+  void problem(const tolvmm::Problem& problem) override;
   void file_left_behind(const std::string& path) override;
   void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;

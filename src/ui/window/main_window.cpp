@@ -31,8 +31,8 @@
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "ui/control_template.h"
 #include "ui/window/choosers.h"
-#include "ui/window/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
 #include "ui/window/log_colours.h"
@@ -47,10 +47,7 @@ namespace {
 
 using namespace control_id;
 
-// The control of each switch and path field, in the order of the settings table.
-constexpr std::array<int, kSwitchFields.size()> kSwitchIds = {kNumber,   kShowSmall, kLookupName, kCleanList,
-                                                              kUseVars, kPadSize,   kUseSplash};
-constexpr std::array<int, kPathFields.size()> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
+static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kPathFields.size());
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};

@@ -12,7 +12,7 @@
 #include "builder/run_builder.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
 #include "ui/window/run_channel.h"

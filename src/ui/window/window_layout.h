@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 
 // The template's size, in pixels of the font's dialog units.

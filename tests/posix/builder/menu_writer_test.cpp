@@ -205,7 +205,10 @@ TEST_F(MenuWriterTest, MissingSplashIsLeftOutAndSwitchedOff) {
   ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
   EXPECT_FALSE(settings.usesplash);
-  EXPECT_EQ(reporter.events, (std::vector<std::string>{"setting usesplash off"}));
+  EXPECT_EQ(reporter.events,
+            (std::vector<std::string>{
+                "problem warning cannot open splash image " + dir.file("splash.raw") + ": No such file or directory",
+                "setting usesplash off"}));
   Bytes expected;
   fixtures::append_aligned(expected, emulator);
   EXPECT_EQ(fixtures::read_file(dir.file("menu.gba")), expected);

@@ -77,7 +77,9 @@ TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
   // Make Rom scans its folder before it opens its output. 1004 bytes of emulator image, then each entry's 48-byte
   // header and image.
   EXPECT_EQ(reporter.events,
-            (Events{rompath_change(), "setting usesplash off", "run_started 3", "game_found Alpha (U).nes",
+            (Events{rompath_change(),
+                    "problem warning cannot open splash image " + settings.splashfile + ": No such file or directory",
+                    "setting usesplash off", "run_started 3", "game_found Alpha (U).nes",
                     alpha_line("1. Alpha Deluxe", true), "progress 1/3 25644", "game_found Bravo.zip",
                     bravo_line("2. Bravo"), "progress 2/3 42092", "game_found Notes.nes",
                     "game_skipped Notes.nes not_ines", "progress 3/3 42092",
@@ -114,8 +116,11 @@ TEST_F(RunReportTest, CheckBadWithoutTheListTurnsTheDatabaseSwitchesOffAndFails)
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\n"
                         "Variables file not found, variables won't be added / names looked up...\r\n"
                         "Unable to check for bad roms\r\n");
-  EXPECT_EQ(reporter.events, (Events{"setting lookupname on", rompath_change(), "run_started 3",
-                                     "setting usevars off", "setting lookupname off", "run_ended failed"}));
+  EXPECT_EQ(reporter.events,
+            (Events{"setting lookupname on", rompath_change(), "run_started 3", "setting usevars off",
+                    "setting lookupname off",
+                    "problem failure cannot open list " + settings.varsfile + ": No such file or directory",
+                    "run_ended failed"}));
   EXPECT_FALSE(after_changes().usevars);
   EXPECT_FALSE(after_changes().lookupname);
 }
@@ -127,11 +132,12 @@ TEST_F(RunReportTest, ListMenuWithoutTheListGoesOnWithoutTheDatabase) {
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n"
                         "Variables file not found, variables won't be added / names looked up...\r\n"
                         "1. Alpha (U)\r\n2. Bravo\r\nDone!\r\n");
-  ASSERT_EQ(reporter.events.size(), 14u);
-  EXPECT_EQ(Events(reporter.events.begin(), reporter.events.begin() + 5),
+  ASSERT_EQ(reporter.events.size(), 15u);
+  EXPECT_EQ(Events(reporter.events.begin(), reporter.events.begin() + 6),
             (Events{rompath_change(), "run_started 3", "setting usevars off", "setting lookupname off",
+                    "problem warning cannot open list " + settings.varsfile + ": No such file or directory",
                     "game_found Alpha (U).nes"}));
-  EXPECT_EQ(reporter.events[5], "game_prepared Alpha (U).nes | shown Alpha (U).nes | title 1. Alpha (U) | size 24592 | "
+  EXPECT_EQ(reporter.events[6], "game_prepared Alpha (U).nes | shown Alpha (U).nes | title 1. Alpha (U) | size 24592 | "
                                 "crc " + alpha_crc + " | mapper 0");
 }
 
@@ -139,7 +145,9 @@ TEST_F(RunReportTest, AFolderThatCannotBeListedEndsTheRunBeforeItStarts) {
   settings.rompath = dir.file("no such folder") + "/";
   EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
   EXPECT_EQ(log_text(), "Unable to read files in dir!\r\n");
-  EXPECT_EQ(reporter.events, (Events{"run_ended failed"}));
+  EXPECT_EQ(reporter.events,
+            (Events{"problem failure cannot read folder " + dir.file("no such folder") + ": No such file or directory",
+                    "run_ended failed"}));
   EXPECT_FALSE(fixtures::file_exists(settings.romfile));
 }
 

@@ -129,9 +129,10 @@ TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
   struct Case {
     const char* label;
     std::vector<std::string> options;
+    const char* key;
   } cases[] = {
-      {"a line feed in the folder", {"--roms", dir.file("new\nromfile=tolvane.gba")}},
-      {"an output name too long for its field", {"--out", dir.file(std::string(260, 'o') + ".gba")}},
+      {"a line feed in the folder", {"--roms", dir.file("new\nromfile=tolvane.gba")}, "rompath"},
+      {"an output name too long for its field", {"--out", dir.file(std::string(260, 'o') + ".gba")}, "romfile"},
   };
   for (const Case& c : cases) {
     fixtures::write_text(ini, old_text);
@@ -139,7 +140,8 @@ TEST_F(CliListTest, SaveRefusesAValueTheFileCannotGiveBackAndKeepsTheFile) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const auto r = run_cli(args);
     EXPECT_EQ(r.status, 1) << c.label;
-    EXPECT_EQ(r.err, "Error: Unable To Save INI File\n") << c.label;
+    EXPECT_EQ(r.err, "tolvmm: cannot save settings file " + ini + ": " + c.key + " holds a value the file cannot keep\n")
+        << c.label;
     EXPECT_EQ(fixtures::read_text(ini), old_text) << c.label;
   }
 }

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "window_fixture.h"
 

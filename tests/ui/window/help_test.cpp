@@ -11,10 +11,10 @@
 #include <cstdlib>
 
 #include "settings/program_dir.h"
-#include "version.h"
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/readme_window.h"
+#include "version.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;

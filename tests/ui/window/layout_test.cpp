@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 #include "ui/window/window_layout.h"
 #include "window_fixture.h"

@@ -14,7 +14,7 @@
 #include <QWindow>
 
 #include "settings/settings_file.h"
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "version.h"
 #include "window_fixture.h"
 

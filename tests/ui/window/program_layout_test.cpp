@@ -10,7 +10,7 @@
 
 #include "platform/program_path.h"
 #include "settings/program_dir.h"
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <set>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;

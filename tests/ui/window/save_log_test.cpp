@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <filesystem>
 
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;

@@ -145,4 +145,35 @@ TEST_F(WindowsCliTest, MakeRefusesAnOutputThatIsTheEmulatorInAnotherCase) {
             (std::vector<std::string>{"Tolvane.gba", "log.txt", "roms", "tolvmmw.ini"}));
 }
 
+TEST_F(WindowsCliTest, AFailureTellsItsPathAndReasonOnStandardErrorAlsoWhenQuiet) {
+  const std::string nope = dir.file("nope");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string log;
+    std::string head;  // the line up to the reason, whose words are the system's
+  } cases[] = {
+      {"a missing ROM folder", {"list", "--roms", nope},
+       "Listing roms in " + nope + "...........\r\nUnable to read files in dir!\r\n",
+       "tolvmm: cannot read folder " + nope + ": "},
+      {"a missing output folder",
+       {"make", "--roms", roms, "--out", nope + "\\menu.gba", "--no-use-vars", "--no-lookup-names"},
+       "Error creating " + nope + "\\menu.gba file\r\n", "tolvmm: cannot create " + nope + "\\menu.gba: "},
+  };
+  for (const Case& c : cases) {
+    for (const bool quiet : {false, true}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--ini", ini, "--log", dir.file("log.txt")});
+      if (quiet) args.push_back("-q");
+      const auto r = run_cli(args);
+      EXPECT_EQ(r.status, 1) << c.label;
+      EXPECT_EQ(fixtures::read_text(dir.file("log.txt")), c.log) << c.label;
+      EXPECT_EQ(r.out, quiet ? "" : c.log) << c.label;
+      EXPECT_EQ(r.err.rfind(c.head, 0), 0u) << c.label << ": " << r.err;
+      EXPECT_GT(r.err.size(), c.head.size() + 1) << c.label << ": no reason";
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.label << ": one line";
+    }
+  }
+}
+
 }  // namespace

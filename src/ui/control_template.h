@@ -60,6 +60,11 @@ inline constexpr int kExit = 1030;
 inline constexpr int kHelp = 1031;
 inline constexpr int kListRoms = 1032;
 inline constexpr int kListMenu = 1033;
+
+// The control of each switch and each path field, in the order of the settings table (kSwitchFields, kPathFields).
+inline constexpr std::array<int, 7> kSwitchIds = {kNumber,   kShowSmall, kLookupName, kCleanList,
+                                                  kUseVars, kPadSize,   kUseSplash};
+inline constexpr std::array<int, 5> kPathIds = {kRomPath, kTolvane, kRomFile, kVarsFile, kSplashFile};
 }  // namespace control_id
 
 // In template order, which is also the tab order.

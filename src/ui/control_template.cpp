@@ -1,5 +1,5 @@
 // The main window's controls, in template order: the order they are created, stacked and tabbed through.
-#include "ui/window/control_template.h"
+#include "ui/control_template.h"
 
 #include "settings/setting_fields.h"
 

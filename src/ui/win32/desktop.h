@@ -1,0 +1,42 @@
+// What the Win32 dialog asks of Windows: warning boxes, the common file and folder dialogs, opening a document.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tolvmm::win32 {
+
+struct FileFilter {
+  const char* description;  // "Splash File (*.raw)"
+  const char* pattern;      // "*.raw"
+};
+
+inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kRomPathPrompt = "Choose Rom Path";
+inline constexpr FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
+inline constexpr FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
+inline constexpr FileFilter kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
+inline constexpr FileFilter kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
+inline constexpr const char* kSaveLogTitle = "Save As";
+inline constexpr FileFilter kLogFileFilter{"LogFile (*.txt)", "*.txt"};
+
+// A warning box with an OK button, owned by owner (none when it is null or no longer a window).
+void warn(HWND owner, const std::string& text, const std::string& caption);
+
+// The folder dialog with its prompt: true with the folder's full path (no final separator unless it is a root).
+bool pick_folder(HWND owner, const std::string& prompt, std::string& path);
+
+// The open dialog (save is false) or the save dialog, with the title (the system's own when empty) and the filter:
+// true with the file's full path. A name that does not exist yet is taken as it is typed, with no extension added
+// and no question asked.
+bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, bool save, std::string& path);
+
+// The document opened with the program Windows has for its kind, as a double click would; false when Windows could
+// not start one.
+bool open_document(HWND owner, const std::string& path);
+
+// The first folder among the files dropped on a window, as the folder dialog would give it; empty when none is.
+std::string dropped_folder(HDROP drop);
+
+}  // namespace tolvmm::win32

@@ -1,0 +1,288 @@
+// The main dialog: built from the control template, bound to the Settings, each button one call of the core.
+#include "ui/win32/main_dialog.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/file_open.h"
+#include "platform/utf16.h"
+#include "settings/program_dir.h"
+#include "settings/setting_fields.h"
+#include "ui/control_template.h"
+#include "ui/win32/dialog_template.h"
+#include "ui/win32/resources.h"
+#include "version.h"
+
+namespace tolvmm::win32 {
+namespace {
+
+using namespace control_id;
+using platform::to_utf16;
+using platform::to_utf8;
+
+static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kPathFields.size());
+
+// The Settings member behind a check box or a path field; null for any other control.
+bool Settings::*switch_member(int id) {
+  for (std::size_t i = 0; i < kSwitchIds.size(); ++i)
+    if (kSwitchIds[i] == id) return kSwitchFields[i].member;
+  return nullptr;
+}
+
+std::string Settings::*path_member(int id) {
+  for (std::size_t i = 0; i < kPathIds.size(); ++i)
+    if (kPathIds[i] == id) return kPathFields[i].member;
+  return nullptr;
+}
+
+// While a run goes on no messages are handled, so the log is painted from time to time as it grows.
+constexpr ULONGLONG kLogRepaintIntervalMs = 100;
+
+// The save buffer's size less its terminating zero: a longer log is saved cut to this many bytes.
+constexpr std::size_t kSaveLogMax = 17073423;
+constexpr const char* kUnableToSaveFile = "Unable To Save File";
+constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
+constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
+constexpr const char* kAboutText =
+    "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
+    "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n";
+
+}  // namespace
+
+MainDialog::MainDialog(std::string ini_path)
+    : ini_path_(std::move(ini_path)),
+      core_({[this](std::string_view message) { show_appended(message); },
+             [this] { ::SetDlgItemTextW(dialog_, kLog, L""); }, [this] { refresh_controls(); },
+             [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); }}) {}
+
+void MainDialog::run(HINSTANCE instance) {
+  const std::vector<WORD> words = main_dialog_template();
+  icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+  small_icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  ::DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr, procedure,
+                            reinterpret_cast<LPARAM>(this));
+  dialog_ = nullptr;
+  // The one place the settings are written: the dialog's end, whether by Exit or by the close box.
+  save_once();
+  if (icon_ != nullptr) ::DestroyIcon(icon_);
+  if (small_icon_ != nullptr) ::DestroyIcon(small_icon_);
+}
+
+INT_PTR CALLBACK MainDialog::procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    auto* self = reinterpret_cast<MainDialog*>(lparam);
+    self->dialog_ = dialog;
+  }
+  auto* self = reinterpret_cast<MainDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+  return self == nullptr ? FALSE : self->handle(message, wparam, lparam);
+}
+
+INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      init_dialog();
+      return FALSE;  // the focus is set
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      const int code = HIWORD(wparam);
+      if (code == EN_CHANGE) {
+        if (!refreshing_ && path_member(id) != nullptr) copy_field(id);
+        return TRUE;
+      }
+      if (code != BN_CLICKED) return FALSE;
+      if (bool Settings::*member = switch_member(id)) {
+        settings_.*member = ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
+        return TRUE;
+      }
+      command(id);
+      return TRUE;
+    }
+    case WM_DROPFILES: {
+      auto* drop = reinterpret_cast<HDROP>(wparam);
+      const std::string folder = dropped_folder(drop);
+      ::DragFinish(drop);
+      take_rom_folder(folder);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      ::EndDialog(dialog_, 0);
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends before the dialog does: the settings are written now, as closing would.
+      if (wparam != 0) save_once();
+      return TRUE;
+    default:
+      (void)lparam;
+      return FALSE;
+  }
+}
+
+void MainDialog::init_dialog() {
+  if (icon_ != nullptr) ::SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  if (small_icon_ != nullptr) ::SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
+  ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
+  for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
+  // Frames lie beneath the controls they surround, whatever their place in the template.
+  std::vector<HWND> frames;
+  for (HWND child = ::GetWindow(dialog_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::GetDlgCtrlID(child) == kNoId) frames.push_back(child);
+  for (HWND frame : frames) ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::DragAcceptFiles(dialog_, TRUE);
+
+  core_.start(settings_, ini_path_);
+  refresh_controls();
+  ::SetFocus(::GetDlgItem(dialog_, kNumber));
+}
+
+void MainDialog::refresh_controls() {
+  if (dialog_ == nullptr) return;
+  refreshing_ = true;
+  for (std::size_t i = 0; i < kSwitchIds.size(); ++i)
+    ::CheckDlgButton(dialog_, kSwitchIds[i], settings_.*kSwitchFields[i].member ? BST_CHECKED : BST_UNCHECKED);
+  for (std::size_t i = 0; i < kPathIds.size(); ++i) {
+    const std::string& value = settings_.*kPathFields[i].member;
+    if (field_text(kPathIds[i]) != value) set_field_text(kPathIds[i], value);
+  }
+  refreshing_ = false;
+}
+
+std::string MainDialog::field_text(int id) const {
+  const HWND field = ::GetDlgItem(dialog_, id);
+  const int length = ::GetWindowTextLengthW(field);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = ::GetWindowTextW(field, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return to_utf8(text);
+}
+
+void MainDialog::set_field_text(int id, const std::string& text) {
+  const bool was = refreshing_;
+  refreshing_ = true;
+  ::SetDlgItemTextW(dialog_, id, to_utf16(text).c_str());
+  refreshing_ = was;
+}
+
+void MainDialog::copy_field(int id) {
+  if (std::string Settings::*member = path_member(id)) settings_.*member = field_text(id);
+}
+
+void MainDialog::browse_file(int id, const FileFilter& filter) {
+  std::string chosen;
+  // The chooser's result buffer holds a path field: a longer path changes nothing, as the chooser itself would.
+  if (pick_file(dialog_, "", filter, false, chosen) && !chosen.empty() && chosen.size() <= kPathFieldMax)
+    set_field_text(id, chosen);
+  copy_field(id);
+}
+
+void MainDialog::take_rom_folder(const std::string& folder) {
+  if (folder.empty() || folder.size() > kPathFieldMax) return;
+  set_field_text(kRomPath, folder);
+  copy_field(kRomPath);
+}
+
+void MainDialog::command(int id) {
+  switch (id) {
+    case kRomPathBrowse: {
+      std::string chosen;
+      if (pick_folder(dialog_, kRomPathPrompt, chosen)) take_rom_folder(chosen);
+      break;
+    }
+    case kSplashBrowse:
+      browse_file(kSplashFile, kSplashFilter);
+      break;
+    case kTolvaneBrowse:
+      browse_file(kTolvane, kTolvaneFilter);
+      break;
+    case kRomFileBrowse:
+      browse_file(kRomFile, kMenuRomFilter);
+      break;
+    case kVarsBrowse:
+      browse_file(kVarsFile, kVarsListFilter);
+      break;
+    case kCheckSize:
+    case kListRoms:
+    case kListMenu:
+    case kCheckBad:
+    case kMakeRom:
+      run_action(id);
+      break;
+    case kClearLog:
+      core_.clear_log();
+      break;
+    case kSaveLog:
+      save_log();
+      break;
+    case kHelp:
+      show_help();
+      break;
+    case kExit:
+      ::EndDialog(dialog_, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainDialog::run_action(int id) {
+  // A run is one synchronous call: no input is handled until it returns.
+  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  core_.run(id, settings_, ini_path_);
+  ::SetCursor(previous);
+}
+
+void MainDialog::save_log() {
+  std::string path;
+  if (!pick_file(dialog_, kSaveLogTitle, kLogFileFilter, true, path) || path.empty()) return;
+  // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF.
+  std::FILE* out = platform::open_file(path, "wb");
+  bool ok = out != nullptr;
+  if (ok) {
+    const std::string& text = core_.log_text();
+    const std::size_t size = std::min(text.size(), kSaveLogMax);
+    ok = std::fwrite(text.data(), 1, size, out) == size;
+    ok = std::fclose(out) == 0 && ok;
+  }
+  if (!ok) warn(dialog_, kUnableToSaveFile, kErrorCaption);
+}
+
+void MainDialog::show_help() {
+  const std::string path = data_dir() + "readme.txt";
+  std::FILE* in = platform::open_file(path, "r");
+  if (in == nullptr) {
+    warn(dialog_, kReadmeMissing, kErrorCaption);
+    core_.append(kAboutText);
+    return;
+  }
+  std::fclose(in);
+  if (!open_document(dialog_, path)) warn(dialog_, kReadmeNotOpened, kErrorCaption);
+}
+
+void MainDialog::show_appended(std::string_view message) {
+  if (message.empty() || dialog_ == nullptr) return;
+  const HWND log = ::GetDlgItem(dialog_, kLog);
+  const LRESULT end = ::SendMessageW(log, WM_GETTEXTLENGTH, 0, 0);
+  ::SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(end), end);
+  ::SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(to_utf16(message).c_str()));
+  ::SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  const ULONGLONG now = ::GetTickCount64();
+  if (::IsWindowVisible(dialog_) && now - last_repaint_ms_ >= kLogRepaintIntervalMs) {
+    last_repaint_ms_ = now;
+    ::UpdateWindow(log);
+  }
+}
+
+void MainDialog::save_once() {
+  if (saved_) return;
+  saved_ = true;
+  core_.save(settings_, ini_path_);
+}
+
+}  // namespace tolvmm::win32

@@ -1,0 +1,56 @@
+// The program's one window as a native dialog: the log, the seven switches, the five path fields and the buttons.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+#include "ui/win32/core_calls.h"
+#include "ui/win32/desktop.h"
+
+namespace tolvmm::win32 {
+
+// Owns the live Settings for its whole life and keeps them and the controls equal both ways. It reads the settings
+// file when the dialog opens and writes it once, when the dialog has closed (or the session ends first).
+// Every control of the template carries its identifier as its dialog control identifier.
+class MainDialog {
+ public:
+  explicit MainDialog(std::string ini_path);
+  MainDialog(const MainDialog&) = delete;
+  MainDialog& operator=(const MainDialog&) = delete;
+
+  // Shows the dialog and returns when it has been closed and the settings written.
+  void run(HINSTANCE instance);
+
+ private:
+  static INT_PTR CALLBACK procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+  INT_PTR handle(UINT message, WPARAM wparam, LPARAM lparam);
+
+  void init_dialog();
+  void refresh_controls();
+  void command(int id);
+  std::string field_text(int id) const;
+  void set_field_text(int id, const std::string& text);
+  void copy_field(int id);
+  void browse_file(int id, const FileFilter& filter);
+  void take_rom_folder(const std::string& folder);
+  void run_action(int id);
+  void save_log();
+  void show_help();
+  void show_appended(std::string_view message);
+  void save_once();
+
+  Settings settings_;
+  std::string ini_path_;
+  Core core_;
+  HWND dialog_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  bool refreshing_ = false;
+  bool saved_ = false;
+  ULONGLONG last_repaint_ms_ = 0;
+};
+
+}  // namespace tolvmm::win32

@@ -1,0 +1,217 @@
+// The driver's messages: window lookup by process and caption, BM_CLICK, WM_CHAR, WM_GETTEXT and the choosers' fields.
+#include "dialog_driver.h"
+
+#include <vector>
+
+#include "platform/utf16.h"
+#include "ui/control_template.h"
+
+namespace tolvmm::driver {
+namespace {
+
+using platform::to_utf16;
+using platform::to_utf8;
+
+constexpr DWORD kPollMs = 50;
+constexpr DWORD kClickTimeoutMs = 120000;
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct Search {
+  DWORD process_id;  // 0: any process
+  std::wstring caption;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (window == search->except || class_of(window) != L"#32770") return TRUE;
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (search->process_id != 0 && owner != search->process_id) return TRUE;
+  if (to_utf16(window_text(window)) != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND find_dialog(DWORD process_id, const std::string& caption, HWND except, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    Search search{process_id, to_utf16(caption), except, nullptr};
+    ::EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr && ::IsWindowVisible(search.found)) return search.found;
+    if (::GetTickCount64() >= end) return nullptr;
+    ::Sleep(kPollMs);
+  }
+}
+
+BOOL CALLBACK collect_child(HWND window, LPARAM data) {
+  reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> children_of(HWND window) {
+  std::vector<HWND> all;
+  ::EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+}  // namespace
+
+Dialog::~Dialog() {
+  if (process_ != nullptr) {
+    // A program that a failed test left open is ended, so that the next test starts alone; one attached to is not.
+    if (launched_ && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(process_, 1);
+      ::WaitForSingleObject(process_, 10000);
+    }
+    ::CloseHandle(process_);
+  }
+}
+
+bool Dialog::launch(const std::string& program, std::string& error) {
+  const std::wstring path = to_utf16(program);
+  std::wstring line = L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    error = "cannot start " + program;
+    return false;
+  }
+  ::CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  process_id_ = info.dwProcessId;
+  launched_ = true;
+  window_ = find_dialog(process_id_, kMainWindowTemplate.caption, nullptr, 60000);
+  if (window_ == nullptr) error = "no main dialog from " + program;
+  return window_ != nullptr;
+}
+
+bool Dialog::attach(std::string& error) {
+  window_ = find_dialog(0, kMainWindowTemplate.caption, nullptr, 60000);
+  if (window_ == nullptr) {
+    error = "no tolvmmw dialog is open";
+    return false;
+  }
+  ::GetWindowThreadProcessId(window_, &process_id_);
+  process_ = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id_);
+  return true;
+}
+
+bool Dialog::click(int id) const {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(control(id), BM_CLICK, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &result) != 0;
+}
+
+void Dialog::click_later(int id) const { ::PostMessageW(control(id), BM_CLICK, 0, 0); }
+
+std::string Dialog::text(int id) const { return window_text(control(id)); }
+
+void Dialog::type(int id, const std::string& text) const {
+  const HWND field = control(id);
+  ::SendMessageW(field, EM_SETSEL, 0, -1);
+  ::SendMessageW(field, WM_CLEAR, 0, 0);
+  for (wchar_t c : to_utf16(text)) ::SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
+bool Dialog::checked(int id) const { return ::SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+HWND Dialog::wait_for_dialog(const std::string& caption, DWORD timeout_ms) const {
+  return find_dialog(process_id_, caption, window_, timeout_ms);
+}
+
+bool Dialog::wait_for_exit(DWORD timeout_ms) {
+  return process_ != nullptr && ::WaitForSingleObject(process_, timeout_ms) == WAIT_OBJECT_0;
+}
+
+void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+std::string window_text(HWND window) {
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                        kClickTimeoutMs, &got);
+  text.resize(got);
+  return to_utf8(text);
+}
+
+std::string message_box_text(HWND box) {
+  // The message is the box's one static control that shows text (the other shows the icon).
+  for (HWND child : children_of(box)) {
+    if (class_of(child) != L"Static") continue;
+    const std::string text = window_text(child);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+std::string describe_children(HWND window) {
+  std::string out;
+  for (HWND child : children_of(window))
+    out += std::to_string(::GetDlgCtrlID(child)) + " " + to_utf8(class_of(child)) + " \"" + window_text(child) + "\"\n";
+  return out;
+}
+
+bool answer_file_dialog(HWND chooser, const std::string& name) {
+  // The name field is an edit control of its own or the edit inside the name combo box (cmb13, edt1).
+  HWND field = nullptr;
+  for (int id : {0x047c, 0x0480}) {
+    const HWND item = ::GetDlgItem(chooser, id);
+    if (item == nullptr) continue;
+    if (class_of(item) == L"Edit") field = item;
+    for (HWND inner : children_of(item))
+      if (field == nullptr && class_of(inner) == L"Edit") field = inner;
+    if (field != nullptr) break;
+  }
+  if (field == nullptr) return false;
+  ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(to_utf16(name).c_str()));
+  press(chooser, IDOK);
+  return true;
+}
+
+void press(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+namespace {
+
+struct NameSearch {
+  std::wstring part;
+  HWND found;
+};
+
+BOOL CALLBACK match_name(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<NameSearch*>(data);
+  if (!::IsWindowVisible(window) || to_utf16(window_text(window)).find(search->part) == std::wstring::npos) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND wait_for_window_named(const std::string& part, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    NameSearch search{to_utf16(part), nullptr};
+    ::EnumWindows(match_name, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr || ::GetTickCount64() >= end) return search.found;
+    ::Sleep(kPollMs);
+  }
+}
+
+bool wait_until_gone(HWND window, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  while (::IsWindow(window)) {
+    if (::GetTickCount64() >= end) return false;
+    ::Sleep(kPollMs);
+  }
+  return true;
+}
+
+}  // namespace tolvmm::driver

@@ -1,0 +1,74 @@
+// tolvmmw_driver.exe: one request to the tolvmmw.exe that is open, for scripts (screenshots, a packaged program).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialog_driver.h"
+
+namespace {
+
+namespace driver = tolvmm::driver;
+
+int usage() {
+  std::fputs("usage: tolvmmw_driver click ID | text ID | close\n"
+             "  click ID  click the button with this control identifier and wait until the program has handled it\n"
+             "  text ID   print the text of the control\n"
+             "  close     close the dialog as its close box does and wait for the program to end\n"
+             "  hold      stay running (until killed), so that Wine keeps its desktop between the programs of a run\n"
+             "--desktop NAME first: look for the dialog on that desktop (one of Wine's own), once it is there\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+// The thread moves to the named desktop once something has made it; false when none came within the time.
+bool use_desktop(const std::string& name) {
+  const std::wstring wide(name.begin(), name.end());
+  for (int tries = 0; tries < 600; ++tries) {
+    if (HDESK desktop = ::OpenDesktopW(wide.c_str(), 0, FALSE, GENERIC_ALL)) return ::SetThreadDesktop(desktop) != 0;
+    ::Sleep(100);
+  }
+  return false;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--desktop") {
+    if (!use_desktop(argv[2])) {
+      std::fprintf(stderr, "tolvmmw_driver: no desktop %s\n", argv[2]);
+      return 1;
+    }
+    argc -= 2;
+    argv += 2;
+  }
+  if (argc < 2) return usage();
+  const std::string request = argv[1];
+  const bool with_id = request == "click" || request == "text";
+  if (!with_id && request != "close" && request != "hold") return usage();
+  if (argc != (with_id ? 3 : 2)) return usage();
+  if (request == "hold") {
+    // The desktop is made for the first program that asks for it, and goes when the last one ends.
+    ::GetDesktopWindow();
+    ::Sleep(INFINITE);
+    return 0;
+  }
+  driver::Dialog dialog;
+  std::string error;
+  if (!dialog.attach(error)) {
+    std::fprintf(stderr, "tolvmmw_driver: %s\n", error.c_str());
+    return 1;
+  }
+  if (request == "click") return dialog.click(std::atoi(argv[2])) ? 0 : 1;
+  if (request == "text") {
+    const std::string text = dialog.text(std::atoi(argv[2]));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (request == "close") {
+    dialog.close();
+    return dialog.wait_for_exit() ? 0 : 1;
+  }
+  return usage();
+}
