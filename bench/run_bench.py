@@ -3,6 +3,7 @@
 """Times tolvmm against the least work each action needs.
 
     run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...]
+                 [--tolvmm-jobs N]
 
 For each corpus and action: one untimed warm-up run of every program, then N rounds that run tolvmm, the limit
 (tolvmm_limit, one thread) and the parallel floor (tolvmm_limit --jobs, every core: workers read, inflate and
@@ -44,6 +45,8 @@ class Case:
                      "--roms", roms, "--emulator", os.path.join(c, "tolvane.gba"), "--out", self.out,
                      "--vars", os.path.join(c, "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
                      "-q", "--log", self.log] + SWITCHES
+        if args.tolvmm_jobs:
+            self.tool += ["--jobs", str(args.tolvmm_jobs)]
         mode = LIMIT_MODE[action]
         self.limit = [os.path.join(args.bin, "tolvmm_limit"), mode, roms]
         if mode == "make":
@@ -212,6 +215,7 @@ def main():
     p.add_argument("--corpora", default=",".join(CORPORA))
     p.add_argument("--actions", default=",".join(ACTIONS))
     p.add_argument("--json", help="also write the results to this file")
+    p.add_argument("--tolvmm-jobs", type=int, help="tolvmm's --jobs (default: tolvmm's own, one thread per core)")
     args = p.parse_args()
     args.corpus = os.path.abspath(args.corpus)
     args.work = os.path.abspath(args.work or os.path.join(args.corpus, "..", "bench-work"))

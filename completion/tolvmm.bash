@@ -20,19 +20,22 @@ _tolvmm() {
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;
+    --jobs)
+      return
+      ;;
   esac
 
   local options="--ini --roms --emulator --out --vars --splash
     --number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
     --use-vars --no-use-vars --pad --no-pad --use-splash --no-use-splash
-    --log --save -q --quiet --progress --no-progress --json -h --help --version"
+    --jobs --log --save -q --quiet --progress --no-progress --json -h --help --version"
   local commands="list menu check make size"
 
   # Is the command there already? The words that are values of options do not count.
   local i have_command=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --ini | --roms | --emulator | --out | --vars | --splash | --log)
+      --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log)
         ((i++))
         [[ ${COMP_WORDS[i]} == "=" ]] && ((i++))
         ;;

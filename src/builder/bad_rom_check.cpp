@@ -31,9 +31,9 @@ bool CheckPass::before_walk(Run& run, bool list_open) {
   return false;
 }
 
-bool CheckPass::game(Run& run, VarsList& list, const std::string& name) {
+bool CheckPass::game(Run& run, VarsList& list, const std::string& name, OpenedGame& ahead) {
   PreparedGame game;
-  const SourceResult opened = prepare_game(run, list, name, false, game);
+  const SourceResult opened = prepare_game(run, list, name, ahead, false, game);
   if (opened == SourceResult::Fatal) return false;
   if (opened == SourceResult::Skipped) return true;
   run.reporter.game_prepared(facts_of(name, game, ""));

@@ -13,7 +13,8 @@ class CheckPass : public RunPass {
   bool start(Run& run) override;
   bool uses_database() const override { return true; }
   bool before_walk(Run& run, bool list_open) override;
-  bool game(Run& run, VarsList& list, const std::string& name) override;
+  bool opens_games() const override { return true; }
+  bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
   bool end(Run& run) override;
 
  private:

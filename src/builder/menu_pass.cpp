@@ -2,6 +2,7 @@
 #include "builder/menu_pass.h"
 
 #include <cstring>
+#include <utility>
 
 #include "builder/messages.h"
 #include "builder/same_file.h"
@@ -42,11 +43,14 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 
 }  // namespace
 
-SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, bool use_vars, PreparedGame& game) {
+SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, OpenedGame& opened, bool use_vars,
+                          PreparedGame& game) {
   game.display_name = name.substr(0, kDisplayNameMax);
   game.entry = DatabaseEntry{};
-  const SourceResult opened = open_source(run.settings.rompath, name, game.source, run.reporter);
-  if (opened != SourceResult::Opened) return opened;
+  opened.report.replay(run.reporter);
+  if (opened.result != SourceResult::Opened) return opened.result;
+  game.source = std::move(opened.source);
+  opened.source = RomSource{};
   game.mapper = mapper_number(game.source.header.data(), game.source.header.size());
   if (use_vars && run.settings.usevars) lookup_variables(list, game.source.crc, game.entry);
   if (run.settings.lookupname) {
@@ -88,9 +92,9 @@ bool MenuPass::start(Run& run) {
   return true;
 }
 
-bool MenuPass::game(Run& run, VarsList& list, const std::string& name) {
+bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGame& ahead) {
   PreparedGame game;
-  const SourceResult opened = prepare_game(run, list, name, true, game);
+  const SourceResult opened = prepare_game(run, list, name, ahead, true, game);
   if (opened == SourceResult::Fatal) return false;
   if (opened == SourceResult::Skipped) return true;
 

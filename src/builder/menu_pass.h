@@ -19,9 +19,10 @@ struct PreparedGame {
   int mapper = 0;
 };
 
-// What every game's pass starts with: open it, look up its variables (when use_vars and usevars) and its name (when
-// lookupname).
-SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, bool use_vars, PreparedGame& game);
+// What every game's pass starts with, on the game the frame opened: what its opening had to say told to the run's
+// reporter, its variables looked up (when use_vars and usevars) and its name (when lookupname).
+SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, OpenedGame& opened, bool use_vars,
+                          PreparedGame& game);
 
 // The facts of a prepared game for the game_prepared event; title is empty where the pass builds none.
 GameFacts facts_of(const std::string& name, const PreparedGame& game, const std::string& title);
@@ -35,7 +36,8 @@ class MenuPass : public RunPass {
   bool scans_first() const override { return output_ == Output::Rom; }
   bool start(Run& run) override;
   bool uses_database() const override { return true; }
-  bool game(Run& run, VarsList& list, const std::string& name) override;
+  bool opens_games() const override { return true; }
+  bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
   std::uint64_t bytes_written() const override { return writer_.length; }
   bool end(Run& run) override;
   void abort(Run& run) override;

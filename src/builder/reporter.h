@@ -60,7 +60,8 @@ struct SizeReport {
 };
 
 // A run calls these on the reporter its caller hands it, on the caller's thread, in the order things happen; message
-// (from LogSink) receives the exact log text. Every event but message has a default that ignores it.
+// (from LogSink) receives the exact log text. Every event but message has a default that ignores it. A game opened ahead
+// reports into a DeferredReport (deferred_report.h), which holds every event: one added here is added there too.
 class Reporter : public LogSink {
  public:
   // The folder was scanned: this many games will be walked (or counted), and this many more were left out because a

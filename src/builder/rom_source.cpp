@@ -48,6 +48,12 @@ SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter
   return SourceResult::Skipped;
 }
 
+// The opening stopped by its admission: a run that is ending, which says nothing more of this game.
+SourceResult refused(RomSource& source) {
+  close_source(source);
+  return SourceResult::Skipped;
+}
+
 SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
   log_message(reporter, kUnableToRead, source.name.c_str());
   skipped(source.name, SkipReason::Unreadable, reporter);
@@ -105,7 +111,7 @@ SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source,
 }
 
 // A loose game is read once, whole: the checksum and the copy into the menu ROM both take it from memory.
-SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter) {
+SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
   bool not_regular = false;
   std::FILE* file = platform::open_regular_file(path, not_regular);
@@ -123,6 +129,11 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   if (has_length && known > kCartridgeBytes) {
     std::fclose(file);
     return skip_too_large(source, reporter);
+  }
+  // A length the system does not give is taken as the most a game may have.
+  if (admit && !admit(has_length ? known : kCartridgeBytes)) {
+    std::fclose(file);
+    return refused(source);
   }
   const SourceResult read = read_whole(file, has_length ? known : 0, source, reporter);
   if (read != SourceResult::Opened) return read;
@@ -213,7 +224,8 @@ bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source
 
 // The current member, read whole into source.member and checked against the archive's CRC; the member is closed
 // again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter) {
+SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit) {
   // A method other than these (bzip2, say) is not inflated here, and nothing is decrypted without a password: such a
   // member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
@@ -227,6 +239,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     log_message(reporter, kTooLarge, source.name.c_str());
     return skipped(source.name, SkipReason::TooLarge, reporter);
   }
+  if (admit && !admit(info.uncompressed_size)) return SourceResult::Skipped;
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
@@ -273,7 +286,7 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
 // be listed, are passed over silently; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter) {
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
   source.is_archive = true;
   unzFile zip = nullptr;
   const ZipOpen opened = open_zip(path, zip);
@@ -290,7 +303,7 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source, reporter);
+  const SourceResult read = read_member(zip, info, source, reporter, admit);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);
@@ -303,12 +316,14 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
 
 }  // namespace
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter) {
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit) {
   close_source(source);
   source.name = name;
   source.path = rompath + name;
   const std::string path = source.path;
-  return has_extension(name, ".NES") ? open_loose(path, source, reporter) : open_archive(path, source, reporter);
+  return has_extension(name, ".NES") ? open_loose(path, source, reporter, admit)
+                                     : open_archive(path, source, reporter, admit);
 }
 
 void close_source(RomSource& source) {

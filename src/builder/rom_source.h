@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,9 +51,15 @@ struct RomSource {
 
 enum class SourceResult { Opened, Skipped, Fatal };
 
+// Asked with the length a game claims once it is known and before the game is read or inflated; false stops the
+// opening there: everything is closed, nothing more is logged or reported, and the result is Skipped. A run that
+// reads games ahead bounds the bytes it holds with it; an empty one admits every game.
+using ReadAdmission = std::function<bool(std::uint64_t length)>;
+
 // Fatal failures have logged their message; a skipped name has closed all it opened, logged why (unless the archive
 // could not be opened or listed at all) and reported game_skipped.
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter);
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit = {});
 // Safe to call on a source that is closed already or was never opened.
 void close_source(RomSource& source);
 

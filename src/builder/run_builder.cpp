@@ -2,9 +2,11 @@
 #include "builder/run_builder.h"
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "builder/bad_rom_check.h"
+#include "builder/game_pool.h"
 #include "builder/menu_pass.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
@@ -26,7 +28,7 @@ class ListPass : public RunPass {
     return true;
   }
   bool uses_database() const override { return false; }
-  bool game(Run& run, VarsList&, const std::string& name) override {
+  bool game(Run& run, VarsList&, const std::string& name, OpenedGame&) override {
     log_message(run.reporter, "%s\r\n", name.c_str());
     return true;
   }
@@ -118,7 +120,26 @@ bool run_pass(Run& run, RunPass& pass) {
     return false;
   }
 
+  // The games are opened ahead, in order, by the pool's workers; the walk takes each at its turn. Leaving the walk
+  // early discards the pool, closing whatever it opened ahead.
+  std::unique_ptr<GamePool> pool;
+  if (pass.opens_games()) {
+    PoolLimits limits;
+    limits.workers = run.jobs > 1 ? run.jobs : 0;
+    pool = std::make_unique<GamePool>(
+        names.size(), limits,
+        [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+          // A source holds its header window and first chunk beside the image: they count too. Without workers
+          // there is no admission to ask.
+          ReadAdmission with_copies;
+          if (admit) {
+            with_copies = [&admit](std::uint64_t length) { return admit(length + kHeaderWindowSize + kChunkSize); };
+          }
+          game.result = open_source(rompath, names[index], game.source, game.report, with_copies);
+        });
+  }
   const auto abort_walk = [&] {
+    pool.reset();
     close_list(list);
     pass.abort(run);
     return false;
@@ -126,7 +147,9 @@ bool run_pass(Run& run, RunPass& pass) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (stopped_on_request(run)) return abort_walk();
     run.reporter.game_found(names[i]);
-    if (!pass.game(run, list, names[i])) {
+    OpenedGame opened;
+    if ((pool && !pool->take(opened)) || !pass.game(run, list, names[i], opened)) {
+      close_source(opened.source);
       // A copy stopped between two chunks by the request has logged nothing of its own.
       stopped_on_request(run);
       return abort_walk();
@@ -135,12 +158,14 @@ bool run_pass(Run& run, RunPass& pass) {
   }
   if (stopped_on_request(run)) return abort_walk();
 
+  pool.reset();
   close_list(list);
   return pass.end(run);
 }
 
-bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file) {
-  Run run{settings, reporter, settings_file, {}};
+bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file,
+                 unsigned jobs) {
+  Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs};
   const bool ok = run_mode(run, mode);
   reporter.run_ended(ok);
   return ok;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/game_pool.h"
 #include "builder/reporter.h"
 #include "database/vars_list.h"
 #include "settings/settings.h"
@@ -18,6 +19,7 @@ struct Run {
   Reporter& reporter;
   std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
+  unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the
@@ -33,14 +35,17 @@ class RunPass {
   virtual bool start(Run& run) = 0;
   // Whether the frame opens the variables list (when lookupname or usevars is on).
   virtual bool uses_database() const = 0;
+  // Whether each game is opened (open_source) for the pass: the frame then opens them, ahead when run.jobs > 1.
+  virtual bool opens_games() const { return false; }
   // After the scan, told whether the list is open; false ends the run (without abort).
   virtual bool before_walk(Run& run, bool list_open) {
     (void)run;
     (void)list_open;
     return true;
   }
-  // One name of the folder; false is a failure that ends the run.
-  virtual bool game(Run& run, VarsList& list, const std::string& name) = 0;
+  // One name of the folder, and its opening when opens_games (else an empty one); false is a failure that ends the run.
+  // The pass tells what the opening had to say (prepare_game) before it logs anything of its own.
+  virtual bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) = 0;
   // The bytes of output written so far, for the progress event.
   virtual std::uint64_t bytes_written() const { return 0; }
   virtual bool end(Run& run) = 0;

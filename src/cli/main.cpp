@@ -164,16 +164,17 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
-bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path) {
+bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
+                unsigned jobs) {
   switch (action) {
     case Action::List:
-      return run_builder(settings, RunMode::ListRoms, reporter, ini_path);
+      return run_builder(settings, RunMode::ListRoms, reporter, ini_path, jobs);
     case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, reporter, ini_path);
+      return run_builder(settings, RunMode::ListMenu, reporter, ini_path, jobs);
     case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, reporter, ini_path);
+      return run_builder(settings, RunMode::CheckBad, reporter, ini_path, jobs);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, reporter, ini_path);
+      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs);
     case Action::Size:
       return estimate_size(settings, reporter);
   }
@@ -218,6 +219,10 @@ int main(int argc, char** argv) {
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
+  unsigned jobs = 0;
+  app.add_option("--jobs", jobs, "threads that read games ahead")
+      ->option_text("N")
+      ->check(CLI::Range(1u, 1024u));
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
@@ -275,7 +280,7 @@ int main(int argc, char** argv) {
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
   const Action action = kActions.at(command);
-  const bool ok = run_action(action, settings, reporter, ini_path);
+  const bool ok = run_action(action, settings, reporter, ini_path, jobs);
   if (ok && action == Action::Make && !quiet) cli_reporter.report_made_rom();
 
   int status = cli_reporter.status(action, ok);

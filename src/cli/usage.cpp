@@ -27,6 +27,7 @@ const char* usage_text() {
          "  --use-vars / --no-use-vars          put the game's two variables into its entry [usevars]\n"
          "  --pad / --no-pad                    pad the ROM to the next power of two, for multiboot [padsize]\n"
          "  --use-splash / --no-use-splash      put the splash picture after the emulator [usesplash]\n"
+         "  --jobs N                            threads that read games ahead (default: one per core; 1: none)\n"
          "  --log FILE                          after the action, save the whole log to FILE (CR LF line ends)\n"
          "  --save                              after the action, write the settings back to the settings file\n"
          "  -q, --quiet                         do not print the log\n"

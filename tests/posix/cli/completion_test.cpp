@@ -40,9 +40,9 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
       {{"tolvmm", "make", "--log", d + "x"}, ""},
   };
   const std::string options =
-      "--clean\n--emulator\n--help\n--ini\n--json\n--log\n--lookup-names\n--no-clean\n--no-lookup-names\n--no-number\n"
-      "--no-pad\n--no-progress\n--no-small\n--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n--progress\n"
-      "--quiet\n--roms\n--save\n"
+      "--clean\n--emulator\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n--no-clean\n--no-lookup-names\n"
+      "--no-number\n--no-pad\n--no-progress\n--no-small\n--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n"
+      "--progress\n--quiet\n--roms\n--save\n"
       "--small\n--splash\n--use-splash\n--use-vars\n--vars\n--version\n-h\n-q\n";
 
   std::string script = "source " + shell_word(std::string(TOLVMM_SOURCE_DIR) + "/completion/tolvmm.bash") +

@@ -88,7 +88,7 @@ json example_game(const ExampleGame& g, const std::string& command) {
   return game;
 }
 
-TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
+TEST(CliJsonTest, TheExamplesGiveTheWholeDocumentOfEachCommand) {
   TempDir dir;
   const std::string out = dir.file("menu.gba");
   const std::string roms = kExamples + "/roms/";
@@ -151,7 +151,7 @@ TEST(CliJson, TheExamplesGiveTheWholeDocumentOfEachCommand) {
   EXPECT_EQ(fixtures::read_file(out), with_json);
 }
 
-TEST(CliJson, AFailedRunIsStillOneDocumentWithItsExitStatus) {
+TEST(CliJsonTest, AFailedRunIsStillOneDocumentWithItsExitStatus) {
   TempDir dir;
   fixtures::make_dir(dir.file("roms"));
   fixtures::write_file(dir.file("roms/a.nes"), fixtures::make_ines(0, 1, 1, 2));
@@ -207,7 +207,7 @@ TEST(CliJson, AFailedRunIsStillOneDocumentWithItsExitStatus) {
 
 // The odd names: a newline, bytes that are not UTF-8, 255 bytes (loose and archived), UTF-8 accents, and an archive
 // that cannot be listed, in a deep folder; each command's document is valid JSON whose files name the folder's games.
-TEST(CliJson, OddNamesGiveValidJsonThatNamesTheFiles) {
+TEST(CliJsonTest, OddNamesGiveValidJsonThatNamesTheFiles) {
   TempDir dir;
   std::string roms = dir.path();
   while (roms.size() < 200) roms += "/" + std::string(40, 'd');
@@ -300,7 +300,7 @@ TEST(CliJson, OddNamesGiveValidJsonThatNamesTheFiles) {
 }
 
 // -q and --progress change nothing of the document, nor of a standard output that cannot take it.
-TEST(CliJson, QuietHasNoEffectAndMakeIsSupported) {
+TEST(CliJsonTest, QuietHasNoEffectAndMakeIsSupported) {
   TempDir dir;
   fixtures::make_dir(dir.file("roms"));
   const Bytes game = fixtures::make_ines(1, 1, 1, 5);

@@ -161,7 +161,7 @@ TEST_F(ProgressTest, OnATerminalThatShowsTheLogTooTheLogReadsAsWithoutTheLine) {
   EXPECT_EQ(screen, log);
 }
 
-TEST(ProgressLine, PlaceRightAlignedNameCutToTheColumnsAndNeverMidCharacter) {
+TEST(ProgressLineTest, PlaceRightAlignedNameCutToTheColumnsAndNeverMidCharacter) {
   const struct {
     std::size_t place, total;
     std::string name;

@@ -1,0 +1,207 @@
+// The game pool on its own: strict order, the byte budget, read-ahead, and stopping with games opened ahead.
+#include "builder/game_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/recording_reporter.h"
+
+using namespace tolvmm;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to ten seconds for done(); a pool that never gets there fails the test instead of hanging it.
+template <typename Done>
+bool eventually(Done done) {
+  for (int i = 0; i < 10000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return done();
+}
+
+// Bytes of the games admitted and not yet let go of by the consumer: what the pool's budget bounds, plus the one game
+// the consumer holds.
+struct HeldBytes {
+  std::mutex mutex;
+  std::uint64_t held = 0;
+  std::uint64_t most = 0;
+  void add(std::uint64_t n) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held += n;
+    most = std::max(most, held);
+  }
+  void remove(std::uint64_t n) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held -= n;
+  }
+};
+
+TEST(GamePoolTest, HandsOutEveryGameInIndexOrderWithWhatItsOpeningSaid) {
+  for (const unsigned workers : {0u, 1u, 3u, 8u}) {
+    SCOPED_TRACE(workers);
+    constexpr std::size_t kGames = 300;
+    PoolLimits limits;
+    limits.workers = workers;
+    // Later games open faster than earlier ones, so that workers finish out of order.
+    GamePool pool(kGames, limits, [](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+      if (index % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 - index));
+      if (admit && !admit(index + 1)) return;
+      log_message(game.report, "opened %zu\r\n", index);
+      game.report.game_skipped("g" + std::to_string(index), SkipReason::Unreadable);
+      game.result = index % 2 == 0 ? SourceResult::Opened : SourceResult::Skipped;
+      game.source.crc = static_cast<std::uint32_t>(index);
+    });
+    fixtures::RecordingReporter reporter;
+    std::string expected_log;
+    std::vector<std::string> expected_events;
+    OpenedGame game;
+    for (std::size_t i = 0; i < kGames; ++i) {
+      ASSERT_TRUE(pool.take(game)) << i;
+      EXPECT_EQ(game.source.crc, i);
+      EXPECT_EQ(game.result, i % 2 == 0 ? SourceResult::Opened : SourceResult::Skipped);
+      game.report.replay(reporter);
+      expected_log += "opened " + std::to_string(i) + "\r\n";
+      expected_events.push_back("game_skipped g" + std::to_string(i) + " unreadable");
+    }
+    EXPECT_FALSE(pool.take(game));
+    EXPECT_EQ(reporter.log, expected_log);
+    EXPECT_EQ(reporter.events, expected_events);
+  }
+}
+
+TEST(GamePoolTest, WithoutWorkersEachGameIsOpenedWhenTakenOnTheCallersThread) {
+  std::vector<std::thread::id> threads;
+  std::size_t opened_before_take = 0;
+  GamePool pool(5, PoolLimits{}, [&](std::size_t, const ReadAdmission& admit, OpenedGame&) {
+    EXPECT_FALSE(admit);
+    threads.push_back(std::this_thread::get_id());
+  });
+  OpenedGame game;
+  for (int i = 0; i < 5; ++i) {
+    opened_before_take += threads.size();
+    ASSERT_TRUE(pool.take(game));
+  }
+  EXPECT_EQ(opened_before_take, 0 + 1 + 2 + 3 + 4);
+  EXPECT_EQ(threads, std::vector<std::thread::id>(5, std::this_thread::get_id()));
+}
+
+TEST(GamePoolTest, TheBytesHeldNeverPassTheBudgetPlusTheGameTheConsumerHolds) {
+  struct Case {
+    const char* label;
+    std::uint64_t budget;
+    std::vector<std::uint64_t> sizes;  // repeated over the games
+  } cases[] = {
+      {"games of a tenth of the budget", 1000, {100}},
+      {"mixed sizes", 1000, {10, 600, 30, 999, 1, 400}},
+      {"games larger than the budget among small ones", 1000, {5000, 10, 20, 3000, 10}},
+      {"every game larger than the budget", 100, {250, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    constexpr std::size_t kGames = 200;
+    const auto size_of = [&](std::size_t index) { return c.sizes[index % c.sizes.size()]; };
+    HeldBytes bytes;
+    std::atomic<int> refused{0};
+    PoolLimits limits;
+    limits.workers = 8;
+    limits.budget = c.budget;
+    {
+      GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+        if (!admit(size_of(index))) {
+          ++refused;
+          return;
+        }
+        bytes.add(size_of(index));
+        game.source.length = size_of(index);
+      });
+      OpenedGame game;
+      for (std::size_t i = 0; i < kGames; ++i) {
+        ASSERT_TRUE(pool.take(game));
+        // A slow consumer: the workers run as far ahead as the budget lets them.
+        if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(game.source.length, size_of(i));
+        bytes.remove(game.source.length);
+      }
+    }
+    const std::uint64_t largest = *std::max_element(c.sizes.begin(), c.sizes.end());
+    EXPECT_LE(bytes.most, std::max(c.budget, largest) + largest);
+    EXPECT_EQ(refused, 0);
+  }
+}
+
+TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
+  std::atomic<std::size_t> admitted{0};
+  PoolLimits limits;
+  limits.workers = 8;
+  limits.budget = 35;
+  GamePool pool(50, limits, [&](std::size_t, const ReadAdmission& admit, OpenedGame&) {
+    if (admit(10)) ++admitted;
+  });
+  // Three games of ten fit in 35 bytes; the fourth waits until one is taken.
+  ASSERT_TRUE(eventually([&] { return admitted >= 3; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 3u);
+  OpenedGame game;
+  ASSERT_TRUE(pool.take(game));
+  ASSERT_TRUE(eventually([&] { return admitted >= 4; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 4u);
+}
+
+TEST(GamePoolTest, HoldsNoMoreGamesAheadThanItsLimitWhateverTheirSize) {
+  std::atomic<std::size_t> opened{0};
+  PoolLimits limits;
+  limits.workers = 4;
+  limits.most_ahead = 6;
+  GamePool pool(100, limits, [&](std::size_t, const ReadAdmission&, OpenedGame&) { ++opened; });
+  ASSERT_TRUE(eventually([&] { return opened >= 6; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(opened, 6u);
+}
+
+TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
+  const std::size_t descriptors = fixtures::open_descriptor_count();
+  std::atomic<std::size_t> opened{0};
+  std::atomic<int> refused{0};
+  {
+    PoolLimits limits;
+    limits.workers = 8;
+    limits.budget = 40 * 4096;
+    GamePool pool(1000, limits, [&](std::size_t, const ReadAdmission& admit, OpenedGame& game) {
+      if (!admit(4096)) {
+        ++refused;
+        return;
+      }
+      game.source.file = std::tmpfile();
+      ++opened;
+    });
+    OpenedGame game;
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(pool.take(game));
+      close_source(game.source);
+    }
+    // The workers fill the budget and then wait for their admission.
+    ASSERT_TRUE(eventually([&] { return opened >= 45; }));
+    EXPECT_GT(fixtures::open_descriptor_count(), descriptors + 30);
+    pool.stop();
+    EXPECT_FALSE(pool.take(game));
+  }
+  EXPECT_EQ(fixtures::open_descriptor_count(), descriptors);
+  // What was waiting for its admission was refused; nothing was opened past the budget.
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(opened, 45u);
+}
+
+}  // namespace
