@@ -153,9 +153,11 @@ void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 std::string window_text(HWND window) {
   DWORD_PTR length = 0;
   if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &length)) return {};
-  std::wstring text(length + 1, L'\0');
+  // Room for a text that grows between the two messages (a run's progress, its log): it is not cut.
+  const DWORD_PTR room = length + length / 2 + 256;
+  std::wstring text(room, L'\0');
   DWORD_PTR got = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+  ::SendMessageTimeoutW(window, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
                         kClickTimeoutMs, &got);
   text.resize(got);
   return to_utf8(text);
