@@ -1,6 +1,8 @@
 // Builds the dialog template from the control table: header, font, then one item per control, DWORD-aligned.
 #include "ui/win32/dialog_template.h"
 
+#include <commctrl.h>
+
 #include <string_view>
 
 #include "platform/utf16.h"
@@ -12,6 +14,7 @@ namespace {
 // The predefined window classes of a dialog item, by their ordinals.
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
+constexpr WORD kStaticClass = 0x0082;
 
 class TemplateWriter {
  public:
@@ -23,6 +26,17 @@ class TemplateWriter {
   void text(std::wstring_view s) {
     for (wchar_t c : s) word(static_cast<WORD>(c));
     word(0);
+  }
+  void item(DWORD ex_style, DWORD style, int x, int y, int w, int h, int id) {
+    align();
+    dword(0);  // helpID
+    dword(ex_style);
+    dword(style);
+    word(static_cast<WORD>(x));
+    word(static_cast<WORD>(y));
+    word(static_cast<WORD>(w));
+    word(static_cast<WORD>(h));
+    dword(static_cast<DWORD>(id));
   }
   void ordinal(WORD o) {
     word(0xFFFF);
@@ -80,11 +94,11 @@ std::vector<WORD> main_dialog_template() {
   t.dword(0);      // helpID
   t.dword(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES);
   t.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_SHELLFONT);
-  t.word(static_cast<WORD>(kMainWindowControls.size()));
+  t.word(static_cast<WORD>(kMainWindowControls.size() + 3));
   t.word(0);  // x and y: DS_CENTER places the dialog
   t.word(0);
   t.word(static_cast<WORD>(kMainWindowTemplate.w));
-  t.word(static_cast<WORD>(kMainWindowTemplate.h));
+  t.word(static_cast<WORD>(kHeightWithRunStrip));
   t.word(0);  // no menu
   t.word(0);  // the dialog class
   t.text(platform::to_utf16(kMainWindowTemplate.caption));
@@ -94,19 +108,31 @@ std::vector<WORD> main_dialog_template() {
   t.text(kDialogFont);
 
   for (const ControlTemplate& c : kMainWindowControls) {
-    t.align();
-    t.dword(0);  // helpID
-    t.dword(ex_style_of(c.kind));
-    t.dword(control_style(static_cast<int>(c.kind)));
-    t.word(static_cast<WORD>(c.x));
-    t.word(static_cast<WORD>(c.y));
-    t.word(static_cast<WORD>(c.w));
-    t.word(static_cast<WORD>(c.h));
-    t.dword(static_cast<DWORD>(c.id == kNoId ? -1 : c.id));
+    t.item(ex_style_of(c.kind), control_style(static_cast<int>(c.kind)), c.x, c.y, c.w, c.h,
+           c.id == kNoId ? -1 : c.id);
     t.ordinal(class_of(c.kind));
     t.text(platform::to_utf16(c.caption));
     t.word(0);  // no creation data
   }
+
+  // The run strip: the bar, what it stands for in words, and Cancel, which only a run enables.
+  const DialogRect bar = kProgressBarRect;
+  t.item(0, WS_CHILD | WS_VISIBLE, bar.x, bar.y, kProgressBarWidth, bar.h, kProgressBarId);
+  t.text(PROGRESS_CLASSW);
+  t.text(L"");
+  t.word(0);
+  const int text_x = bar.x + kProgressBarWidth + kProgressTextGap;
+  t.item(0, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, text_x, bar.y, bar.x + bar.w - text_x,
+         bar.h, kProgressTextId);
+  t.ordinal(kStaticClass);
+  t.text(L"");
+  t.word(0);
+  const DialogRect cancel = kCancelButtonRect;
+  t.item(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, cancel.x, cancel.y, cancel.w, cancel.h,
+         kCancelButtonId);
+  t.ordinal(kButtonClass);
+  t.text(L"Cancel");
+  t.word(0);
   t.align();
   return t.take();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "platform/file_open.h"
@@ -39,8 +40,23 @@ std::string Settings::*path_member(int id) {
   return nullptr;
 }
 
-// While a run goes on no messages are handled, so the log is painted from time to time as it grows.
-constexpr ULONGLONG kLogRepaintIntervalMs = 100;
+// The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
+constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+bool kept_during_run(int id) {
+  return std::find(std::begin(kKeptDuringRun), std::end(kKeptDuringRun), id) != std::end(kKeptDuringRun);
+}
+
+// "812 of 4096 games", and for Make Rom ", 3.2 MiB written".
+std::string progress_text(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  char text[96];
+  if (bytes_written > 0)
+    std::snprintf(text, sizeof text, "%zu of %zu games, %.1f MiB written", done, total,
+                  static_cast<double>(bytes_written) / (1024.0 * 1024.0));
+  else
+    std::snprintf(text, sizeof text, "%zu of %zu games", done, total);
+  return text;
+}
 
 // The save buffer's size less its terminating zero: a longer log is saved cut to this many bytes.
 constexpr std::size_t kSaveLogMax = 17073423;
@@ -57,7 +73,9 @@ MainDialog::MainDialog(std::string ini_path)
     : ini_path_(std::move(ini_path)),
       core_({[this](std::string_view message) { show_appended(message); },
              [this] { ::SetDlgItemTextW(dialog_, kLog, L""); }, [this] { refresh_controls(); },
-             [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); }}) {}
+             [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); },
+             [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); },
+             [this] { set_run_going(false); }}) {}
 
 void MainDialog::run(HINSTANCE instance) {
   const std::vector<WORD> words = main_dialog_template();
@@ -67,6 +85,8 @@ void MainDialog::run(HINSTANCE instance) {
                                                 ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
   ::DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr, procedure,
                             reinterpret_cast<LPARAM>(this));
+  // The dialog waited for its run before it closed; this is for a dialog that could not be made at all.
+  core_.finish();
   dialog_ = nullptr;
   // The one place the settings are written: the dialog's end, whether by Exit or by the close box.
   save_once();
@@ -86,6 +106,11 @@ INT_PTR CALLBACK MainDialog::procedure(HWND dialog, UINT message, WPARAM wparam,
 
 INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case kRunEventsMessage:
+      core_.deliver();
+      // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
+      if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
+      return TRUE;
     case WM_INITDIALOG:
       init_dialog();
       return FALSE;  // the focus is set
@@ -93,10 +118,20 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       if (code == EN_CHANGE) {
-        if (!refreshing_ && path_member(id) != nullptr) copy_field(id);
+        if (refreshing_ || path_member(id) == nullptr) return TRUE;
+        // A field closed for the run keeps the record's value, whatever reaches it.
+        if (core_.running())
+          refresh_controls();
+        else
+          copy_field(id);
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
+      if (core_.running() && id != kCancelButtonId && !kept_during_run(id)) {
+        // Closed for the run: a click that reaches the control anyway changes nothing.
+        refresh_controls();
+        return TRUE;
+      }
       if (bool Settings::*member = switch_member(id)) {
         settings_.*member = ::IsDlgButtonChecked(dialog_, id) == BST_CHECKED;
         return TRUE;
@@ -108,15 +143,18 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* drop = reinterpret_cast<HDROP>(wparam);
       const std::string folder = dropped_folder(drop);
       ::DragFinish(drop);
-      take_rom_folder(folder);
+      if (!core_.running()) take_rom_folder(folder);
       return TRUE;
     }
     case WM_CLOSE:
-      ::EndDialog(dialog_, 0);
+      close();
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends before the dialog does: the settings are written now, as closing would.
-      if (wparam != 0) save_once();
+      // The session ends before the dialog does: the run is stopped and the settings written now, as closing would.
+      if (wparam != 0) {
+        core_.finish();
+        save_once();
+      }
       return TRUE;
     default:
       (void)lparam;
@@ -136,6 +174,7 @@ void MainDialog::init_dialog() {
     if (::GetDlgCtrlID(child) == kNoId) frames.push_back(child);
   for (HWND frame : frames) ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DragAcceptFiles(dialog_, TRUE);
+  core_.set_window(dialog_);
 
   core_.start(settings_, ini_path_);
   refresh_controls();
@@ -224,7 +263,14 @@ void MainDialog::command(int id) {
       show_help();
       break;
     case kExit:
-      ::EndDialog(dialog_, 0);
+      close();
+      break;
+    case kCancelButtonId:
+      // Cancel, or Escape: stops a run that is going, and nothing else.
+      if (core_.running()) {
+        core_.cancel();
+        ::EnableWindow(::GetDlgItem(dialog_, kCancelButtonId), FALSE);
+      }
       break;
     default:
       break;
@@ -232,10 +278,46 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
-  // A run is one synchronous call: no input is handled until it returns.
-  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-  core_.run(id, settings_, ini_path_);
-  ::SetCursor(previous);
+  if (core_.running()) return;
+  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
+  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
+  ::SetDlgItemTextW(dialog_, kProgressTextId, L"");
+  set_run_going(true);
+  if (!core_.run(id, settings_, ini_path_)) set_run_going(false);
+}
+
+void MainDialog::set_run_going(bool going) {
+  if (dialog_ == nullptr) return;
+  if (going) focus_before_run_ = ::GetFocus();
+  for (const ControlTemplate& c : kMainWindowControls) {
+    if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::LogField || kept_during_run(c.id)) continue;
+    ::EnableWindow(::GetDlgItem(dialog_, c.id), going ? FALSE : TRUE);
+  }
+  const HWND cancel = ::GetDlgItem(dialog_, kCancelButtonId);
+  ::EnableWindow(cancel, going ? TRUE : FALSE);
+  if (going) {
+    // The focus leaves the disabled button for the progress bar, where a second Enter or Space does nothing: neither
+    // another run nor a Cancel that was not meant. Escape cancels. (Not the log: a multi-line edit field closes its
+    // dialog on Escape.)
+    ::SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(dialog_, kProgressBarId)), TRUE);
+  } else if (focus_before_run_ != nullptr && ::IsWindowEnabled(focus_before_run_)) {
+    ::SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus_before_run_), TRUE);
+  }
+  if (!going) focus_before_run_ = nullptr;
+}
+
+void MainDialog::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  const HWND bar = ::GetDlgItem(dialog_, kProgressBarId);
+  ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<std::size_t>(total, 1)));
+  ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(std::min(done, std::max<std::size_t>(total, 1))), 0);
+  ::SetDlgItemTextW(dialog_, kProgressTextId, to_utf16(progress_text(done, total, bytes_written)).c_str());
+}
+
+void MainDialog::close() {
+  // The dialog waits for the run it cancels, so that nothing the run wrote is left half done; what the run changed
+  // is taken before the settings are written.
+  core_.finish();
+  ::EndDialog(dialog_, 0);
 }
 
 void MainDialog::save_log() {
@@ -272,11 +354,6 @@ void MainDialog::show_appended(std::string_view message) {
   ::SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(end), end);
   ::SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(to_utf16(message).c_str()));
   ::SendMessageW(log, EM_SCROLLCARET, 0, 0);
-  const ULONGLONG now = ::GetTickCount64();
-  if (::IsWindowVisible(dialog_) && now - last_repaint_ms_ >= kLogRepaintIntervalMs) {
-    last_repaint_ms_ = now;
-    ::UpdateWindow(log);
-  }
 }
 
 void MainDialog::save_once() {

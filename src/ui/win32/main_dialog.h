@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,9 @@ class MainDialog {
   void browse_file(int id, const FileFilter& filter);
   void take_rom_folder(const std::string& folder);
   void run_action(int id);
+  void set_run_going(bool going);
+  void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
+  void close();
   void save_log();
   void show_help();
   void show_appended(std::string_view message);
@@ -50,7 +55,7 @@ class MainDialog {
   HICON small_icon_ = nullptr;
   bool refreshing_ = false;
   bool saved_ = false;
-  ULONGLONG last_repaint_ms_ = 0;
+  HWND focus_before_run_ = nullptr;
 };
 
 }  // namespace tolvmm::win32

@@ -14,32 +14,22 @@ constexpr int kRightColumn = 204;
 // Frames that start left of the right-hand column and reach the window's right margin widen with the window.
 constexpr int kRightMargin = 396;
 
-// The run strip below the template, in its dialog units: a row as high as a button, with the template's margins.
-constexpr int kStripTop = 276;
-constexpr int kStripBottomMargin = 6;
-constexpr int kRowHeight = 12;
-constexpr int kCancelLeft = 348;
-constexpr int kCancelWidth = 54;
-constexpr int kBarLeft = 6;
-constexpr int kBarWidth = kCancelLeft - kBarLeft - 6;
-static_assert(kStripTop >= kMainWindowTemplate.h, "the strip lies below every control of the template");
-
 bool is_log_area(const ControlTemplate& c) { return c.y < kLogBottom && c.x < kRightColumn; }
 
 }  // namespace
 
 QSize window_minimum_size(DialogBaseUnits base) {
   return {dialog_x_to_pixels(kMainWindowTemplate.w, base),
-          dialog_y_to_pixels(kStripTop + kRowHeight + kStripBottomMargin, base)};
+          dialog_y_to_pixels(kHeightWithRunStrip, base)};
 }
 
 QRect progress_bar_rect(DialogBaseUnits base, QSize extra) {
-  QRect r = dialog_rect_to_pixels(kBarLeft, kStripTop, kBarWidth, kRowHeight, base);
+  QRect r = dialog_rect_to_pixels(kProgressBarRect.x, kProgressBarRect.y, kProgressBarRect.w, kProgressBarRect.h, base);
   return r.translated(0, std::max(extra.height(), 0)).adjusted(0, 0, std::max(extra.width(), 0), 0);
 }
 
 QRect cancel_button_rect(DialogBaseUnits base, QSize extra) {
-  return dialog_rect_to_pixels(kCancelLeft, kStripTop, kCancelWidth, kRowHeight, base)
+  return dialog_rect_to_pixels(kCancelButtonRect.x, kCancelButtonRect.y, kCancelButtonRect.w, kCancelButtonRect.h, base)
       .translated(std::max(extra.width(), 0), std::max(extra.height(), 0));
 }
 

@@ -104,9 +104,27 @@ bool Dialog::attach(std::string& error) {
   return true;
 }
 
-bool Dialog::click(int id) const {
+bool Dialog::click(int id) const { return click_now(id) && wait_for_run_end(); }
+
+bool Dialog::click_now(int id) const {
   DWORD_PTR result = 0;
   return ::SendMessageTimeoutW(control(id), BM_CLICK, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &result) != 0;
+}
+
+bool Dialog::run_going() const {
+  const HWND make_rom = control(control_id::kMakeRom);
+  return make_rom != nullptr && ::IsWindowEnabled(make_rom) == FALSE;
+}
+
+bool Dialog::wait_for_run_end(DWORD timeout_ms) const {
+  // The action buttons are disabled exactly while a run goes on (Cancel is disabled as soon as it is clicked); the
+  // run's last log line is in the field before they are enabled again.
+  const ULONGLONG until = ::GetTickCount64() + timeout_ms;
+  while (run_going()) {
+    if (::GetTickCount64() > until || !::IsWindow(window_)) return !run_going();
+    ::Sleep(10);
+  }
+  return true;
 }
 
 void Dialog::click_later(int id) const { ::PostMessageW(control(id), BM_CLICK, 0, 0); }
@@ -135,9 +153,11 @@ void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 std::string window_text(HWND window) {
   DWORD_PTR length = 0;
   if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &length)) return {};
-  std::wstring text(length + 1, L'\0');
+  // Room for a text that grows between the two messages (a run's progress, its log): it is not cut.
+  const DWORD_PTR room = length + length / 2 + 256;
+  std::wstring text(room, L'\0');
   DWORD_PTR got = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+  ::SendMessageTimeoutW(window, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
                         kClickTimeoutMs, &got);
   text.resize(got);
   return to_utf8(text);

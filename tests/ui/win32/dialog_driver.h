@@ -23,8 +23,14 @@ class Dialog {
   HWND window() const { return window_; }
   HWND control(int id) const { return ::GetDlgItem(window_, id); }
 
-  // BM_CLICK sent to the button; returns when the program has handled the click (a run has ended).
+  // BM_CLICK sent to the button; returns when the program has handled the click and a run it started has ended
+  // (false when it has not ended within the time).
   bool click(int id) const;
+  // BM_CLICK sent to the button; returns once the program has handled the click, while a run it started goes on.
+  bool click_now(int id) const;
+  // A run is going: the action buttons are disabled.
+  bool run_going() const;
+  bool wait_for_run_end(DWORD timeout_ms = 120000) const;
   // BM_CLICK posted, for a button that opens a dialog of its own: returns at once.
   void click_later(int id) const;
   std::string text(int id) const;

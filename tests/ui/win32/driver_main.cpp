@@ -12,8 +12,10 @@ namespace {
 namespace driver = tolvmm::driver;
 
 int usage() {
-  std::fputs("usage: tolvmmw_driver click ID | text ID | close\n"
+  std::fputs("usage: tolvmmw_driver click ID | start ID | text ID | close\n"
              "  click ID  click the button with this control identifier and wait until the program has handled it\n"
+             "            and the run it started has ended\n"
+             "  start ID  click the button and return once the program has handled it, while the run goes on\n"
              "  text ID   print the text of the control\n"
              "  close     close the dialog as its close box does and wait for the program to end\n"
              "  hold      stay running (until killed), so that Wine keeps its desktop between the programs of a run\n"
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
   }
   if (argc < 2) return usage();
   const std::string request = argv[1];
-  const bool with_id = request == "click" || request == "text";
+  const bool with_id = request == "click" || request == "start" || request == "text";
   if (!with_id && request != "close" && request != "hold") return usage();
   if (argc != (with_id ? 3 : 2)) return usage();
   if (request == "hold") {
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (request == "click") return dialog.click(std::atoi(argv[2])) ? 0 : 1;
+  if (request == "start") return dialog.click_now(std::atoi(argv[2])) ? 0 : 1;
   if (request == "text") {
     const std::string text = dialog.text(std::atoi(argv[2]));
     std::fwrite(text.data(), 1, text.size(), stdout);

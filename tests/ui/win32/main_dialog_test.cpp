@@ -142,7 +142,8 @@ TEST_F(MainDialogTest, EveryControlOfTheTemplateIsThereInDialogUnitsOfTheDialogs
   EXPECT_EQ(driver::window_text(w), kMainWindowTemplate.caption);
   const UnitsDialog units;
   ASSERT_NE(units.window, nullptr);
-  const RECT client = units.pixels(0, 0, kMainWindowTemplate.w, kMainWindowTemplate.h);
+  // The template's controls, with the run strip below them.
+  const RECT client = units.pixels(0, 0, kMainWindowTemplate.w, kHeightWithRunStrip);
   // The font's units, not one dialog unit a pixel.
   EXPECT_GT(client.right, kMainWindowTemplate.w);
   RECT actual{};
