@@ -5,21 +5,19 @@
 
 #include <string>
 
+#include "ui/window_texts.h"
+
 namespace tolvmm::win32 {
 
-struct FileFilter {
-  const char* description;  // "Splash File (*.raw)"
-  const char* pattern;      // "*.raw"
-};
-
-inline constexpr const char* kErrorCaption = "Error";
-inline constexpr const char* kRomPathPrompt = "Choose Rom Path";
-inline constexpr FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
-inline constexpr FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
-inline constexpr FileFilter kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
-inline constexpr FileFilter kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
-inline constexpr const char* kSaveLogTitle = "Save As";
-inline constexpr FileFilter kLogFileFilter{"LogFile (*.txt)", "*.txt"};
+using FileFilter = ui::FilterText;
+using ui::kErrorCaption;
+using ui::kLogFileFilter;
+using ui::kMenuRomFilter;
+using ui::kRomPathPrompt;
+using ui::kSaveLogTitle;
+using ui::kSplashFilter;
+using ui::kTolvaneFilter;
+using ui::kVarsListFilter;
 
 // A warning box with an OK button, owned by owner (none when it is null or no longer a window).
 void warn(HWND owner, const std::string& text, const std::string& caption);

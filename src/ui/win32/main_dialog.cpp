@@ -16,7 +16,6 @@
 #include "ui/control_template.h"
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/resources.h"
-#include "version.h"
 
 namespace tolvmm::win32 {
 namespace {
@@ -58,14 +57,11 @@ std::string progress_text(std::size_t done, std::size_t total, std::uint64_t byt
   return text;
 }
 
-// The save buffer's size less its terminating zero: a longer log is saved cut to this many bytes.
-constexpr std::size_t kSaveLogMax = 17073423;
-constexpr const char* kUnableToSaveFile = "Unable To Save File";
-constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
+using ui::kAboutText;
+using ui::kReadmeMissing;
+using ui::kSaveLogMax;
+using ui::kUnableToSaveFile;
 constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
-constexpr const char* kAboutText =
-    "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
-    "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n";
 
 }  // namespace
 

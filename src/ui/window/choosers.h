@@ -5,12 +5,12 @@
 
 #include "ui/window/desktop_dialogs.h"
 
-inline constexpr const char* kRomPathPrompt = "Choose Rom Path";
+inline constexpr const char* kRomPathPrompt = tolvmm::ui::kRomPathPrompt;
 
-inline const FileFilter kSplashFilter{"Splash File (*.raw)", "*.raw"};
-inline const FileFilter kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
-inline const FileFilter kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
-inline const FileFilter kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
+inline const FileFilter kSplashFilter = file_filter(tolvmm::ui::kSplashFilter);
+inline const FileFilter kTolvaneFilter = file_filter(tolvmm::ui::kTolvaneFilter);
+inline const FileFilter kMenuRomFilter = file_filter(tolvmm::ui::kMenuRomFilter);
+inline const FileFilter kVarsListFilter = file_filter(tolvmm::ui::kVarsListFilter);
 
 // Where a chooser for a field starts: the field's value, a name without a folder taken as the program takes it (beside
 // the program); empty for an empty field.

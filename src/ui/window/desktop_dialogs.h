@@ -6,17 +6,21 @@
 #include <functional>
 #include <string>
 
+#include "ui/window_texts.h"
+
 class QFileDialog;
 class QObject;
 class QWidget;
 
 // The caption of every warning box the window shows.
-inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kErrorCaption = tolvmm::ui::kErrorCaption;
 
 struct FileFilter {
   std::string description;  // "Splash File (*.raw)"
   std::string pattern;      // "*.raw"
 };
+
+inline FileFilter file_filter(const tolvmm::ui::FilterText& text) { return {text.description, text.pattern}; }
 
 // The requests the window makes of the desktop. Each window holds its own (tests hand it stand-ins).
 struct Desktop {

@@ -5,22 +5,16 @@
 
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
-#include "version.h"
 
 using namespace tolvmm;
 
 namespace {
 
-constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
+using tolvmm::ui::kReadmeMissing;
 
 }  // namespace
 
-std::string about_text() {
-  return std::string(
-             "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
-             "Latest version at\r\n") +
-         kProjectWebAddress + "\r\n";
-}
+std::string about_text() { return tolvmm::ui::kAboutText; }
 
 std::string readme_path() { return data_dir() + "readme.txt"; }
 

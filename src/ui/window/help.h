@@ -6,8 +6,6 @@
 #include "platform/log_sink.h"
 #include "ui/window/desktop_dialogs.h"
 
-inline constexpr const char* kProjectWebAddress = "https://tolvane.example.org/menumaker";
-
 // Five lines ending in CR LF; the last is the project's web address.
 std::string about_text();
 

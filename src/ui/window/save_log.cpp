@@ -11,7 +11,7 @@ using namespace tolvmm;
 
 namespace {
 
-constexpr const char* kUnableToSaveFile = "Unable To Save File";
+using tolvmm::ui::kUnableToSaveFile;
 
 }  // namespace
 

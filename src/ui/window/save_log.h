@@ -6,11 +6,9 @@
 
 #include "ui/window/desktop_dialogs.h"
 
-// The save buffer's size less its terminating zero: a longer log is saved cut to this many bytes.
-inline constexpr std::size_t kSaveLogMax = 17073423;
-
-inline constexpr const char* kSaveLogTitle = "Save As";
-inline const FileFilter kLogFileFilter{"LogFile (*.txt)", "*.txt"};
+inline constexpr std::size_t kSaveLogMax = tolvmm::ui::kSaveLogMax;
+inline constexpr const char* kSaveLogTitle = tolvmm::ui::kSaveLogTitle;
+inline const FileFilter kLogFileFilter = file_filter(tolvmm::ui::kLogFileFilter);
 
 // The chooser is one for saving, which asks before a file that exists is replaced.
 // True when saved or when the chooser was cancelled; false (after a warning box) when the file could not be written.
