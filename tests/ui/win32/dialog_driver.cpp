@@ -138,6 +138,13 @@ void Dialog::type(int id, const std::string& text) const {
   for (wchar_t c : to_utf16(text)) ::SendMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
 }
 
+void Dialog::type_later(int id, const std::string& text) const {
+  const HWND field = control(id);
+  ::PostMessageW(field, EM_SETSEL, 0, -1);
+  ::PostMessageW(field, WM_CLEAR, 0, 0);
+  for (wchar_t c : to_utf16(text)) ::PostMessageW(field, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
 bool Dialog::checked(int id) const { return ::SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 HWND Dialog::wait_for_dialog(const std::string& caption, DWORD timeout_ms) const {

@@ -36,6 +36,9 @@ class Dialog {
   std::string text(int id) const;
   // The field emptied and the text typed into it, character by character.
   void type(int id, const std::string& text) const;
+  // The same messages posted: they wait in the program's queue, in order, behind what is there, and this returns at
+  // once.
+  void type_later(int id, const std::string& text) const;
   bool checked(int id) const;
 
   // A dialog of the program other than the main one (a message box, a chooser), by its caption; null when none

@@ -104,10 +104,15 @@ TEST_F(DialogRunTest, DuringMakeRomTheDialogShowsProgressAndIgnoresTheActions) {
   for (int id : {kRomPath, kTolvane, kNumber, kUseSplash, kRomPathBrowse})
     EXPECT_FALSE(::IsWindowEnabled(dialog.control(id))) << id;
   EXPECT_TRUE(::IsWindowEnabled(dialog.control(win32::kCancelButtonId)));
-  // Clicks on every action and a switch, typing into a path field: none of them does anything.
-  for (int id : kActionButtons) ASSERT_TRUE(dialog.click_now(id));
-  ASSERT_TRUE(dialog.click_now(kNumber));
-  dialog.type(kTolvane, "typed");
+  // Clicks on every action and a switch, typing into a path field: none of them does anything. They are posted, all
+  // at once, so that they wait in the dialog's queue ahead of the run's next batch of events: the dialog takes them
+  // up while the run goes on, however slow the machine. (Sent one by one, each could wait for a batch, and on a
+  // loaded machine the run ended before the last.) A click taken up after the run would show as a second run or a
+  // changed switch below.
+  ASSERT_TRUE(dialog.run_going());
+  dialog.type_later(kTolvane, "typed");
+  for (int id : kActionButtons) dialog.click_later(id);
+  dialog.click_later(kNumber);
   ASSERT_TRUE(dialog.wait_for_run_end());
 
   const std::string log = dialog.text(kLog);
@@ -141,9 +146,11 @@ TEST_F(DialogRunTest, CancelOrEscapeMidRunLeavesTheEarlierRomAndNoTemporaryFile)
     ASSERT_TRUE(d.click(kClearLog));
     ASSERT_TRUE(d.click_now(kMakeRom));
     ASSERT_TRUE(d.run_going());
-    // The run has reported its start (the progress shows it): a few hundred games in, at most, of the run's
-    // events, which cannot run further ahead of the dialog than its queue allows.
-    for (int i = 0; i < 6000 && d.run_going() && d.text(win32::kProgressTextId).empty(); ++i) ::Sleep(5);
+    // The log shows the first game added: a few hundred games in, at most, of the run's events, which cannot run
+    // further ahead of the dialog than its queue allows. (Cancelled as soon as the progress shows the start, a slow
+    // machine's run has added no game yet, and the stop between two games goes untried.)
+    for (int i = 0; i < 6000 && d.run_going() && d.text(kLog).find("Adding Rom ") == std::string::npos; ++i)
+      ::Sleep(5);
     ASSERT_TRUE(d.run_going()) << "the run ended before it could be cancelled";
     if (escape) {
       // Escape where the run put the focus (the progress bar): the dialog's keyboard handling makes it Cancel.
