@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-# Writes the benchmark corpora: iNES images of our own making, a third of them zipped, and a 3,000-entry variables list.
+# Writes the benchmark corpora: iNES images of our own making, a third of them zipped, and variables lists of 3,000
+# entries and of 100 MiB.
 """Deterministic benchmark corpora for tolvmm.
 
     make_corpus.py OUTDIR
@@ -7,6 +8,7 @@
 OUTDIR/full/roms   4,096 games, sizes spread like the NES library (16 KiB to 1 MiB, most 40 to 256 KiB)
 OUTDIR/cart/roms   250 of them (hard links) that fill a 256 Mbit cartridge with the emulator and the splash
 OUTDIR/TolvaneVarsList.txt, tolvane.gba, splash.raw, tolvmmw.ini, manifest.json
+OUTDIR/TolvaneVarsList-100MiB.txt   the same 3,000 entries spread among entries of games outside the corpus, 100 MiB
 
 The same bytes come out on every run (the game bytes are SHAKE-256 output shaped by fixed tables, the zip members carry
 a fixed date). Nothing is rewritten when OUTDIR/.stamp matches this script: the corpus depends on nothing else.
@@ -24,6 +26,7 @@ import zlib
 FULL_GAMES = 4096
 CART_GAMES = 250
 LIST_ENTRIES = 3000
+BIG_LIST_BYTES = 100 * 1024 * 1024
 EMULATOR_BYTES = 192 * 1024
 SPLASH_BYTES = 240 * 160 * 2
 CARTRIDGE_BYTES = 32 * 1024 * 1024
@@ -195,6 +198,34 @@ def vars_line(game, crc):
     return f"{crc:08x}|{name}|{game['var1']}|{game['var2']}\r\n"
 
 
+def write_big_list(path, header, lines, games):
+    """The list's header, then entries of made-up games up to BIG_LIST_BYTES, with the given lines spread evenly among
+    them in their order. No made-up CRC is that of a corpus game, so every game is looked up as in the small list."""
+    rng = random.Random(20251222)
+    taken = {g["crc"] for g in games}
+    body = sum(len(line) for line in lines)
+    filler = []
+    size = len(header) + body
+    while size < BIG_LIST_BYTES:
+        crc = rng.getrandbits(32)
+        if crc in taken:
+            continue
+        game = {"stem": f"{rng.choice(ADJECTIVES)} {rng.choice(NOUNS)}{weighted(rng, SUFFIXES)} "
+                        f"{weighted(rng, REGIONS)}{weighted(rng, TAGS)}",
+                "vars": rng.choice(["full"] * 17 + ["none", "none", "empty1"]),
+                "var1": rng.randrange(10), "var2": rng.choice([0, 0, 1, 4, 8, 16, 32, 48])}
+        filler.append(vars_line(game, crc).encode("ascii"))
+        size += len(filler[-1])
+    step = len(filler) // len(lines) + 1
+    with open(path, "wb") as f:
+        f.write(header)
+        for i, line in enumerate(lines):
+            f.writelines(filler[i * step:(i + 1) * step])
+            f.write(line)
+        f.writelines(filler[len(lines) * step:])
+    return len(lines) + len(filler), size
+
+
 def pseudo_random_bytes(tag, size):
     return hashlib.shake_256(b"tolvmm-bench/" + tag).digest(size).translate(SKEW)
 
@@ -222,12 +253,14 @@ def build(out):
 
     lines = [g for g in games if g["known"]]
     lines.sort(key=lambda g: (g["stem"].lower(), g["index"]))
+    header = (b"Tolvane variables list (benchmark corpus, generated)\r\n"
+              b"crc|name|var1|var2, crc of the image after its 16-byte header\r\n\r\n"
+              b"- Sprite following Variables\r\n")
+    entry_lines = [vars_line(g, g["crc"]).encode("ascii") for g in lines]
     with open(os.path.join(tmp, "TolvaneVarsList.txt"), "wb") as f:
-        f.write(b"Tolvane variables list (benchmark corpus, generated)\r\n")
-        f.write(b"crc|name|var1|var2, crc of the image after its 16-byte header\r\n\r\n")
-        f.write(b"- Sprite following Variables\r\n")
-        for g in lines:
-            f.write(vars_line(g, g["crc"]).encode("ascii"))
+        f.write(header)
+        f.writelines(entry_lines)
+    big_entries, big_bytes = write_big_list(os.path.join(tmp, "TolvaneVarsList-100MiB.txt"), header, entry_lines, games)
     with open(os.path.join(tmp, "tolvane.gba"), "wb") as f:
         f.write(pseudo_random_bytes(b"emulator", EMULATOR_BYTES))
     with open(os.path.join(tmp, "splash.raw"), "wb") as f:
@@ -252,6 +285,8 @@ def build(out):
                               sum(ENTRY_HEADER_BYTES + ((g["length"] + 3) & ~3) for g in members),
         }
     manifest["list_entries"] = len(lines)
+    manifest["big_list_entries"] = big_entries
+    manifest["big_list_bytes"] = big_bytes
     with open(os.path.join(tmp, "manifest.json"), "w") as f:
         json.dump(manifest, f, indent=1, sort_keys=True)
     with open(os.path.join(tmp, ".stamp"), "w") as f:
@@ -285,6 +320,7 @@ def main():
         c = m[corpus]
         print(f"make_corpus: {corpus}: {c['games']} games ({c['zipped']} zipped, {c['known']} in the list), "
               f"{c['image_bytes'] / 2**20:.1f} MiB of images, {c['stored_bytes'] / 2**20:.1f} MiB on disk")
+    print(f"make_corpus: big variables list: {m['big_list_entries']} entries, {m['big_list_bytes'] / 2**20:.1f} MiB")
     return 0
 
 

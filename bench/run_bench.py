@@ -10,6 +10,9 @@ For each corpus and action: one untimed warm-up run of every program, then N rou
 checksum, one thread writes in order) one after the other, so that all see the same load. Wall time is the median of the rounds; user and
 system time are medians too; peak RSS is the largest of the rounds (the kernel's ru_maxrss of the child). Each program
 is started by tolvmm_measure, which takes the times and the memory figure from wait4.
+
+When the cart corpus and menu are both asked for, one more row runs that menu with the 100 MiB variables list
+(corpus "cart-biglist") and is held to twice the time of the run with the 3,000-entry list.
 """
 import argparse
 import json
@@ -24,6 +27,8 @@ LIMIT_MODE = {"list": "list", "menu": "read", "check": "read", "make": "make", "
 # The switches of a user who wants a full menu: numbers, small marks, database names and variables, a splash.
 SWITCHES = ["--number", "--small", "--lookup-names", "--clean", "--use-vars", "--no-pad", "--use-splash"]
 MIB = 1 << 20
+# The row that reads the big list: the games of the cart corpus, looked up in 100 MiB of entries.
+BIG_LIST_CORPUS = "cart-biglist"
 
 
 def run_once(measure, argv, stdout_path):
@@ -36,14 +41,16 @@ def run_once(measure, argv, stdout_path):
 class Case:
     def __init__(self, args, corpus, action):
         c = args.corpus
-        roms = os.path.join(c, corpus, "roms")
+        big_list = corpus == BIG_LIST_CORPUS
+        self.games_corpus = "cart" if big_list else corpus
+        roms = os.path.join(c, self.games_corpus, "roms")
         self.corpus, self.action = corpus, action
         self.out = os.path.join(args.work, f"{corpus}-menu.gba")
         self.limit_out = os.path.join(args.work, f"{corpus}-limit.gba")
         self.log = os.path.join(args.work, f"{corpus}-{action}.log")
         self.tool = [os.path.join(args.bin, "tolvmm"), action, "--ini", os.path.join(c, "tolvmmw.ini"),
                      "--roms", roms, "--emulator", os.path.join(c, "tolvane.gba"), "--out", self.out,
-                     "--vars", os.path.join(c, "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
+                     "--vars", os.path.join(c, "TolvaneVarsList-100MiB.txt" if big_list else "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
                      "-q", "--log", self.log] + SWITCHES
         if args.tolvmm_jobs:
             self.tool += ["--jobs", str(args.tolvmm_jobs)]
@@ -118,9 +125,13 @@ class Case:
         }
 
 
-def target_of(result, manifest):
+def target_of(result, results):
     """The goal this row is held to (None when it has none besides memory), and whether it is met."""
     corpus, action = result["corpus"], result["action"]
+    if corpus == BIG_LIST_CORPUS:
+        small = next(r for r in results if r["corpus"] == "cart" and r["action"] == action)
+        ratio = result["wall"] / small["wall"] if small["wall"] > 0 else 0.0
+        return f"{ratio:.2f}x the 3,000-entry list, <= 2x", ratio <= 2.0
     if corpus == "cart" and action == "make":
         return "<= 1.3x limit", result["ratio"] <= 1.3
     if corpus == "full" and action in ("menu", "check"):
@@ -134,12 +145,12 @@ def fmt_time(s):
     return f"{s * 1000:.0f} ms" if s < 10 else f"{s:.1f} s"
 
 
-def print_table(results, manifest):
+def print_table(results):
     header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio",
               "parallel floor", "ratio", "target"]
     rows = []
     for r in results:
-        goal, met = target_of(r, manifest)
+        goal, met = target_of(r, results)
         rows.append([r["corpus"], r["action"], fmt_time(r["wall"]), fmt_time(r["user"]), fmt_time(r["sys"]),
                      f"{r['rss'] / MIB:.1f} MiB", fmt_time(r["limit"]), f"{r['ratio']:.2f}x",
                      fmt_time(r["parallel"]), f"{r['parallel_ratio']:.2f}x",
@@ -164,7 +175,11 @@ def durable_report(results):
 
 
 def memory_report(results, manifest):
-    for corpus in sorted({r["corpus"] for r in results}):
+    for r in results:
+        if r["corpus"] == BIG_LIST_CORPUS:
+            print(f"peak memory, {r['corpus']}: {r['rss'] / MIB:.1f} MiB with a list of "
+                  f"{manifest['big_list_entries']} entries ({manifest['big_list_bytes'] / MIB:.1f} MiB)")
+    for corpus in sorted({r["corpus"] for r in results if r["corpus"] != BIG_LIST_CORPUS}):
         bound = manifest[corpus]["largest_member"] + 16 * MIB
         peak = max(r["rss"] for r in results if r["corpus"] == corpus)
         worst = [r["action"] for r in results if r["corpus"] == corpus and r["rss"] == peak][0]
@@ -184,7 +199,7 @@ def check_outputs(cases, manifest):
             print(f"run_bench: the log of {case.corpus} {case.action} lacks its closing line", file=sys.stderr)
             ok = False
         # List Roms, List Menu and Make Rom write one line per game: none may have been passed over.
-        games = manifest[case.corpus]["games"]
+        games = manifest[case.games_corpus]["games"]
         lines = log.count(b"\r\n")
         per_game = {"list": lines - 2, "menu": lines - 2, "make": log.count(b"Adding Rom ")}.get(case.action)
         if per_game is not None and per_game != games:
@@ -192,7 +207,7 @@ def check_outputs(cases, manifest):
             ok = False
         if case.action != "make":
             continue
-        want = manifest[case.corpus]["menu_rom_bytes"]
+        want = manifest[case.games_corpus]["menu_rom_bytes"]
         for who, path in (("tolvmm", case.out), ("tolvmm_limit", case.limit_out)):
             got = os.path.getsize(path)
             if got != want:
@@ -223,7 +238,11 @@ def main():
     with open(os.path.join(args.corpus, "manifest.json")) as f:
         manifest = json.load(f)
 
-    cases = [Case(args, c, a) for c in args.corpora.split(",") for a in args.actions.split(",")]
+    corpora, actions = args.corpora.split(","), args.actions.split(",")
+    cases = [Case(args, c, a) for c in corpora for a in actions]
+    if "cart" in corpora and "menu" in actions:
+        cases.insert(cases.index(next(c for c in cases if c.corpus == "cart" and c.action == "menu")) + 1,
+                     Case(args, BIG_LIST_CORPUS, "menu"))
     results = []
     for case in cases:
         print(f"run_bench: {case.corpus} {case.action} ...", file=sys.stderr, flush=True)
@@ -237,7 +256,7 @@ def main():
               f"{manifest['list_entries']} entries of the variables list")
     print(f"{args.runs} timed runs each after one warm-up; the limit runs alternate with tolvmm's; the parallel "
           f"floor uses {args.jobs} workers.\n")
-    print_table(results, manifest)
+    print_table(results)
     durable_report(results)
     memory_report(results, manifest)
     ok = check_outputs(cases, manifest)

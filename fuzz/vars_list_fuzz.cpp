@@ -1,5 +1,5 @@
 // Fuzz target: the two variables-list lookups over arbitrary list bytes, for the CRCs that the list itself names, and
-// the list's index against a scan of the list from its top.
+// the list's index, read in blocks of a size the input picks, against a scan of the list from its top.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   VarsList list;
   list.file = fuzz::open_bytes(copy, data, size);
   FUZZ_CHECK(list.file != nullptr);
+  // The first byte also picks the size of the blocks the index is read in: small ones (1 to 255 bytes) put block
+  // boundaries inside lines, between CR and LF and on NULs; the rest keep the size of a run.
+  if (size > 0 && data[0] < 0x80) list.block_size = std::size_t{1} + 2u * data[0];
 
   const bool has_header = find_entries_start(list);
   const std::vector<std::uint32_t> crcs = crcs_named_by(data, size);

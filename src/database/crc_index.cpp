@@ -1,62 +1,31 @@
-// The index of a variables list: open addressing over the CRCs, the lines themselves in one block of text.
+// The index of a variables list: the lines' positions in buckets by CRC, each in the order of the list.
 #include "database/crc_index.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace tolvmm {
 
 namespace {
 
-constexpr std::size_t kFirstSize = 1024;
-constexpr std::size_t kTextMax = 0xFFFFFFFEu;
-
-// CRCs chosen by whoever wrote the list could share their low bits; a multiplication spreads them over the table.
-std::size_t home_of(std::uint32_t crc, std::size_t size) {
-  return static_cast<std::size_t>((crc * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
-}
-
-// The slot holding crc, or the free slot where it belongs.
-std::size_t slot_of(const std::vector<CrcIndex::Slot>& table, std::uint32_t crc) {
-  std::size_t at = home_of(crc, table.size());
-  while (table[at].text_at != 0 && table[at].crc != crc) at = (at + 1) & (table.size() - 1);
-  return at;
-}
-
-void grow(CrcIndex& index) {
-  std::vector<CrcIndex::Slot> larger(index.table.empty() ? kFirstSize : index.table.size() * 2);
-  for (const CrcIndex::Slot& slot : index.table)
-    if (slot.text_at != 0) larger[slot_of(larger, slot.crc)] = slot;
-  index.table.swap(larger);
-}
+std::size_t bucket_of(std::uint32_t crc) { return crc >> (32 - CrcIndex::kBucketBits); }
 
 }  // namespace
 
-bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line) {
-  if ((index.used + 1) * 4 > index.table.size() * 3) grow(index);
-  CrcIndex::Slot& slot = index.table[slot_of(index.table, crc)];
-  if (slot.text_at != 0) return true;
-  const std::size_t length = std::strlen(line);
-  // A line never straddles two blocks: one it does not fit in is left with some bytes unused.
-  const bool fits = !index.blocks.empty() && index.blocks.back().size() + length + 1 <= CrcIndex::kBlockSize;
-  const std::size_t at = fits ? (index.blocks.size() - 1) * CrcIndex::kBlockSize + index.blocks.back().size()
-                              : index.blocks.size() * CrcIndex::kBlockSize;
-  if (at + length + 1 > std::min(index.text_max, kTextMax)) return false;
-  // The line is in place before the slot names it, so that running out of memory half way leaves no slot astray.
-  if (!fits) index.blocks.emplace_back().reserve(CrcIndex::kBlockSize);
-  index.blocks.back().append(line, length).push_back('\0');
-  slot.crc = crc;
-  slot.text_at = static_cast<std::uint32_t>(at + 1);
+bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at) {
+  if (at > index.at_max || at > 0xFFFFFFFFu) return false;
+  if (index.buckets.empty()) index.buckets.resize(std::size_t{1} << CrcIndex::kBucketBits);
+  index.buckets[bucket_of(crc)].push_back({crc, static_cast<std::uint32_t>(at)});
   ++index.used;
   return true;
 }
 
-const char* crc_index_find(const CrcIndex& index, std::uint32_t crc) {
-  if (index.table.empty()) return nullptr;
-  const CrcIndex::Slot& slot = index.table[slot_of(index.table, crc)];
-  if (slot.text_at == 0) return nullptr;
-  const std::size_t at = slot.text_at - 1;
-  return index.blocks[at / CrcIndex::kBlockSize].data() + at % CrcIndex::kBlockSize;
+bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at) {
+  if (index.buckets.empty()) return false;
+  for (const CrcIndex::Entry& entry : index.buckets[bucket_of(crc)]) {
+    if (entry.crc == crc) {
+      at = entry.at;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tolvmm

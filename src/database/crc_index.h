@@ -1,32 +1,30 @@
-// The index of a variables list: each CRC-32 to the first line kept for it, compact enough for millions of lines.
+// The index of a variables list: each CRC-32 to where the first line kept for it starts, compact for millions of lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tolvmm {
 
 struct CrcIndex {
-  struct Slot {
+  struct Entry {
     std::uint32_t crc = 0;
-    std::uint32_t text_at = 0;  // where the line starts (block * kBlockSize + offset), plus one; 0 for a free slot
+    std::uint32_t at = 0;  // where the line starts in the list
   };
-  std::vector<Slot> table;  // open addressing, a power of two in size, at most three quarters of it in use
+  // The lines by the top bits of their CRC, each bucket in the order of the list: the first entry of a CRC in its
+  // bucket is the first line of it. Adding is appending, so that reading millions of lines touches memory in order.
+  static constexpr unsigned kBucketBits = 8;
+  std::vector<std::vector<Entry>> buckets;
   std::size_t used = 0;
-  // The lines kept, each ended by a zero byte, in blocks of kBlockSize that are never moved once filled: a list of
-  // millions of lines costs no copying of what is kept, nor twice its size while it grows.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-  std::vector<std::string> blocks;
-  std::size_t text_max = 0xFFFFFFFEu;  // the positions the lines may reach: what 32 bits hold
+  std::uint64_t at_max = 0x7FFFFFFFu;  // the positions the lines may start at: what a seek on every system takes
 };
 
-// Keeps line (up to its zero byte) for crc, unless crc has a line already: the first one stays. False when the
-// index is full (its text would pass text_max): the line is not kept. Throws std::bad_alloc when memory runs out,
-// leaving the index as it was.
-bool crc_index_add(CrcIndex& index, std::uint32_t crc, const char* line);
-// The line kept for crc, or nullptr.
-const char* crc_index_find(const CrcIndex& index, std::uint32_t crc);
+// Notes that a line for crc starts at at; the first line noted for a CRC is the one found. False when the index is
+// full (at is past at_max): the line is not noted. Throws std::bad_alloc when memory runs out, leaving the index as
+// it was.
+bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at);
+// Where the first line noted for crc starts; false when none is.
+bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at);
 
 }  // namespace tolvmm

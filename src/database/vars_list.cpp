@@ -1,11 +1,13 @@
 // The variables list: opening it for a run, finding its entry section, and the variables and name lookups by CRC-32.
 #include "database/vars_list.h"
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "database/list_reads.h"
 #include "platform/file_open.h"
 #include "settings/program_dir.h"
 
@@ -22,7 +24,7 @@ constexpr char kHeaderCut[] = "iables";
 constexpr std::size_t kHeaderTextLength = sizeof kHeaderText - 1;
 
 // One read takes at most 199 characters (up to and including a line feed): a longer line is seen as several lines.
-constexpr int kLineBufferSize = 200;
+constexpr int kLineBufferSize = static_cast<int>(kListReadMax) + 1;
 constexpr std::size_t kCrcDigits = 8;
 constexpr std::size_t kNameStart = 9;  // after the eight digits and the separator, whatever character that is
 constexpr std::size_t kNameMax = 190;
@@ -65,35 +67,47 @@ bool find_crc(std::FILE* file, std::uint32_t crc, LineBuffer& line) {
   return false;
 }
 
-int lowercase_hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each character as a lowercase hexadecimal digit, 0x10 for every other one: a table rather than
+// comparisons, since the digits and letters of CRCs follow no pattern a branch could learn.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+  std::array<std::uint8_t, 256> value{};
+  value.fill(0x10);
+  for (int c = '0'; c <= '9'; ++c) value[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) value[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return value;
+}();
 
-// The CRC a line starts with, when its first eight characters are what crc_text writes for some CRC.
+// The CRC a line of at least eight characters starts with, when those are what crc_text writes for some CRC.
 bool line_crc(const char* line, std::uint32_t& crc) {
   crc = 0;
+  std::uint32_t misses = 0;
   for (std::size_t i = 0; i < kCrcDigits; ++i) {
-    const int digit = lowercase_hex_digit(line[i]);  // a shorter line ends in a zero byte, which is no digit
-    if (digit < 0) return false;
-    crc = crc << 4 | static_cast<std::uint32_t>(digit);
+    const std::uint32_t digit = kHexValue[static_cast<unsigned char>(line[i])];
+    misses |= digit;
+    crc = crc << 4 | (digit & 0xF);
   }
-  return true;
+  return (misses & 0x10) == 0;
 }
 
-// Reads the list once, with the same reads as a scan: each line after the header that a lookup could stop at is
-// kept, the first one of each CRC only. An index that runs out of room, or of memory, keeps what it has, and the rest
-// is found by scanning.
+// Reads the list once, with the same reads as a scan, in large blocks: where each line after the header that a lookup
+// could stop at starts is noted under its CRC. An index that runs out of room, or of memory, keeps what it has, and
+// the rest is found by scanning. A read error ends the list there, as it ends a scan.
 void build_index(VarsList& list) {
   list.indexed = true;
-  LineBuffer line;
-  list.has_header = skip_to_entries(list.file, line);
+  ListReader reader;
+  start_reads(reader, list.file, list.block_size);
+  ListRead read;
+  while (!list.has_header && next_read(reader, read)) {
+    LineBuffer line;
+    std::memcpy(line, read.bytes, read.length);
+    line[read.length] = '\0';
+    list.has_header = is_header(line);
+  }
   if (!list.has_header) return;
   try {
-    while (read_line(list.file, line)) {
+    while (next_read(reader, read)) {
       std::uint32_t crc = 0;
-      if (line_crc(line, crc) && !crc_index_add(list.entries, crc, line)) {
+      if (read.length >= kCrcDigits && line_crc(read.bytes, crc) && !crc_index_add(list.entries, crc, read.at)) {
         list.index_full = true;
         return;
       }
@@ -103,12 +117,29 @@ void build_index(VarsList& list) {
   }
 }
 
-// The entry line through the index, built at the first question; nullptr when the CRC has none.
+// The read that starts at at, taken again from the stream as the index was built from it: false when it cannot be,
+// or when what is there now does not start with the CRC (the file changed under the run).
+bool read_line_at(std::FILE* file, std::uint64_t at, std::uint32_t crc, std::string& line) {
+  ListReader reader;
+  ListRead read;
+  if (!start_reads(reader, file, kListReadMax, at) || !next_read(reader, read)) return false;
+  char wanted[kCrcDigits];
+  crc_text(crc, wanted);
+  if (read.length < kCrcDigits || std::memcmp(read.bytes, wanted, kCrcDigits) != 0) return false;
+  line.assign(read.bytes, read.length);
+  return true;
+}
+
+// The entry line through the index, built at the first question; nullptr when the CRC has none. What the index
+// cannot answer (it is full, or the line is not where it was) is answered by a scan.
 const char* indexed_line(VarsList& list, std::uint32_t crc) {
   if (list.file == nullptr) return nullptr;
   if (!list.indexed) build_index(list);
-  if (const char* line = crc_index_find(list.entries, crc); line != nullptr || !list.index_full) return line;
-  return scan_for_entry_line(list.file, crc, list.scanned) ? list.scanned.c_str() : nullptr;
+  std::uint64_t at = 0;
+  const bool noted = crc_index_find(list.entries, crc, at);
+  if (noted && read_line_at(list.file, at, crc, list.line)) return list.line.c_str();
+  if (!noted && !list.index_full) return nullptr;
+  return scan_for_entry_line(list.file, crc, list.line) ? list.line.c_str() : nullptr;
 }
 
 // The length of the line's text without its line end (LF, CR LF, or a CR that the 199-character read split off

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/crc_index.h"
+#include "database/list_reads.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 
@@ -26,12 +27,13 @@ struct DatabaseEntry {
 struct VarsList {
   std::FILE* file = nullptr;
   int error = 0;  // after open_list failed: the errno value, or 0 when what is there is not a regular file
+  std::size_t block_size = kListBlockSize;  // the bytes read at once while the index is built
   bool indexed = false;
   bool has_header = false;
-  CrcIndex entries;  // each CRC to the first line after the header that starts with it, as read
+  CrcIndex entries;  // each CRC to where the first line after the header that starts with it starts, as read
   // A list too large for the index is still answered exactly: what the index lacks is looked for by a scan.
   bool index_full = false;
-  std::string scanned;  // the line the last such scan found
+  std::string line;  // the line the last lookup found, read again from where the index says or by a scan
 };
 
 // Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then

@@ -1,44 +1,46 @@
-// The list index: the first line of each CRC is kept, however the CRCs fall in the table, and a full index says so.
+// The list index: the first line of each CRC is found, however the CRCs fall in the buckets, and a full index says so.
 #include "database/crc_index.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
 
 using namespace tolvmm;
 
 namespace {
 
-TEST(CrcIndexTest, KeepsTheFirstLineOfEachCrcThroughEveryGrowth) {
-  // CRCs that differ only in their high bits, and 0, which must not read as a free slot.
-  constexpr std::uint32_t kCount = 100000;
-  auto crc_of = [](std::uint32_t i) { return i << 15; };
+std::uint64_t found_at(const CrcIndex& index, std::uint32_t crc) {
+  std::uint64_t at = 0;
+  return crc_index_find(index, crc, at) ? at : UINT64_MAX;
+}
+
+TEST(CrcIndexTest, FindsTheFirstLineOfEachCrc) {
+  // CRCs that differ only in their high bits (one bucket each), only in their low bits (all in one bucket), and 0.
+  constexpr std::uint32_t kCount = 50000;
+  auto crc_of = [](std::uint32_t i) { return i % 2 == 0 ? (i / 2) << 17 : 0xFFF00000u | i / 2; };
   CrcIndex index;
-  for (int pass = 0; pass < 2; ++pass)
-    for (std::uint32_t i = 0; i < kCount; ++i)
-      ASSERT_TRUE(crc_index_add(index, crc_of(i), (std::to_string(pass) + "-" + std::to_string(i)).c_str()));
-  EXPECT_EQ(index.used, kCount);
-  for (std::uint32_t i = 0; i < kCount; ++i) {
-    const char* line = crc_index_find(index, crc_of(i));
-    ASSERT_NE(line, nullptr) << i;
-    EXPECT_EQ(std::string(line), "0-" + std::to_string(i));
-  }
-  EXPECT_EQ(crc_index_find(index, 1), nullptr);
-  EXPECT_EQ(crc_index_find(CrcIndex{}, 0), nullptr);
+  for (std::uint32_t pass = 0; pass < 2; ++pass)
+    for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(crc_index_add(index, crc_of(i), pass * kCount + i));
+  for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(found_at(index, crc_of(i)), i) << i;
+  EXPECT_EQ(found_at(index, 1u << 31 | 1), UINT64_MAX);
+  EXPECT_EQ(found_at(CrcIndex{}, 0), UINT64_MAX);
 }
 
 TEST(CrcIndexTest, AFullIndexKeepsWhatItHasAndRefusesTheRest) {
   CrcIndex index;
-  index.text_max = 10;
-  EXPECT_TRUE(crc_index_add(index, 1, "abcd"));   // 5 bytes with its zero
-  EXPECT_TRUE(crc_index_add(index, 1, "longer than the rest"));  // already there: nothing to keep
-  EXPECT_FALSE(crc_index_add(index, 2, "efghij"));
-  EXPECT_TRUE(crc_index_add(index, 3, "efgh"));   // exactly 10
-  EXPECT_FALSE(crc_index_add(index, 4, ""));
-  EXPECT_STREQ(crc_index_find(index, 1), "abcd");
-  EXPECT_EQ(crc_index_find(index, 2), nullptr);
-  EXPECT_STREQ(crc_index_find(index, 3), "efgh");
-  EXPECT_EQ(crc_index_find(index, 4), nullptr);
+  index.at_max = 10;
+  EXPECT_TRUE(crc_index_add(index, 1, 4));
+  EXPECT_TRUE(crc_index_add(index, 1, 2));  // a later line of the same CRC is never the one found
+  EXPECT_FALSE(crc_index_add(index, 2, 11));
+  EXPECT_TRUE(crc_index_add(index, 3, 10));
+  EXPECT_EQ(found_at(index, 1), 4u);
+  EXPECT_EQ(found_at(index, 2), UINT64_MAX);
+  EXPECT_EQ(found_at(index, 3), 10u);
+  // Whatever at_max says, a position must fit the index's 32 bits.
+  index.at_max = UINT64_MAX;
+  EXPECT_FALSE(crc_index_add(index, 4, std::uint64_t{1} << 32));
+  EXPECT_TRUE(crc_index_add(index, 4, 0xFFFFFFFFu));
+  EXPECT_EQ(found_at(index, 4), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
+#include "support/text_stream.h"
 
 using namespace tolvmm;
 
@@ -297,8 +298,8 @@ TEST_F(VarsListTest, RelativeNameIsFoundInTheProgramFolder) {
 }
 
 // Lists built from the pieces that matter to a lookup (header lines and near misses, entries of a few CRCs written in
-// either case and repeated, long lines cut by the 199-character reads, NUL bytes, every kind of line end): for every
-// CRC, the index gives the line that reading the list from its top gives.
+// either case and repeated, long lines cut by the 199-character reads, NUL bytes, every kind of line end), read in
+// blocks of many sizes: for every CRC, the index gives the line that reading the list from its top gives.
 TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
   const std::uint32_t crcs[] = {kLetters, kDigits, 0xdeadbeef, 0x00000000, 0xffffffff, 0x0badf00d};
   const char* const headers[] = {kHeader, "- Sprite following Var\n", "- Sprite following Var", "- Sprite following\n",
@@ -343,7 +344,9 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
     SCOPED_TRACE("round " + std::to_string(round));
     open(text);
     // Every tenth list meets an index too small to hold all its lines, which a scan must then make up for.
-    if (round % 10 == 9) list.entries.text_max = pick(400);
+    if (round % 10 == 9) list.entries.at_max = pick(400);
+    // Most lists are read in small blocks, so that block boundaries fall inside lines, between CR and LF, on NULs.
+    if (round % 4 != 0) list.block_size = 1 + pick(3 * 199);
     std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
     ASSERT_NE(oracle, nullptr);
     for (const std::uint32_t crc : crcs) {
@@ -358,35 +361,38 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
 }
 
 #ifdef __GLIBC__
-// The bytes a stream over a text hands out, counted.
-struct CountedText {
-  std::string text;
-  std::size_t at = 0;
-  std::size_t bytes_read = 0;
-};
-
-ssize_t read_counted(void* cookie, char* buffer, std::size_t size) {
-  auto& c = *static_cast<CountedText*>(cookie);
-  const std::size_t n = std::min(size, c.text.size() - c.at);
-  std::memcpy(buffer, c.text.data() + c.at, n);
-  c.at += n;
-  c.bytes_read += n;
-  return static_cast<ssize_t>(n);
+// A read error mid-list ends the list where it ends a scan from the top: what comes before it is found, the line it
+// breaks off and all after it are not, whether the error falls before, inside or after the header.
+TEST_F(VarsListTest, AReadErrorEndsTheListAsItEndsAScan) {
+  const std::string text = std::string("A list\r\n") + kHeader + kLettersText + "|Before|1|2\r\n" +
+                           std::string(300, 'w') + "\r\n12345678|After|3|4\r\ndeadbeef|Last";
+  const std::uint32_t crcs[] = {kLetters, kDigits, 0xdeadbeef, 0x0badf00d};
+  for (std::size_t fail_at = 0; fail_at <= text.size() + 1; fail_at += 3) {
+    for (const std::size_t block : {std::size_t{5}, kListBlockSize}) {
+      SCOPED_TRACE("fail at " + std::to_string(fail_at) + ", block " + std::to_string(block));
+      fixtures::TextStream listed{text, fail_at}, scanned{text, fail_at};
+      close_list(list);
+      list.file = fixtures::open_text_stream(listed);
+      list.block_size = block;
+      std::FILE* oracle = fixtures::open_text_stream(scanned);
+      ASSERT_NE(list.file, nullptr);
+      ASSERT_NE(oracle, nullptr);
+      for (const std::uint32_t crc : crcs) {
+        std::string indexed, scan;
+        const bool found = find_entry_line(list, crc, indexed);
+        EXPECT_EQ(found, scan_for_entry_line(oracle, crc, scan)) << crc;
+        EXPECT_EQ(indexed, scan) << crc;
+      }
+      std::fclose(oracle);
+      close_list(list);
+    }
+  }
 }
 
-int seek_counted(void* cookie, off64_t* offset, int whence) {
-  auto& c = *static_cast<CountedText*>(cookie);
-  const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(c.at)
-                                                                   : static_cast<off64_t>(c.text.size());
-  if (base + *offset < 0 || base + *offset > static_cast<off64_t>(c.text.size())) return -1;
-  c.at = static_cast<std::size_t>(base + *offset);
-  *offset = static_cast<off64_t>(c.at);
-  return 0;
-}
-
-// However large the list and however many games are looked up, its bytes are read once.
+// However large the list and however many games are looked up, its bytes are read once; a lookup that finds its
+// line reads only that line again (a buffer or two of the stream), one that finds none reads nothing.
 TEST_F(VarsListTest, AListOfAnySizeIsReadOnce) {
-  CountedText counted;
+  fixtures::TextStream counted;
   counted.text = std::string("A generated list\r\n") + kHeader;
   constexpr std::uint32_t kEntries = 200000;
   // Distinct even CRCs, scattered over the whole range; an odd one is never in the list.
@@ -398,18 +404,22 @@ TEST_F(VarsListTest, AListOfAnySizeIsReadOnce) {
     counted.text += line;
   }
   ASSERT_GT(counted.text.size(), 5u << 20);
-  cookie_io_functions_t io{read_counted, nullptr, seek_counted, nullptr};
-  list.file = ::fopencookie(&counted, "rb", io);
+  list.file = fixtures::open_text_stream(counted);
   ASSERT_NE(list.file, nullptr);
 
   EXPECT_TRUE(find_entries_start(list));
+  EXPECT_EQ(counted.bytes_read, counted.text.size());
+  std::size_t found = 0;
   for (std::uint32_t i = 0; i < kEntries; i += 97) {
     const std::uint32_t crc = crc_of(i);
+    const std::size_t before_miss = counted.bytes_read;
+    EXPECT_EQ(look_up(crc | 1), kUnknown);
+    EXPECT_EQ(counted.bytes_read, before_miss);
     EXPECT_EQ(look_up(crc), (Found{true, true, static_cast<std::int32_t>(i % 9), static_cast<std::int32_t>(i % 7),
                                    true, "Game " + std::to_string(i) + " (U)"}));
-    EXPECT_EQ(look_up(crc | 1), kUnknown);
+    found += 4;  // look_up asks both passes, in both orders
   }
-  EXPECT_EQ(counted.bytes_read, counted.text.size());
+  EXPECT_LE(counted.bytes_read, counted.text.size() + found * 2 * BUFSIZ);
 }
 #endif
 

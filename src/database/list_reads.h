@@ -1,0 +1,43 @@
+// The reads of a variables list as 199-character line reads see them, taken from the file in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace tolvmm {
+
+// One read takes at most this many characters, up to and including a line feed: a longer line is seen as several.
+constexpr std::size_t kListReadMax = 199;
+constexpr std::size_t kListBlockSize = std::size_t{1} << 20;
+
+// One read: its bytes as they are in the file, and the text, which a NUL byte ends (the rest of the read is passed
+// over as a zero-terminated line would be). The bytes stay in place until the next read.
+struct ListRead {
+  std::uint64_t at = 0;  // where the read starts in the stream
+  const char* bytes = nullptr;
+  std::size_t size = 0;    // bytes, line feed included
+  std::size_t length = 0;  // the text: up to the first NUL, or all of bytes
+};
+
+// Reads a stream from its top. Gives the very reads that fgets into a 200-byte buffer gives, the last line without
+// a line end included; a read error ends the reads where fgets would: the read it breaks off is not given.
+struct ListReader {
+  std::FILE* file = nullptr;
+  std::size_t block_size = kListBlockSize;  // the bytes asked of the stream at once (at least 1)
+  std::vector<char> buffer;
+  std::uint64_t buffer_at = 0;  // where buffer starts in the stream
+  std::size_t at = 0;   // the next read starts here in buffer
+  std::size_t end = 0;  // the bytes held end here
+  bool drained = false;  // the stream has given all it will: its end, or an error
+  bool failed = false;   // an error
+};
+
+// Rewinds the stream and starts the reads at its top, or at the position at where a read started before (at most
+// what a long holds). False when the stream cannot be moved there.
+bool start_reads(ListReader& reader, std::FILE* file, std::size_t block_size, std::uint64_t at = 0);
+// The next read; false at the end of the stream, or at a read error.
+bool next_read(ListReader& reader, ListRead& read);
+
+}  // namespace tolvmm

@@ -1,0 +1,148 @@
+// The block reads of a variables list: whatever the block size, the very reads that fgets into 200 bytes gives.
+#include "database/list_reads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/text_stream.h"
+
+using namespace tolvmm;
+
+namespace {
+
+// A read as text (up to its NUL) and the bytes it took from the stream.
+struct Read {
+  std::string text;
+  std::size_t size = 0;
+  bool operator==(const Read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Read& r) {
+  out << r.size << " bytes '";
+  for (const char c : r.text) {
+    if (c == '\r') out << "\\r";
+    else if (c == '\n') out << "\\n";
+    else out << c;
+  }
+  return out << "'";
+}
+
+// The reads of a line scan: fgets into a 200-byte buffer until it gives nothing.
+std::vector<Read> fgets_reads(std::FILE* file) {
+  std::rewind(file);
+  std::vector<Read> reads;
+  char line[200];
+  long at = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    const long next = std::ftell(file);
+    reads.push_back({line, static_cast<std::size_t>(next - at)});
+    at = next;
+  }
+  return reads;
+}
+
+std::vector<Read> block_reads(std::FILE* file, std::size_t block_size, bool* failed = nullptr) {
+  ListReader reader;
+  start_reads(reader, file, block_size);
+  std::vector<Read> reads;
+  ListRead read;
+  while (next_read(reader, read)) {
+    EXPECT_LE(read.size, kListReadMax);
+    EXPECT_LE(read.length, read.size);
+    reads.push_back({std::string(read.bytes, read.length), read.size});
+  }
+  if (failed != nullptr) *failed = reader.failed;
+  return reads;
+}
+
+// The text written to a file and opened in binary, as a list is.
+struct TextFile {
+  fixtures::TempDir dir;
+  std::FILE* file = nullptr;
+  explicit TextFile(const std::string& text) {
+    fixtures::write_text(dir.file("list.txt"), text);
+    file = std::fopen(dir.file("list.txt").c_str(), "rb");
+  }
+  ~TextFile() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+// Every block size that puts a block boundary at each place of a read that matters (inside a line, between CR and
+// LF, on a NUL, at the 199th character), and one block larger than the whole text.
+void expect_same_reads(const std::string& text) {
+  TextFile stream(text);
+  ASSERT_NE(stream.file, nullptr);
+  const std::vector<Read> want = fgets_reads(stream.file);
+  for (std::size_t block = 1; block <= 3 * kListReadMax; ++block) {
+    ASSERT_EQ(block_reads(stream.file, block), want) << "block " << block;
+  }
+  ASSERT_EQ(block_reads(stream.file, kListBlockSize), want);
+}
+
+TEST(ListReadsTest, TheReadsOfFgetsWhateverTheBlockSize) {
+  const std::string long_line = std::string(198, 'x') + "0000abcd|Split|1|2";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"one line without a line end", "0000abcd|Game|1|2"},
+      {"line ends of every kind", "a\r\nb\nc\rd\r\n\n\r\n"},
+      {"a line of exactly 199 characters with its line feed", std::string(198, 'y') + "\n" + "0000abcd|x\n"},
+      {"a CR that the 199-character cut splits off from its LF", std::string(198, 'y') + "\r\n0000abcd|x\r\n"},
+      {"a line split in three pieces, the last one starting a CRC", std::string(398, 'z') + "0000abcd|Game\r\n"},
+      {"a long line ending at the end of the file", long_line},
+      {"NUL bytes at the start, inside and at the end of a read",
+       std::string("\0abc\n0000ab\0cd|x\nend\0", 21) + std::string(250, 'q') + std::string(1, '\0')},
+      {"a NUL past the 199-character cut", std::string(200, 'n') + std::string(1, '\0') + "tail\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_same_reads(c.text);
+  }
+}
+
+TEST(ListReadsTest, RandomTextsOfFewCharacters) {
+  // Runs of one character make lines of every length around the cut, and line ends and NULs at every place.
+  const char alphabet[] = {'a', '0', '\r', '\n', '\0'};
+  std::mt19937 random(5);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    const std::size_t runs = random() % 12;
+    for (std::size_t i = 0; i < runs; ++i) text.append(random() % 5 == 0 ? 1 + random() % 420 : 1 + random() % 3,
+                                                       alphabet[random() % std::size(alphabet)]);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expect_same_reads(text);
+  }
+}
+
+#ifdef __GLIBC__
+// A read error ends the reads where fgets ends them: the reads before it are given, the one it breaks off is not.
+TEST(ListReadsTest, AReadErrorEndsTheReadsAsItEndsFgets) {
+  fixtures::TextStream failing;
+  failing.text = "- Sprite following Variables\r\n0000abcd|One|1|2\r\n" + std::string(300, 'w') +
+                 "\r\n12345678|Two|3|4\r\n0badf00d|Three";
+  for (std::size_t fail_at = 0; fail_at <= failing.text.size() + 1; ++fail_at) {
+    failing.fail_at = fail_at;
+    std::FILE* file = fixtures::open_text_stream(failing);
+    ASSERT_NE(file, nullptr);
+    const std::vector<Read> want = fgets_reads(file);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{199}, std::size_t{256},
+                                    kListBlockSize}) {
+      bool failed = false;
+      EXPECT_EQ(block_reads(file, block, &failed), want) << "fail at " << fail_at << ", block " << block;
+      // Even at the end of the text, the stream answers with an error rather than with its end.
+      EXPECT_EQ(failed, fail_at <= failing.text.size()) << "fail at " << fail_at << ", block " << block;
+    }
+    std::fclose(file);
+  }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,51 @@
+// A stdio stream over a text in memory (glibc): it counts the bytes it hands out, and can fail from a position on.
+#pragma once
+
+#ifdef __GLIBC__
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace fixtures {
+
+struct TextStream {
+  std::string text;
+  std::size_t fail_at = SIZE_MAX;  // a read from here on fails with EIO: what a bad sector mid-file gives
+  std::size_t at = 0;
+  std::size_t bytes_read = 0;
+};
+
+inline ssize_t read_text_stream(void* cookie, char* buffer, std::size_t size) {
+  auto& s = *static_cast<TextStream*>(cookie);
+  if (s.at >= s.fail_at) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t n = std::min({size, s.text.size() - s.at, s.fail_at - s.at});
+  std::memcpy(buffer, s.text.data() + s.at, n);
+  s.at += n;
+  s.bytes_read += n;
+  return static_cast<ssize_t>(n);
+}
+
+inline int seek_text_stream(void* cookie, off64_t* offset, int whence) {
+  auto& s = *static_cast<TextStream*>(cookie);
+  const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(s.at)
+                                                                   : static_cast<off64_t>(s.text.size());
+  if (base + *offset < 0 || base + *offset > static_cast<off64_t>(s.text.size())) return -1;
+  s.at = static_cast<std::size_t>(base + *offset);
+  *offset = static_cast<off64_t>(s.at);
+  return 0;
+}
+
+// Opens a read-only stream over stream, which must outlive it.
+inline std::FILE* open_text_stream(TextStream& stream) {
+  cookie_io_functions_t io{read_text_stream, nullptr, seek_text_stream, nullptr};
+  return ::fopencookie(&stream, "rb", io);
+}
+
+}  // namespace fixtures
+#endif
