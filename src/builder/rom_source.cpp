@@ -14,6 +14,8 @@
 #include "platform/deflate.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
+#include "platform/file_tail.h"
+#include "platform/zip_directory.h"
 #include "platform/zip_io.h"
 
 namespace tolvmm {
@@ -34,9 +36,11 @@ constexpr std::uint64_t kFirstMemberRead = 64u << 10;
 constexpr std::uint64_t kMostInflation = 1032;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kFlagEncrypted = 1;
-constexpr ZPOS64_T kZip64Marker = 0xFFFFFFFFu;
-constexpr unsigned kZip64ExtraId = 0x0001;
 constexpr std::size_t kExtraFieldMax = 0xFFFF;
+// The end record is looked for in the last 65535 bytes; a directory of a few members lies there too.
+constexpr std::uint64_t kDirectoryTail = 64u << 10;
+// The most of an archive's end that is read to find its first directory entry without minizip.
+constexpr std::uint64_t kLongestTail = 4u << 20;
 
 std::uint32_t rounded_size(std::uint64_t length) {
   return static_cast<std::uint32_t>((length + 3) & ~std::uint64_t{3});
@@ -142,14 +146,6 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
   return SourceResult::Opened;
 }
 
-unsigned get_u16(const unsigned char* at) { return static_cast<unsigned>(at[0]) | static_cast<unsigned>(at[1]) << 8; }
-
-ZPOS64_T get_u64(const unsigned char* at) {
-  ZPOS64_T value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
-  return value;
-}
-
 // The first member's directory entry. minizip 1.1 as some systems ship it compares the 32-bit sizes with
 // (unsigned long)-1 and so never takes the zip64 extra field on 64-bit builds: a member whose sizes only that field
 // holds (zip -fz, or any tool that always writes zip64) would seem 4 GiB long. The sizes are taken from it here.
@@ -159,24 +155,12 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
       unzGetCurrentFileInfo64(zip, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr, 0) !=
           UNZ_OK)
     return false;
-  const std::size_t length = std::min<std::size_t>(info.size_file_extra, extra.size());
-  for (std::size_t at = 0; at + 4 <= length;) {
-    const std::size_t data = at + 4;
-    const std::size_t end = data + get_u16(&extra[at + 2]);
-    if (end > length) break;
-    if (get_u16(&extra[at]) == kZip64ExtraId) {
-      // The field holds, in this order, only the sizes whose 32-bit fields are the marker.
-      std::size_t field = data;
-      for (ZPOS64_T* size : {&info.uncompressed_size, &info.compressed_size}) {
-        if (*size != kZip64Marker) continue;
-        if (field + 8 > end) break;
-        *size = get_u64(&extra[field]);
-        field += 8;
-      }
-      break;
-    }
-    at = end;
-  }
+  std::uint64_t uncompressed = info.uncompressed_size;
+  std::uint64_t compressed = info.compressed_size;
+  platform::zip64_member_sizes(extra.data(), std::min<std::size_t>(info.size_file_extra, extra.size()), uncompressed,
+                               compressed);
+  info.uncompressed_size = uncompressed;
+  info.compressed_size = compressed;
   return true;
 }
 
@@ -350,14 +334,48 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
   return platform::crc32_update(0, data + kInesHeaderSize, size - kInesHeaderSize);
 }
 
-bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
+namespace {
+
+ArchiveListing minizip_first_member(const std::string& path, std::uint64_t& size) {
   unzFile zip = nullptr;
-  if (open_zip(path, zip) != ZipOpen::Opened) return false;
+  const ZipOpen opened = open_zip(path, zip);
+  if (opened == ZipOpen::Refused) return ArchiveListing::Refused;
   unz_file_info64 info{};
-  const bool ok = first_member_info(zip, info);
-  unzClose(zip);
-  if (ok) size = info.uncompressed_size;
-  return ok;
+  const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
+  if (opened == ZipOpen::Opened) unzClose(zip);
+  if (listed) size = info.uncompressed_size;
+  return listed ? ArchiveListing::Listed : ArchiveListing::Unlisted;
+}
+
+}  // namespace
+
+bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
+  return minizip_first_member(path, size) == ArchiveListing::Listed;
+}
+
+ArchiveListing list_first_member(const std::string& path, std::uint64_t& size) {
+  int open_error = 0;
+  platform::FileTail tail;
+  std::uint64_t want = kDirectoryTail;
+  for (;;) {
+    const platform::TailRead read = platform::read_regular_file_tail(path, want, tail, open_error);
+    if (read == platform::TailRead::NotOpened) {
+      return open_error != ENOENT ? ArchiveListing::Refused : ArchiveListing::Unlisted;
+    }
+    // A file whose length cannot be taken is no archive (as minizip finds through zip_tail_io).
+    if (read == platform::TailRead::NoLength) return ArchiveListing::Unlisted;
+    const platform::FirstMember first =
+        platform::first_member_size({tail.bytes.get(), tail.length, tail.start, tail.size});
+    if (first.listing == platform::ZipListing::Listed) size = first.uncompressed_size;
+    if (first.listing != platform::ZipListing::NeedBytes) {
+      return first.listing == platform::ZipListing::Listed ? ArchiveListing::Listed : ArchiveListing::Unlisted;
+    }
+    // The directory starts before the tail (an archive of many members): the tail is read again from there. A tail
+    // that came up short, or a directory further back than kLongestTail, is left to minizip.
+    if (first.need_from >= tail.start || tail.size - first.need_from > kLongestTail) break;
+    want = tail.size - first.need_from;
+  }
+  return minizip_first_member(path, size);
 }
 
 bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
@@ -369,21 +387,16 @@ bool game_length(const std::string& rompath, const std::string& name, std::uint6
       return false;
     }
   } else {
-    unzFile zip = nullptr;
-    const ZipOpen opened = open_zip(path, zip);
-    if (opened == ZipOpen::Refused) {
+    const ArchiveListing listing = list_first_member(path, length);
+    if (listing == ArchiveListing::Refused) {
       log_message(reporter, kUnableToRead, name.c_str());
       skipped(name, SkipReason::Unreadable, reporter);
       return false;
     }
-    unz_file_info64 info{};
-    const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
-    if (opened == ZipOpen::Opened) unzClose(zip);
-    if (!listed) {
+    if (listing == ArchiveListing::Unlisted) {
       skipped(name, SkipReason::ArchiveUnlisted, reporter);
       return false;
     }
-    length = info.uncompressed_size;
   }
   if (length > kCartridgeBytes) {
     log_message(reporter, kTooLarge, name.c_str());

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "platform/file_open.h"
+#include "platform/file_tail.h"
 
 namespace tolvmm::platform {
 namespace {
@@ -19,22 +19,24 @@ std::FILE* stream_of(voidpf stream) { return static_cast<std::FILE*>(stream); }
 voidpf ZCALLBACK open_stream(voidpf opaque, const void* filename, int mode) {
   if (filename == nullptr) return nullptr;
   const char* name = static_cast<const char*>(filename);
-  errno = 0;
+  int error = 0;
   std::FILE* file = nullptr;
   // An archive is read only from a regular file: a FIFO or a device in its place must not block the run, and is
   // refused as a file the system will not open is.
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
-    file = open_regular_file(name);
-  } else if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
-    file = open_file(name, "r+b");
-  } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
-    file = open_file(name, "wb");
+    file = open_for_reading(name, error);
   } else {
-    return nullptr;
+    errno = 0;
+    if ((mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
+      file = open_file(name, "r+b");
+    } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
+      file = open_file(name, "wb");
+    } else {
+      return nullptr;
+    }
+    error = file != nullptr ? 0 : (errno != 0 ? errno : EIO);
   }
-  if (int* open_error = static_cast<int*>(opaque); open_error != nullptr) {
-    *open_error = file != nullptr ? 0 : (errno != 0 ? errno : EIO);
-  }
+  if (int* open_error = static_cast<int*>(opaque); open_error != nullptr) *open_error = error;
   return file;
 }
 
@@ -46,14 +48,10 @@ uLong ZCALLBACK write_stream(voidpf, voidpf stream, const void* buf, uLong size)
   return static_cast<uLong>(std::fwrite(buf, 1, size, stream_of(stream)));
 }
 
-// Archives beyond 2 GiB need 64-bit positions, which C streams reach under a different name on each system.
+// Archives beyond 2 GiB need 64-bit positions.
 ZPOS64_T ZCALLBACK tell_stream(voidpf, voidpf stream) {
-#ifdef _WIN32
-  const long long at = ::_ftelli64(stream_of(stream));
-#else
-  const off_t at = ::ftello(stream_of(stream));
-#endif
-  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+  const std::uint64_t at = file_position(stream_of(stream));
+  return at == UINT64_MAX ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
 }
 
 long ZCALLBACK seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
@@ -70,11 +68,7 @@ long ZCALLBACK seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     default:
       return -1;
   }
-#ifdef _WIN32
-  return ::_fseeki64(stream_of(stream), static_cast<long long>(offset), whence) == 0 ? 0 : -1;
-#else
-  return ::fseeko(stream_of(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
-#endif
+  return seek_file(stream_of(stream), offset, whence);
 }
 
 int ZCALLBACK close_stream(voidpf, voidpf stream) { return std::fclose(stream_of(stream)); }
@@ -95,11 +89,9 @@ constexpr std::uint64_t kTailSize = 72 * 1024;
 
 struct TailStream {
   std::FILE* file = nullptr;
-  std::uint64_t size = 0;
+  FileTail tail;
   std::uint64_t at = 0;       // minizip's position
   std::uint64_t file_at = 0;  // the stream's own, for reads before the tail
-  std::uint64_t tail_start = 0;
-  std::vector<unsigned char> tail;
   bool failed = false;
 };
 
@@ -121,38 +113,23 @@ voidpf ZCALLBACK open_tail(voidpf opaque, const void* filename, int mode) {
     return nullptr;
   }
   tail->file = file;
-  // A file whose length cannot be taken (a pipe, say) is no archive minizip could read either.
-  const ZPOS64_T size = seek_stream(nullptr, file, 0, ZLIB_FILEFUNC_SEEK_END) == 0 ? tell_stream(nullptr, file)
-                                                                                   : static_cast<ZPOS64_T>(-1);
-  if (size == static_cast<ZPOS64_T>(-1)) {
+  // A file whose length cannot be taken (a pipe, say) is no archive minizip could read either. Should less arrive
+  // than the length promised, the rest is read from the file as it is asked for.
+  if (!read_file_tail(file, kTailSize, tail->tail)) {
     close_tail(tail);
     return nullptr;
   }
-  tail->size = size;
-  tail->tail_start = size > kTailSize ? size - kTailSize : 0;
-  if (seek_stream(nullptr, file, tail->tail_start, ZLIB_FILEFUNC_SEEK_SET) != 0) {
-    close_tail(tail);
-    return nullptr;
-  }
-  try {
-    tail->tail.resize(static_cast<std::size_t>(size - tail->tail_start));
-  } catch (const std::bad_alloc&) {
-    close_tail(tail);
-    return nullptr;
-  }
-  // Should less arrive than the length promised, the rest is read from the file as it is asked for.
-  tail->tail.resize(std::fread(tail->tail.data(), 1, tail->tail.size(), file));
-  tail->file_at = tail->tail_start + tail->tail.size();
+  tail->file_at = tail->tail.start + tail->tail.length;
   return tail;
 }
 
 uLong ZCALLBACK read_tail(voidpf, voidpf stream, void* buf, uLong size) {
   TailStream& t = *tail_of(stream);
-  const std::uint64_t tail_end = t.tail_start + t.tail.size();
+  const std::uint64_t tail_end = t.tail.start + t.tail.length;
   // Within the tail, or from it to the end of a file that the tail holds whole.
-  if (t.at >= t.tail_start && (t.at + size <= tail_end || tail_end == t.size)) {
+  if (t.at >= t.tail.start && (t.at + size <= tail_end || tail_end == t.tail.size)) {
     const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(size, tail_end - std::min(t.at, tail_end)));
-    if (got > 0) std::memcpy(buf, t.tail.data() + (t.at - t.tail_start), got);
+    if (got > 0) std::memcpy(buf, t.tail.bytes.get() + (t.at - t.tail.start), got);
     t.at += got;
     return static_cast<uLong>(got);
   }
@@ -184,7 +161,7 @@ long ZCALLBACK seek_tail(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
       t.at += offset;
       return 0;
     case ZLIB_FILEFUNC_SEEK_END:
-      t.at = t.size + offset;
+      t.at = t.tail.size + offset;
       return 0;
     default:
       return -1;

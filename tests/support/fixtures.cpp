@@ -190,8 +190,6 @@ std::string crc_hex_after_header(const Bytes& image) {
   return hex;
 }
 
-namespace {
-
 void put16(Bytes& b, unsigned v) {
   b.push_back(static_cast<unsigned char>(v));
   b.push_back(static_cast<unsigned char>(v >> 8));
@@ -206,6 +204,8 @@ void put64(Bytes& b, std::uint64_t v) {
   put32(b, static_cast<std::uint32_t>(v));
   put32(b, static_cast<std::uint32_t>(v >> 32));
 }
+
+namespace {
 
 Bytes deflate_raw(const Bytes& data) {
   z_stream z{};

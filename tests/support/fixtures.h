@@ -28,6 +28,11 @@ class TempDir {
 };
 
 void write_file(const std::string& path, const Bytes& bytes);
+
+// Little-endian numbers appended to b, as archives hold them.
+void put16(Bytes& b, unsigned v);
+void put32(Bytes& b, std::uint32_t v);
+void put64(Bytes& b, std::uint64_t v);
 void write_text(const std::string& path, const std::string& text);
 Bytes read_file(const std::string& path);
 std::string read_text(const std::string& path);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/crafted_zips.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 
@@ -265,6 +266,51 @@ TEST_F(RomSourceTest, ArchivesReadTheSameWhereverTheirDirectoryLies) {
   EXPECT_EQ(log_text(), "");
 }
 
+// Check Size reads the directory's end and first entry from the archive's tail itself; minizip, which the reader
+// opens archives with, must list each the same.
+TEST_F(RomSourceTest, CraftedArchivesAreListedTheSameWithAndWithoutMinizip) {
+  const std::string path = dir.file("crafted.zip");
+  for (const fixtures::CraftedZip& z : fixtures::crafted_zips()) {
+    SCOPED_TRACE(z.what);
+    fixtures::write_file(path, z.bytes);
+    std::uint64_t by_minizip = 0;
+    const bool minizip_listed = archive_first_member_size(path, by_minizip);
+    EXPECT_EQ(minizip_listed, z.listed.has_value());
+    if (minizip_listed && z.listed) {
+      EXPECT_EQ(by_minizip, *z.listed);
+    }
+    // Where minizip makes up bytes past the end of the file, the sound answer is given instead.
+    const std::optional<std::uint64_t> want =
+        z.past_end ? z.sound : (minizip_listed ? std::optional<std::uint64_t>(by_minizip) : std::nullopt);
+    std::uint64_t by_tail = 0;
+    const ArchiveListing listing = list_first_member(path, by_tail);
+    EXPECT_EQ(listing, want ? ArchiveListing::Listed : ArchiveListing::Unlisted);
+    if (listing == ArchiveListing::Listed && want) {
+      EXPECT_EQ(by_tail, *want);
+    }
+  }
+}
+
+TEST_F(RomSourceTest, CheckSizePassesOverWhatTheReaderPassesOverAndSaysWhatItSays) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  fixtures::make_dir(dir.file("folder.zip"));
+  ASSERT_EQ(::symlink(dir.file("gone.zip").c_str(), dir.file("dangling.zip").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.zip").c_str()), 0);
+  fixtures::write_file(dir.file("text.zip"), Bytes(100, 'x'));
+  for (const char* name : {"fifo.zip", "folder.zip", "dangling.zip", "missing.zip", "zero.zip", "text.zip"}) {
+    SCOPED_TRACE(name);
+    const fixtures::ChildResult child = open_in_child(rompath, name);
+    ASSERT_FALSE(child.hung);
+    ASSERT_EQ(child.status, as_status(SourceResult::Skipped));
+    clear_log();
+    reporter.events.clear();
+    std::uint64_t length = 0;
+    EXPECT_FALSE(game_length(rompath, name, length, reporter));
+    EXPECT_EQ(log_text(), child.log);
+    ASSERT_EQ(reporter.events.size(), 1u);
+  }
+}
+
 TEST_F(RomSourceTest, ArchiveWhoseFirstMemberIsTextOpens) {
   const std::string text = "Read me first.\r\n";
   fixtures::make_zip(dir.file("docs.zip"), {{"readme.txt", Bytes(text.begin(), text.end())},
@@ -454,9 +500,11 @@ TEST_F(RomSourceTest, ArchiveTheSystemRefusesToOpenIsSkippedWithOneMessage) {
     close_source(source);
     std::uint64_t size = 0;
     text += archive_first_member_size(dir.file("locked.zip"), size) ? "locked listed\n" : "locked not listed\n";
+    text += game_length(rompath, "locked.zip", size, reporter) ? "locked counted\n" : "locked not counted\n";
     return text + log_text();
   });
-  EXPECT_EQ(seen, "locked skipped\nopen opened\nlocked not listed\nUnable to read locked.zip, skipping\r\n");
+  EXPECT_EQ(seen, "locked skipped\nopen opened\nlocked not listed\nlocked not counted\n"
+                  "Unable to read locked.zip, skipping\r\nUnable to read locked.zip, skipping\r\n");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
