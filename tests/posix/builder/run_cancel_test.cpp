@@ -38,7 +38,7 @@ class RunCancelTest : public RunFolderTest {
     fixtures::write_text(settings.varsfile, "- Sprite following Variables\r\n");
     fixtures::make_dir(dir.file("out"));
     fixtures::write_file(settings.tolvane, fixtures::make_bytes(1001, 9));
-    for (int i = 0; i < 3; ++i) {
+    for (std::uint32_t i = 0; i < 3; ++i) {
       fixtures::write_file(roms + "/game " + std::to_string(i) + ".nes", fixtures::make_ines(0, 1, 1, 10 + i));
     }
     // 64 banks of 16 KiB: a game of hundreds of chunks.

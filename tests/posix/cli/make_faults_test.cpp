@@ -90,16 +90,16 @@ TEST_F(MakeFaultsTest, AMissingEmulatorKeepsTheEarlierRom) {
 
 TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {
   // Several runs at once, each on a folder of its own whose archives hold different games.
-  constexpr int kRuns = 6;
+  constexpr std::size_t kRuns = 6;
   std::vector<std::unique_ptr<TempDir>> folders;
   std::vector<Bytes> images;
-  for (int i = 0; i < kRuns; ++i) {
+  for (std::size_t i = 0; i < kRuns; ++i) {
     folders.push_back(std::make_unique<TempDir>());
-    images.push_back(fixtures::make_ines(0, 4 + i, 1, 100 + static_cast<std::uint32_t>(i)));
+    images.push_back(fixtures::make_ines(0, 4 + static_cast<int>(i), 1, 100 + static_cast<std::uint32_t>(i)));
     fixtures::make_zip(folders.back()->file("game.zip"), {{"game.nes", images.back()}});
   }
   std::vector<std::future<fixtures::CliResult>> runs;
-  for (int i = 0; i < kRuns; ++i) {
+  for (std::size_t i = 0; i < kRuns; ++i) {
     runs.push_back(std::async(std::launch::async, [&, i] {
       return fixtures::run_cli({"make", "--ini", dir.file("empty.ini"), "--roms", folders[i]->path(), "--emulator",
                                 dir.file("emu.gba"), "--out", folders[i]->file("menu.gba"), "--no-use-vars",
@@ -107,11 +107,11 @@ TEST_F(MakeFaultsTest, ParallelRunsWithArchivesEachGetTheirOwnGames) {
     }));
   }
   const Bytes emulator = fixtures::read_file(dir.file("emu.gba"));
-  for (int i = 0; i < kRuns; ++i) {
+  for (std::size_t i = 0; i < kRuns; ++i) {
     EXPECT_EQ(runs[i].get().status, 0);
     const Bytes rom = fixtures::read_file(folders[i]->file("menu.gba"));
     ASSERT_EQ(rom.size(), emulator.size() + 48 + images[i].size()) << i;
-    EXPECT_TRUE(std::equal(images[i].begin(), images[i].end(), rom.begin() + emulator.size() + 48)) << i;
+    EXPECT_TRUE(std::equal(images[i].begin(), images[i].end(), rom.begin() + static_cast<std::ptrdiff_t>(emulator.size() + 48))) << i;
   }
 }
 

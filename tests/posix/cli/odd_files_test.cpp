@@ -37,7 +37,7 @@ constexpr int kRunSeconds = 60;
 std::vector<std::string> open_fds() { return fixtures::list_names("/proc/self/fd"); }
 
 void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // An image that deflates and bzip2 compresses well (zip tools store what does not shrink).
@@ -395,7 +395,7 @@ TEST_F(OddFilesTest, ArchivesThatCannotBeReadWholeAreSkippedAndTheRunGoesOn) {
   // A zip64 member, stored, with bytes changed: only a check of the whole member's CRC can notice.
   ASSERT_EQ(fixtures::run_shell("zip -q -j -0 -fz " + fixtures::shell_word(dir.file("z64.zip")) + " " + staged), 0);
   Bytes z64 = fixtures::read_file(dir.file("z64.zip"));
-  const std::size_t z64_data = 30 + (z64[26] | z64[27] << 8) + (z64[28] | z64[29] << 8);
+  const std::size_t z64_data = 30 + static_cast<std::size_t>(z64[26] | z64[27] << 8) + static_cast<std::size_t>(z64[28] | z64[29] << 8);
   for (std::size_t i = 0; i < 8; ++i) z64[z64_data + 1000 + i] ^= 0x5A;
   struct Case {
     const char* label;
@@ -596,7 +596,8 @@ TEST_F(FullDiskTest, RunningOutOfSpaceEndsTheRunAndKeepsTheEarlierRom) {
     SCOPED_TRACE(c.label);
     for (int i = 0; i < 3; ++i) std::remove((roms + "/g" + std::to_string(i) + ".nes").c_str());
     for (int i = 0; i < c.games; ++i)
-      fixtures::write_file(roms + "/g" + std::to_string(i) + ".nes", fixtures::make_ines(0, 8, 0, 30 + i));
+      fixtures::write_file(roms + "/g" + std::to_string(i) + ".nes",
+                           fixtures::make_ines(0, 8, 0, 30 + static_cast<std::uint32_t>(i)));
     Options run;
     run.pad = c.pad;
     const Outcome o = run_full(run);
