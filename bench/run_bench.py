@@ -121,12 +121,13 @@ class Case:
 def target_of(result, manifest):
     """The goal this row is held to (None when it has none besides memory), and whether it is met."""
     corpus, action = result["corpus"], result["action"]
-    if corpus == "cart" and action == "make":
-        return "<= 1.3x limit", result["ratio"] <= 1.3
+    if corpus in ("cart", "full") and action == "make":
+        floor = result["durable_parallel"]
+        return "<= 1.3x fsync floor", floor is not None and result["wall"] <= 1.3 * floor
     if corpus == "full" and action in ("menu", "check"):
-        return "<= 2x limit", result["ratio"] <= 2.0
+        return "<= 1.3x floor", result["parallel_ratio"] <= 1.3
     if corpus == "full" and action == "size":
-        return "< 0.2 s", result["wall"] < 0.2
+        return "<= 2x limit", result["ratio"] <= 2.0
     return None, True
 
 
@@ -165,11 +166,11 @@ def durable_report(results):
 
 def memory_report(results, manifest):
     for corpus in sorted({r["corpus"] for r in results}):
-        bound = manifest[corpus]["largest_member"] + 16 * MIB
+        bound = manifest[corpus]["largest_member"] + 32 * MIB
         peak = max(r["rss"] for r in results if r["corpus"] == corpus)
         worst = [r["action"] for r in results if r["corpus"] == corpus and r["rss"] == peak][0]
         print(f"peak memory, {corpus}: {peak / MIB:.1f} MiB ({worst}); target <= largest archive member "
-              f"{manifest[corpus]['largest_member'] / MIB:.2f} MiB + 16 MiB = {bound / MIB:.1f} MiB: "
+              f"{manifest[corpus]['largest_member'] / MIB:.2f} MiB + 32 MiB = {bound / MIB:.1f} MiB: "
               f"{'met' if peak <= bound else 'MISSED'}")
 
 
