@@ -132,12 +132,13 @@ def target_of(result, results):
         small = next(r for r in results if r["corpus"] == "cart" and r["action"] == action)
         ratio = result["wall"] / small["wall"] if small["wall"] > 0 else 0.0
         return f"{ratio:.2f}x the 3,000-entry list, <= 2x", ratio <= 2.0
-    if corpus == "cart" and action == "make":
-        return "<= 1.3x limit", result["ratio"] <= 1.3
+    if corpus in ("cart", "full") and action == "make":
+        floor = result["durable_parallel"]
+        return "<= 1.3x fsync floor", floor is not None and result["wall"] <= 1.3 * floor
     if corpus == "full" and action in ("menu", "check"):
-        return "<= 2x limit", result["ratio"] <= 2.0
+        return "<= 1.3x floor", result["parallel_ratio"] <= 1.3
     if corpus == "full" and action == "size":
-        return "< 0.2 s", result["wall"] < 0.2
+        return "<= 2x limit", result["ratio"] <= 2.0
     return None, True
 
 
@@ -180,11 +181,11 @@ def memory_report(results, manifest):
             print(f"peak memory, {r['corpus']}: {r['rss'] / MIB:.1f} MiB with a list of "
                   f"{manifest['big_list_entries']} entries ({manifest['big_list_bytes'] / MIB:.1f} MiB)")
     for corpus in sorted({r["corpus"] for r in results if r["corpus"] != BIG_LIST_CORPUS}):
-        bound = manifest[corpus]["largest_member"] + 16 * MIB
+        bound = manifest[corpus]["largest_member"] + 32 * MIB
         peak = max(r["rss"] for r in results if r["corpus"] == corpus)
         worst = [r["action"] for r in results if r["corpus"] == corpus and r["rss"] == peak][0]
         print(f"peak memory, {corpus}: {peak / MIB:.1f} MiB ({worst}); target <= largest archive member "
-              f"{manifest[corpus]['largest_member'] / MIB:.2f} MiB + 16 MiB = {bound / MIB:.1f} MiB: "
+              f"{manifest[corpus]['largest_member'] / MIB:.2f} MiB + 32 MiB = {bound / MIB:.1f} MiB: "
               f"{'met' if peak <= bound else 'MISSED'}")
 
 

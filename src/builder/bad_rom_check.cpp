@@ -1,6 +1,8 @@
 // Check Bad: each game looked up by name and tested for unknown, bad or over dumps and unsupported mappers.
 #include "builder/bad_rom_check.h"
 
+#include <utility>
+
 #include "builder/menu_pass.h"
 #include "builder/messages.h"
 #include "database/mappers.h"
@@ -61,7 +63,8 @@ bool CheckPass::game(Run& run, VarsList& list, const std::string& name, OpenedGa
     log_message(run.reporter, kMapper, file, shown, game.mapper);
     alert(AlertKind::UnsupportedMapper);
   }
-  close_source(game.source);
+  // Back to the frame, which closes it and keeps its buffer for a later game.
+  ahead.source = std::move(game.source);
   return true;
 }
 

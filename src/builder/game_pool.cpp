@@ -9,15 +9,39 @@
 
 namespace tolvmm {
 
+namespace {
+
+constexpr std::size_t kNoSpare = static_cast<std::size_t>(-1);
+// A spare serves a reading that needs no less than its room and not much less: one far larger would hold the budget's
+// room for bytes that never arrive.
+constexpr std::uint64_t kSpareSlack = 64u << 10;
+// Spares kept at most, however small: a spare is looked for among them all at each admission.
+constexpr std::size_t kMostSpares = 64;
+// The part of the budget (one in this many bytes) that spares keep against the games being admitted.
+constexpr std::uint64_t kSpareShare = 4;
+constexpr std::uint64_t kMostClaim = std::uint64_t{1} << 60;
+
+bool spare_fits(std::uint64_t room, std::uint64_t want) { return room >= want && room <= 2 * want + kSpareSlack; }
+
+}  // namespace
+
 unsigned default_jobs() { return platform::usable_cpus(); }
+
+std::uint64_t budget_for(unsigned workers) {
+  constexpr std::uint64_t kMost = std::uint64_t{16} << 20;
+  constexpr std::uint64_t kBeside = std::uint64_t{24} << 20;
+  constexpr std::uint64_t kPerWorker = std::uint64_t{256} << 10;
+  return std::min(kMost, kBeside - std::min(workers, kMostWorkers) * kPerWorker);
+}
 
 GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
     : count_(count), limits_(limits), open_(std::move(open)) {
   if (limits_.workers == 0) return;
   passed_.assign(count_, 0);
   reserved_.assign(count_, 0);
+  packed_reserved_.assign(count_, 0);
   ready_.resize(count_);
-  const std::size_t wanted = std::min<std::size_t>(limits_.workers, count_);
+  const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
   admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
@@ -56,6 +80,12 @@ bool GamePool::take(OpenedGame& game) {
     return true;
   }
   std::unique_lock<std::mutex> lock(mutex_);
+  // The game taken before is let go of now, if its buffer did not come back first.
+  if (consumer_held_ > 0) {
+    in_flight_ -= consumer_held_;
+    consumer_held_ = 0;
+    wake_next_admission();
+  }
   if (next_take_ >= count_) return false;
   const std::size_t index = next_take_;
   consumer_waiting_ = true;
@@ -64,10 +94,10 @@ bool GamePool::take(OpenedGame& game) {
   if (stopping_) return false;
   game = std::move(*ready_[index]);
   ready_[index].reset();
-  in_flight_ -= reserved_[index];
+  // Its bytes stay counted while the consumer holds them: they come back as a spare (give_back).
+  consumer_held_ = reserved_[index];
   ++next_take_;
   if (claim_waiting_ > 0) claim_wake_.notify_one();
-  if (reserved_[index] > 0) wake_next_admission();
   return true;
 }
 
@@ -84,7 +114,11 @@ void GamePool::work() {
     lock.unlock();
 
     auto game = std::make_unique<OpenedGame>();
-    const ReadAdmission admission = [this, index](std::uint64_t bytes) { return admit(index, bytes); };
+    ReadAdmission admission;
+    admission.admit = [this, index](const ReadRequest& request, ReadBuffers& buffers) {
+      return admit(index, request, buffers);
+    };
+    admission.release = [this, index](ImageBytes& packed) { release(index, packed); };
     open_(index, admission, *game);
 
     lock.lock();
@@ -95,18 +129,116 @@ void GamePool::work() {
   }
 }
 
-bool GamePool::admit(std::size_t index, std::uint64_t bytes) {
+bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers) {
+  // Spares dropped for the room are freed once the lock is let go of.
+  std::vector<ImageBytes> dropped;
   std::unique_lock<std::mutex> lock(mutex_);
   ++admit_waiting_;
+  Plan chosen{kNoSpare, kNoSpare};
+  // The spares left are freed as the room is needed, but for a share of the budget: with a few of all sizes at hand,
+  // most games find one that serves them.
   admit_wake_[index % admit_wake_.size()].wait(lock, [&] {
-    return stopping_ || (next_admit_ == index && (in_flight_ + bytes <= limits_.budget || in_flight_ == 0));
+    if (stopping_ || next_admit_ != index) return stopping_;
+    chosen = plan(request);
+    const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
+    const std::uint64_t taken = (chosen.image_spare != kNoSpare ? chosen.image_bytes : 0) +
+                                (chosen.packed_spare != kNoSpare ? chosen.packed_bytes : 0);
+    const std::uint64_t kept = std::min(spare_bytes_ - taken, limits_.budget / kSpareShare);
+    return in_flight_ + bytes + kept <= limits_.budget || in_flight_ == 0;
   });
   --admit_waiting_;
   if (stopping_) return false;
+  const auto take_spare = [this](std::size_t at, ImageBytes& into) {
+    if (at == kNoSpare) return;
+    spare_bytes_ -= spares_[at].capacity();
+    into = std::move(spares_[at]);
+    spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  // The later one first, so that the earlier stays where it was.
+  const bool image_later =
+      chosen.packed_spare == kNoSpare || (chosen.image_spare != kNoSpare && chosen.image_spare > chosen.packed_spare);
+  if (image_later) {
+    take_spare(chosen.image_spare, buffers.image);
+    take_spare(chosen.packed_spare, buffers.packed);
+  } else {
+    take_spare(chosen.packed_spare, buffers.packed);
+    take_spare(chosen.image_spare, buffers.image);
+  }
+  const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
   in_flight_ += bytes;
   reserved_[index] = bytes;
+  packed_reserved_[index] = chosen.packed_bytes;
+  drop_spares(dropped);
   pass_admission(index);
   return true;
+}
+
+void GamePool::release(std::size_t index, ImageBytes& packed) {
+  std::vector<ImageBytes> dropped;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  in_flight_ -= packed_reserved_[index];
+  reserved_[index] -= packed_reserved_[index];
+  const bool freed = packed_reserved_[index] > 0;
+  packed_reserved_[index] = 0;
+  keep(packed, dropped);
+  if (freed) wake_next_admission();
+}
+
+void GamePool::give_back(ImageBytes buffer) {
+  if (threads_.empty()) return;
+  std::vector<ImageBytes> dropped;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  in_flight_ -= consumer_held_;
+  const bool freed = consumer_held_ > 0;
+  consumer_held_ = 0;
+  keep(buffer, dropped);
+  if (freed) wake_next_admission();
+}
+
+// Called with the lock held.
+GamePool::Plan GamePool::plan(const ReadRequest& request) const {
+  Plan p{kNoSpare, kNoSpare};
+  p.image_spare = best_spare(request.image, kNoSpare);
+  p.packed_spare = best_spare(request.packed, p.image_spare);
+  // Claims beyond any file are held to a length whose sums cannot wrap: such a game is admitted alone.
+  const auto bytes_of = [this](std::size_t spare, std::uint64_t want) {
+    return spare != kNoSpare ? spares_[spare].capacity() : std::min(want, kMostClaim);
+  };
+  p.image_bytes = bytes_of(p.image_spare, request.image);
+  p.packed_bytes = bytes_of(p.packed_spare, request.packed);
+  return p;
+}
+
+// Called with the lock held: the spare with the least room that serves want, other than other; kNoSpare for none.
+std::size_t GamePool::best_spare(std::uint64_t want, std::size_t other) const {
+  std::size_t best = kNoSpare;
+  if (want == 0) return best;
+  for (std::size_t i = 0; i < spares_.size(); ++i) {
+    if (i == other || !spare_fits(spares_[i].capacity(), want)) continue;
+    if (best == kNoSpare || spares_[i].capacity() < spares_[best].capacity()) best = i;
+  }
+  return best;
+}
+
+// Called with the lock held: buffer becomes the newest spare, the oldest making way for it while the budget has no
+// room (the one no game has found a use for the longest); one the budget has no room for at all goes to dropped. What
+// goes to dropped is for the caller to free once the lock is let go of.
+void GamePool::keep(ImageBytes& buffer, std::vector<ImageBytes>& dropped) {
+  const std::uint64_t room = buffer.capacity();
+  if (room == 0) return;
+  buffer.clear();
+  spare_bytes_ += room;
+  spares_.push_back(std::move(buffer));
+  drop_spares(dropped);
+}
+
+// Called with the lock held: the oldest spares go to dropped until they fit the budget beside the games in flight.
+void GamePool::drop_spares(std::vector<ImageBytes>& dropped) {
+  while (!spares_.empty() && (spares_.size() > kMostSpares || in_flight_ + spare_bytes_ > limits_.budget)) {
+    spare_bytes_ -= spares_.front().capacity();
+    dropped.push_back(std::move(spares_.front()));
+    spares_.pop_front();
+  }
 }
 
 // Called with the lock held.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,22 +25,36 @@ struct OpenedGame {
 };
 
 // Opens the game at index into game; runs on a worker thread, so it touches nothing but its own arguments and what
-// no one changes during the walk. admit is handed to open_source.
+// no one changes during the walk. admit is handed to open_source: it is empty when the game is opened at its turn.
 using OpenGame = std::function<void(std::size_t index, const ReadAdmission& admit, OpenedGame& game)>;
 
+// Worker threads a pool starts at most, however many it is asked for: beyond these the one consumer cannot take games
+// any faster, and each worker holds memory of its own (its stack, its heap's small buffers, the archive it reads).
+inline constexpr unsigned kMostWorkers = 64;
+
 struct PoolLimits {
-  // Worker threads; 0 opens each game when it is taken, on the consumer's thread, as a run without a pool does.
+  // Worker threads (at most kMostWorkers); 0 opens each game when it is taken, on the consumer's thread, as a run
+  // without a pool does.
   unsigned workers = 0;
-  // Bytes of games admitted ahead and not yet taken. A game that does not fit waits until the games before it are
-  // taken; one larger than the budget is admitted alone, so the bytes held never pass the budget plus the game the
-  // consumer holds, or the one game admitted alone.
+  // Bytes held for games: every buffer of a game admitted and not yet let go of by the consumer (its image, the
+  // compressed bytes it is inflated from until they are, per_game), and the spare buffers kept for the games after.
+  // A game that does not fit waits until the games before it are let go of; one larger than the budget is admitted
+  // alone, so the bytes held never pass the budget, or the one game admitted alone and the one the consumer holds.
+  // See budget_for for a run's.
   std::uint64_t budget = std::uint64_t{16} << 20;
+  // Bytes each admitted game holds besides its buffers (the copies a source keeps of its first bytes).
+  std::uint64_t per_game = 0;
   // Games opened ahead and not yet taken, whatever their size: a loose game may hold its file open.
   std::size_t most_ahead = 256;
 };
 
 // The number of worker threads a run uses unless told otherwise: one per core the process may run on, at least one.
 unsigned default_jobs();
+
+// The budget of a run with this many workers. Besides it, a run holds a few MiB of its own (the program, the list's
+// index, the output's buffer), the game the consumer writes, and what each worker holds of its own: the more workers,
+// the smaller the budget, so that the whole process stays within the largest game and 32 MiB whatever their number.
+std::uint64_t budget_for(unsigned workers);
 
 // Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. Games are
 // admitted to their reading in index order too, so a game that waits for room holds back only the games after it.
@@ -54,13 +69,30 @@ class GamePool {
   // The game of the next index; false when every game has been taken or the pool was stopped. game is overwritten:
   // pass one that holds nothing open.
   bool take(OpenedGame& game);
+  // The image buffer of the game taken last, once the consumer is done with it: the game's bytes are let go of, and
+  // the buffer is kept for a later game's reading while the budget has room for it, freed otherwise. Called by the
+  // consumer; a game whose buffer does not come back is let go of at the next take.
+  void give_back(ImageBytes buffer);
   // No worker starts another game, and a reading waiting for admission is refused; take then returns false. Called
   // by the consumer (from its own thread).
   void stop();
 
  private:
+  // The spares a request would take, and the bytes it would be admitted with.
+  struct Plan {
+    std::size_t image_spare;
+    std::size_t packed_spare;
+    std::uint64_t image_bytes = 0;
+    std::uint64_t packed_bytes = 0;
+  };
+
   void work();
-  bool admit(std::size_t index, std::uint64_t bytes);
+  bool admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers);
+  void release(std::size_t index, ImageBytes& packed);
+  Plan plan(const ReadRequest& request) const;
+  std::size_t best_spare(std::uint64_t want, std::size_t other) const;
+  void keep(ImageBytes& buffer, std::vector<ImageBytes>& dropped);
+  void drop_spares(std::vector<ImageBytes>& dropped);
   void pass_admission(std::size_t index);
   void wake_next_admission();
 
@@ -83,9 +115,15 @@ class GamePool {
   std::size_t next_claim_ = 0;  // the next index a worker takes up
   std::size_t next_take_ = 0;   // the next index the consumer takes
   std::size_t next_admit_ = 0;  // the lowest index not yet past its admission
-  std::uint64_t in_flight_ = 0;  // bytes admitted and not yet taken
+  std::uint64_t in_flight_ = 0;  // bytes admitted and not yet let go of by the consumer
+  std::uint64_t consumer_held_ = 0;  // the part of them of the game the consumer took last
+  // Buffers handed back, oldest first, each empty with its room; spare_bytes_ is their room together. in_flight_ and
+  // spare_bytes_ together stay within the budget, but for a game admitted alone.
+  std::deque<ImageBytes> spares_;
+  std::uint64_t spare_bytes_ = 0;
   std::vector<char> passed_;                          // per index: past its admission (admitted, or opened without)
   std::vector<std::uint64_t> reserved_;               // per index: the bytes it was admitted with
+  std::vector<std::uint64_t> packed_reserved_;        // per index: the part of them for its compressed bytes
   std::vector<std::unique_ptr<OpenedGame>> ready_;    // per index: opened, not yet taken
   std::vector<std::thread> threads_;
 };

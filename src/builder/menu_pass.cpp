@@ -117,7 +117,8 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   } else {
     run.reporter.game_skipped(name, SkipReason::NotInes);
   }
-  close_source(game.source);
+  // Back to the frame, which closes it and keeps its buffer for a later game.
+  ahead.source = std::move(game.source);
   return ok;
 }
 

@@ -90,9 +90,10 @@ SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source,
   // a file, or one of unknown length, is read on in larger steps.
   std::uint64_t step = std::min<std::uint64_t>(known, kCartridgeBytes) + 1;
   try {
-    source.member.reserve(static_cast<std::size_t>(step));
     while (total <= kCartridgeBytes) {
       step = std::min(step, kCartridgeBytes + 1 - total);
+      // Grown to what the next read needs and no more: the room a buffer holds is what it was admitted with.
+      if (total + step > source.member.capacity()) source.member.reserve(static_cast<std::size_t>(total + step));
       source.member.resize(static_cast<std::size_t>(total + step));
       const std::size_t got = std::fread(source.member.data() + total, 1, static_cast<std::size_t>(step), file);
       total += got;
@@ -134,10 +135,15 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
     std::fclose(file);
     return skip_too_large(source, reporter);
   }
-  // A length the system does not give is taken as the most a game may have.
-  if (admit && !admit(has_length ? known : kCartridgeBytes)) {
-    std::fclose(file);
-    return refused(source);
+  // A length the system does not give is taken as the most a game may have; the reading holds one byte more, which
+  // shows a file that has grown since.
+  if (admit.admit) {
+    ReadBuffers buffers;
+    if (!admit.admit(ReadRequest{(has_length ? known : kCartridgeBytes) + 1, 0}, buffers)) {
+      std::fclose(file);
+      return refused(source);
+    }
+    source.member = std::move(buffers.image);
   }
   const SourceResult read = read_whole(file, has_length ? known : 0, source, reporter);
   if (read != SourceResult::Opened) return read;
@@ -149,9 +155,14 @@ SourceResult open_loose(const std::string& path, RomSource& source, Reporter& re
 // The first member's directory entry. minizip 1.1 as some systems ship it compares the 32-bit sizes with
 // (unsigned long)-1 and so never takes the zip64 extra field on 64-bit builds: a member whose sizes only that field
 // holds (zip -fz, or any tool that always writes zip64) would seem 4 GiB long. The sizes are taken from it here.
+// The extra field is read at the length the entry gives it, mostly a few bytes, and not into a buffer of the most it
+// could have.
 bool first_member_info(unzFile zip, unz_file_info64& info) {
-  std::vector<unsigned char> extra(kExtraFieldMax);
   if (unzGoToFirstFile(zip) != UNZ_OK ||
+      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  std::vector<unsigned char> extra(std::min<std::size_t>(info.size_file_extra, kExtraFieldMax));
+  if (!extra.empty() &&
       unzGetCurrentFileInfo64(zip, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr, 0) !=
           UNZ_OK)
     return false;
@@ -165,7 +176,8 @@ bool first_member_info(unzFile zip, unz_file_info64& info) {
 }
 
 // Reads up to want bytes of the current member, as minizip hands them out, onto the end of into; false when minizip
-// reports a failure. Memory grows with the bytes that really arrive, never with a claim.
+// reports a failure. Memory grows with the bytes that really arrive, never with a claim, and to no more than they
+// need: a buffer that is handed on holds no room it was not admitted with.
 bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
   const std::size_t start = into.size();
   std::uint64_t total = 0;
@@ -174,7 +186,9 @@ bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
   while (total < want) {
     const unsigned step = static_cast<unsigned>(std::min(want - total, ask));
     ask = std::min<std::uint64_t>(ask * 2, kMemberReadStep);
-    into.resize(start + static_cast<std::size_t>(total) + step);
+    const std::size_t grown = start + static_cast<std::size_t>(total) + step;
+    if (grown > into.capacity()) into.reserve(grown);
+    into.resize(grown);
     const int got = unzReadCurrentFile(zip, into.data() + start + total, step);
     if (got <= 0) {
       into.resize(start + static_cast<std::size_t>(total));
@@ -187,22 +201,25 @@ bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
 
 // The member's bytes as stored (raw), inflated here into exactly the claimed length; false when the data are
 // damaged or run out, or minizip fails. A stream longer than its claim gives its first claimed bytes, as minizip's
-// own inflating did.
-bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source) {
+// own inflating did. packed is the buffer the compressed bytes are read into; it is handed back to the admission
+// once inflated.
+bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source, ImageBytes& packed,
+                     const ReadAdmission& admit) {
   const std::uint64_t claimed = info.uncompressed_size;
   if (info.compression_method == kMethodStored) {
     source.member.reserve(static_cast<std::size_t>(claimed));
     return read_current(zip, claimed, source.member) && source.member.size() == claimed;
   }
-  ImageBytes packed;
   if (!read_current(zip, info.compressed_size, packed)) return false;
   // No deflate stream grows more than 1032 times (258 bytes from two bits): a claim beyond that of the data that
   // arrived cannot be met, and gets no memory.
   if (claimed > packed.size() * kMostInflation + kMostInflation) return false;
+  if (claimed > source.member.capacity()) source.member.reserve(static_cast<std::size_t>(claimed));
   source.member.resize(static_cast<std::size_t>(claimed));
   std::size_t produced = 0;
   const platform::InflateResult inflated =
       platform::inflate_raw(packed.data(), packed.size(), source.member.data(), source.member.size(), produced);
+  if (admit.release) admit.release(packed);
   return inflated != platform::InflateResult::Bad && produced == claimed;
 }
 
@@ -223,7 +240,13 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     log_message(reporter, kTooLarge, source.name.c_str());
     return skipped(source.name, SkipReason::TooLarge, reporter);
   }
-  if (admit && !admit(info.uncompressed_size)) return SourceResult::Skipped;
+  // A stored member is read straight into the image; a deflated one also holds its compressed bytes until inflated.
+  ReadBuffers buffers;
+  if (admit.admit) {
+    const std::uint64_t packed = info.compression_method == kMethodStored ? 0 : info.compressed_size;
+    if (!admit.admit(ReadRequest{info.uncompressed_size, packed}, buffers)) return SourceResult::Skipped;
+    source.member = std::move(buffers.image);
+  }
   int method = 0;
   int level = 0;
   if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
@@ -232,7 +255,7 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   }
   bool read = false;
   try {
-    read = read_raw_member(zip, info, source);
+    read = read_raw_member(zip, info, source, buffers.packed, admit);
   } catch (const std::bad_alloc&) {
     unzCloseCurrentFile(zip);
     source.member = {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder/reporter.h"
+#include "platform/page_memory.h"
 
 namespace tolvmm {
 
@@ -19,10 +20,53 @@ inline constexpr std::size_t kHeaderWindowSize = 16384;
 // A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
+// Buffers of at least this many bytes are taken from the system in whole pages (see allocate_pages): a run that
+// reads on several threads would otherwise leave each thread's heap holding freed images for it, megabytes each.
+inline constexpr std::size_t kPageBufferMin = 64u << 10;
+// The address sanitizer watches the heap's blocks only: under it every buffer comes from the heap, so that a read or
+// write past one is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLargeBuffersInPages = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLargeBuffersInPages = false;
+#else
+inline constexpr bool kLargeBuffersInPages = true;
+#endif
+#else
+inline constexpr bool kLargeBuffersInPages = true;
+#endif
+
 // Leaves new elements uninitialised: a buffer about to be filled by a read or an inflate is not cleared first, so
-// memory is taken up only by the bytes that really arrive, whatever length was claimed.
+// memory is taken up only by the bytes that really arrive, whatever length was claimed. Large buffers are whole
+// pages of their own.
 template <typename T>
 struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() noexcept = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (kLargeBuffersInPages && n >= kPageBufferMin / sizeof(T)) {
+      if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+      void* at = platform::allocate_pages(n * sizeof(T));
+      if (at == nullptr) throw std::bad_alloc();
+      return static_cast<T*>(at);
+    }
+    return std::allocator<T>::allocate(n);
+  }
+  void deallocate(T* at, std::size_t n) noexcept {
+    if (kLargeBuffersInPages && n >= kPageBufferMin / sizeof(T)) {
+      platform::release_pages(at, n * sizeof(T));
+    } else {
+      std::allocator<T>::deallocate(at, n);
+    }
+  }
   template <typename U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
@@ -51,10 +95,28 @@ struct RomSource {
 
 enum class SourceResult { Opened, Skipped, Fatal };
 
-// Asked with the length a game claims once it is known and before the game is read or inflated; false stops the
-// opening there: everything is closed, nothing more is logged or reported, and the result is Skipped. A run that
-// reads games ahead bounds the bytes it holds with it; an empty one admits every game.
-using ReadAdmission = std::function<bool(std::uint64_t length)>;
+// What a reading is about to hold, by the lengths claimed: the image, and for a deflated member the compressed bytes
+// it is inflated from (0 for none). Memory still grows only with the bytes that really arrive.
+struct ReadRequest {
+  std::uint64_t image = 0;
+  std::uint64_t packed = 0;
+};
+
+// The buffers a reading fills, each empty (size 0) with whatever room it has: a run that reads ahead hands out the
+// buffers of games already written, so that memory is taken once and used again instead of for every game.
+struct ReadBuffers {
+  ImageBytes image;
+  ImageBytes packed;
+};
+
+// How a run that reads games ahead bounds the bytes it holds; an empty one admits every game.
+struct ReadAdmission {
+  // Asked once the lengths are known and before the game is read or inflated; false stops the opening there:
+  // everything is closed, nothing more is logged or reported, and the result is Skipped.
+  std::function<bool(const ReadRequest& request, ReadBuffers& buffers)> admit;
+  // The compressed bytes once inflated, handed back before the game is, so that their room goes to the games after.
+  std::function<void(ImageBytes& packed)> release;
+};
 
 // Fatal failures have logged their message; a skipped name has closed all it opened, logged why (unless the archive
 // could not be opened or listed at all) and reported game_skipped.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "builder/bad_rom_check.h"
@@ -126,16 +127,13 @@ bool run_pass(Run& run, RunPass& pass) {
   if (pass.opens_games()) {
     PoolLimits limits;
     limits.workers = run.jobs > 1 ? run.jobs : 0;
+    limits.budget = budget_for(limits.workers);
+    // A source holds its header window and first chunk beside the image: they count too.
+    limits.per_game = kHeaderWindowSize + kChunkSize;
     pool = std::make_unique<GamePool>(
         names.size(), limits,
         [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-          // A source holds its header window and first chunk beside the image: they count too. Without workers
-          // there is no admission to ask.
-          ReadAdmission with_copies;
-          if (admit) {
-            with_copies = [&admit](std::uint64_t length) { return admit(length + kHeaderWindowSize + kChunkSize); };
-          }
-          game.result = open_source(rompath, names[index], game.source, game.report, with_copies);
+          game.result = open_source(rompath, names[index], game.source, game.report, admit);
         });
   }
   const auto abort_walk = [&] {
@@ -148,8 +146,11 @@ bool run_pass(Run& run, RunPass& pass) {
     if (stopped_on_request(run)) return abort_walk();
     run.reporter.game_found(names[i]);
     OpenedGame opened;
-    if ((pool && !pool->take(opened)) || !pass.game(run, list, names[i], opened)) {
-      close_source(opened.source);
+    const bool ok = (!pool || pool->take(opened)) && pass.game(run, list, names[i], opened);
+    // The pass leaves the game's source here; its image buffer goes back to the pool for a later game.
+    if (pool) pool->give_back(std::move(opened.source.member));
+    close_source(opened.source);
+    if (!ok) {
       // A copy stopped between two chunks by the request has logged nothing of its own.
       stopped_on_request(run);
       return abort_walk();

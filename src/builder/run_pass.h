@@ -44,7 +44,8 @@ class RunPass {
     return true;
   }
   // One name of the folder, and its opening when opens_games (else an empty one); false is a failure that ends the run.
-  // The pass tells what the opening had to say (prepare_game) before it logs anything of its own.
+  // The pass tells what the opening had to say (prepare_game) before it logs anything of its own, and leaves the
+  // source in opened when done with it: the frame closes it and hands its buffer back to the pool.
   virtual bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) = 0;
   // The bytes of output written so far, for the progress event.
   virtual std::uint64_t bytes_written() const { return 0; }

@@ -2,20 +2,76 @@
 #include "builder/game_pool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 
 using namespace tolvmm;
+
+// Every allocation of this program of kCountedSize bytes or more is counted, so that a test can see the bytes that
+// buffers really hold, wherever they are: with a worker, with the consumer, or kept by the pool. Each test runs in a
+// process of its own.
+namespace {
+constexpr std::size_t kCountedSize = 2048;
+std::atomic<std::int64_t> counted_live{0};
+std::atomic<std::int64_t> counted_most{0};
+std::atomic<std::int64_t> counted_allocations{0};
+
+void count_allocation(void* at) {
+  const auto size = static_cast<std::int64_t>(::malloc_usable_size(at));
+  if (size < static_cast<std::int64_t>(kCountedSize)) return;
+  ++counted_allocations;
+  const std::int64_t live = counted_live.fetch_add(size) + size;
+  std::int64_t most = counted_most.load();
+  while (live > most && !counted_most.compare_exchange_weak(most, live)) {
+  }
+}
+
+void count_release(void* at) {
+  const auto size = static_cast<std::int64_t>(::malloc_usable_size(at));
+  if (size >= static_cast<std::int64_t>(kCountedSize)) counted_live.fetch_sub(size);
+}
+}  // namespace
+
+// Not inlined, so that the compiler sees free given only what malloc gave.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  void* at = std::malloc(size == 0 ? 1 : size);
+  if (at == nullptr) throw std::bad_alloc();
+  count_allocation(at);
+  return at;
+}
+[[gnu::noinline]] void operator delete(void* at) noexcept {
+  if (at == nullptr) return;
+  count_release(at);
+  std::free(at);
+}
+void operator delete(void* at, std::size_t) noexcept { operator delete(at); }
+// The other forms take the same way, so that every block is freed as it was taken.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  void* at = std::malloc(size == 0 ? 1 : size);
+  if (at != nullptr) count_allocation(at);
+  return at;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* at, const std::nothrow_t&) noexcept { operator delete(at); }
+void operator delete[](void* at) noexcept { operator delete(at); }
+void operator delete[](void* at, std::size_t) noexcept { operator delete(at); }
+void operator delete[](void* at, const std::nothrow_t&) noexcept { operator delete(at); }
 
 namespace {
 
@@ -29,6 +85,12 @@ bool eventually(Done done) {
     std::this_thread::sleep_for(1ms);
   }
   return done();
+}
+
+// Asks admit for a reading of an image of n bytes alone.
+bool admit_image(const ReadAdmission& admit, std::uint64_t n) {
+  ReadBuffers buffers;
+  return admit.admit(ReadRequest{n, 0}, buffers);
 }
 
 // Bytes of the games admitted and not yet let go of by the consumer: what the pool's budget bounds, plus the one game
@@ -57,7 +119,7 @@ TEST(GamePoolTest, HandsOutEveryGameInIndexOrderWithWhatItsOpeningSaid) {
     // Later games open faster than earlier ones, so that workers finish out of order.
     GamePool pool(kGames, limits, [](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
       if (index % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 - index));
-      if (admit && !admit(index + 1)) return;
+      if (admit.admit && !admit_image(admit, index + 1)) return;
       log_message(game.report, "opened %zu\r\n", index);
       game.report.game_skipped("g" + std::to_string(index), SkipReason::Unreadable);
       game.result = index % 2 == 0 ? SourceResult::Opened : SourceResult::Skipped;
@@ -85,7 +147,8 @@ TEST(GamePoolTest, WithoutWorkersEachGameIsOpenedWhenTakenOnTheCallersThread) {
   std::vector<std::thread::id> threads;
   std::size_t opened_before_take = 0;
   GamePool pool(5, PoolLimits{}, [&](std::size_t, const ReadAdmission& admit, OpenedGame&) {
-    EXPECT_FALSE(admit);
+    EXPECT_FALSE(admit.admit);
+    EXPECT_FALSE(admit.release);
     threads.push_back(std::this_thread::get_id());
   });
   OpenedGame game;
@@ -119,7 +182,7 @@ TEST(GamePoolTest, TheBytesHeldNeverPassTheBudgetPlusTheGameTheConsumerHolds) {
     limits.budget = c.budget;
     {
       GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-        if (!admit(size_of(index))) {
+        if (!admit_image(admit, size_of(index))) {
           ++refused;
           return;
         }
@@ -130,7 +193,7 @@ TEST(GamePoolTest, TheBytesHeldNeverPassTheBudgetPlusTheGameTheConsumerHolds) {
       for (std::size_t i = 0; i < kGames; ++i) {
         ASSERT_TRUE(pool.take(game));
         // A slow consumer: the workers run as far ahead as the budget lets them.
-        if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+        if (i % 20 == 0) std::this_thread::sleep_for(1ms);
         EXPECT_EQ(game.source.length, size_of(i));
         bytes.remove(game.source.length);
       }
@@ -141,20 +204,84 @@ TEST(GamePoolTest, TheBytesHeldNeverPassTheBudgetPlusTheGameTheConsumerHolds) {
   }
 }
 
+// Each reading holds an image and, as a deflated member does until it is inflated, its compressed bytes; the games are
+// larger than the budget's share of each worker. Whatever the buffers' path (handed back by the consumer, kept and
+// handed out again, or freed), the bytes they hold never pass the budget and the one larger game.
+TEST(GamePoolTest, EveryBufferOfAGameCountsTheCompressedBytesToo) {
+  constexpr std::uint64_t kBudget = 48 << 10;
+  constexpr std::size_t kGames = 150;
+  struct Game {
+    std::uint64_t image;
+    std::uint64_t packed;  // 0: read straight into the image (a loose game or a stored member)
+  };
+  const std::vector<Game> games = {{10000, 9000}, {6000, 0}, {12000, 11000}, {8000, 7000}, {9000, 0}, {11000, 9500}};
+  std::uint64_t largest = 0;
+  for (const Game& g : games) largest = std::max(largest, g.image + g.packed);
+  // Smaller than a buffer of whole pages, so that every one is counted here.
+  ASSERT_LT(largest, kPageBufferMin);
+  const auto game_of = [&](std::size_t index) { return games[index % games.size()]; };
+  const auto fill = [](ImageBytes& buffer, std::uint64_t size, std::size_t index) {
+    buffer.resize(static_cast<std::size_t>(size));
+    std::memset(buffer.data(), static_cast<int>(index & 0xFF), buffer.size());
+  };
+  const std::int64_t before = counted_live.load();
+  counted_most = before;
+  const std::int64_t allocations_before = counted_allocations.load();
+  {
+    PoolLimits limits;
+    limits.workers = 8;
+    limits.budget = kBudget;
+    GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+      const Game g = game_of(index);
+      ReadBuffers buffers;
+      if (!admit.admit(ReadRequest{g.image, g.packed}, buffers)) return;
+      if (g.packed > 0) {
+        fill(buffers.packed, g.packed, index);
+        // Inflating takes a while: the other workers read on meanwhile.
+        std::this_thread::sleep_for(3ms);
+        fill(buffers.image, g.image, index);
+        admit.release(buffers.packed);
+      } else {
+        fill(buffers.image, g.image, index);
+      }
+      game.source.member = std::move(buffers.image);
+      game.result = SourceResult::Opened;
+    });
+    OpenedGame game;
+    for (std::size_t i = 0; i < kGames; ++i) {
+      ASSERT_TRUE(pool.take(game));
+      ASSERT_EQ(game.source.member.size(), game_of(i).image);
+      EXPECT_EQ(game.source.member.front(), static_cast<unsigned char>(i & 0xFF));
+      // A slow consumer: the workers run as far ahead as the budget lets them.
+      if (i % 20 == 0) std::this_thread::sleep_for(1ms);
+      pool.give_back(std::move(game.source.member));
+      close_source(game.source);
+    }
+  }
+  const std::int64_t most = counted_most.load() - before;
+  EXPECT_LE(most, static_cast<std::int64_t>(kBudget + largest));
+  // The buffers of games written serve the readings after: without them each game would make one or two.
+  EXPECT_LT(counted_allocations.load() - allocations_before, static_cast<std::int64_t>(kGames));
+}
+
 TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
   std::atomic<std::size_t> admitted{0};
   PoolLimits limits;
   limits.workers = 8;
   limits.budget = 35;
   GamePool pool(50, limits, [&](std::size_t, const ReadAdmission& admit, OpenedGame&) {
-    if (admit(10)) ++admitted;
+    if (admit_image(admit, 10)) ++admitted;
   });
-  // Three games of ten fit in 35 bytes; the fourth waits until one is taken.
+  // Three games of ten fit in 35 bytes; the fourth waits until the consumer lets one go: its bytes count while it
+  // holds the game.
   ASSERT_TRUE(eventually([&] { return admitted >= 3; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(admitted, 3u);
   OpenedGame game;
   ASSERT_TRUE(pool.take(game));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 3u);
+  pool.give_back(std::move(game.source.member));
   ASSERT_TRUE(eventually([&] { return admitted >= 4; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(admitted, 4u);
@@ -180,7 +307,7 @@ TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
     limits.workers = 8;
     limits.budget = 40 * 4096;
     GamePool pool(1000, limits, [&](std::size_t, const ReadAdmission& admit, OpenedGame& game) {
-      if (!admit(4096)) {
+      if (!admit_image(admit, 4096)) {
         ++refused;
         return;
       }
@@ -190,6 +317,7 @@ TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
     OpenedGame game;
     for (int i = 0; i < 5; ++i) {
       ASSERT_TRUE(pool.take(game));
+      pool.give_back(std::move(game.source.member));
       close_source(game.source);
     }
     // The workers fill the budget and then wait for their admission.

@@ -127,6 +127,58 @@ TEST_F(RomSourceTest, ChecksumAndSizeAgreeWithIndependentValuesLooseAndZipped) {
   EXPECT_EQ(log_text(), "");
 }
 
+// A run that reads ahead hands out buffers of games written before: larger than needed and full of their bytes. What
+// the reading asks for, and what it hands back, are what the budget counts.
+TEST_F(RomSourceTest, BuffersHandedOutFullOfOtherBytesGiveTheSameImage) {
+  const CrcCase c = crc_cases().back();
+  fixtures::write_file(dir.file("game.nes"), c.image);
+  fixtures::make_zip(dir.file("stored.zip"), {{"game.nes", c.image}}, "stored");
+  fixtures::make_zip(dir.file("deflated.zip"), {{"game.nes", c.image}});
+  // The member's compressed length, from its local header (Python's zipfile writes it there, at offset 18).
+  const Bytes zip = fixtures::read_file(dir.file("deflated.zip"));
+  ASSERT_GT(zip.size(), 22u);
+  std::uint64_t packed_size = 0;
+  for (int i = 3; i >= 0; --i) packed_size = packed_size << 8 | zip[18 + static_cast<std::size_t>(i)];
+  ASSERT_GT(packed_size, 0u);
+  ASSERT_LT(packed_size, c.image.size());
+  struct Case {
+    const char* name;
+    std::uint64_t image;   // asked for the image
+    std::uint64_t packed;  // asked for the compressed bytes
+  } cases[] = {
+      // A loose game holds one byte more, which shows a file grown since.
+      {"game.nes", c.image.size() + 1, 0},
+      {"stored.zip", c.image.size(), 0},
+      {"deflated.zip", c.image.size(), packed_size},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<ReadRequest> asked;
+    std::vector<std::size_t> released;
+    ReadAdmission admission;
+    admission.admit = [&](const ReadRequest& request, ReadBuffers& buffers) {
+      asked.push_back(request);
+      for (ImageBytes* b : {&buffers.image, &buffers.packed}) {
+        b->assign(3 * c.image.size(), 0xA5);
+        b->clear();
+      }
+      return true;
+    };
+    admission.release = [&](ImageBytes& packed) { released.push_back(packed.size()); };
+    RomSource source;
+    ASSERT_EQ(open_source(rompath, k.name, source, reporter, admission), SourceResult::Opened);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].image, k.image);
+    EXPECT_EQ(asked[0].packed, k.packed);
+    EXPECT_EQ(released, k.packed == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{k.packed});
+    EXPECT_EQ(source.crc, c.crc);
+    EXPECT_EQ(source.length, c.image.size());
+    EXPECT_EQ(drain(source), c.image);
+    close_source(source);
+  }
+  EXPECT_EQ(log_text(), "");
+}
+
 TEST_F(RomSourceTest, KindFollowsTheLastExtensionWithoutRegardToCase) {
   const Bytes image = fixtures::make_ines(0, 1, 0, 7);
   struct Case {
