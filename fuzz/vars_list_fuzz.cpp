@@ -1,7 +1,10 @@
 // Fuzz target: the two variables-list lookups over arbitrary list bytes, for the CRCs that the list itself names, and
-// the list's index, read in blocks of a size the input picks, against a scan of the list from its top.
+// the list's index, read in blocks and on threads over slices of sizes the input picks, against a scan of the list
+// from its top.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,19 @@ void check_entry(const DatabaseEntry& e, bool has_header) {
   FUZZ_CHECK(e.name.find('\n') == std::string::npos);
 }
 
+// Positioned reads of the list's bytes, for the slices the index is built in.
+struct Bytes {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
+std::size_t read_bytes_at(const void* context, char* buffer, std::size_t size, std::uint64_t at, bool&) {
+  const auto& bytes = *static_cast<const Bytes*>(context);
+  const std::size_t n = at < bytes.size ? std::min<std::size_t>(size, bytes.size - static_cast<std::size_t>(at)) : 0;
+  if (n > 0) std::memcpy(buffer, bytes.data + at, n);
+  return n;
+}
+
 bool same(const DatabaseEntry& a, const DatabaseEntry& b) {
   return a.in_database == b.in_database && a.has_vars == b.has_vars && a.var1 == b.var1 && a.var2 == b.var2 &&
          a.name_found == b.name_found && a.name == b.name;
@@ -81,6 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte also picks the size of the blocks the index is read in: small ones (1 to 255 bytes) put block
   // boundaries inside lines, between CR and LF and on NULs; the rest keep the size of a run.
   if (size > 0 && data[0] < 0x80) list.block_size = std::size_t{1} + 2u * data[0];
+  // The second picks the threads the index is built on (1, 2, 3 or 7) and the size of its slices (1 to 442 bytes),
+  // so that slice boundaries fall inside long lines, at CR LF, on NULs, and before, inside and after the header.
+  const Bytes bytes{data, size};
+  if (size > 1) {
+    constexpr unsigned kThreads[] = {1, 2, 3, 7};
+    list.threads = kThreads[data[1] & 3];
+    list.slice_size = 1 + 7u * (data[1] >> 2);
+    list.source = {read_bytes_at, &bytes, size};
+  }
 
   const bool has_header = find_entries_start(list);
   const std::vector<std::uint32_t> crcs = crcs_named_by(data, size);

@@ -102,7 +102,7 @@ bool run_pass(Run& run, RunPass& pass) {
   bool list_open = false;
   bool list_failed = false;
   if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
-    list_open = open_list(run.settings, list, run.reporter);
+    list_open = open_list(run.settings, list, run.reporter, run.jobs);
     if (!list_open) {
       // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
       list_failed = true;

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace tolvmm {
@@ -15,7 +17,13 @@ struct CrcIndex {
   // The lines by the top bits of their CRC, each bucket in the order of the list: the first entry of a CRC in its
   // bucket is the first line of it. Adding is appending, so that reading millions of lines touches memory in order.
   static constexpr unsigned kBucketBits = 8;
-  std::vector<std::vector<Entry>> buckets;
+  // The buckets, and the block they take their room from once room is made for many lines at once (crc_index_reserve):
+  // one allocation rather than hundreds, freed at once. The lists are declared after it, so they go first.
+  struct Buckets {
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> block;
+    std::vector<std::pmr::vector<Entry>> lists;
+  };
+  std::unique_ptr<Buckets> buckets;
   std::size_t used = 0;
   std::uint64_t at_max = 0x7FFFFFFFu;  // the positions the lines may start at: what a seek on every system takes
 };
@@ -24,7 +32,10 @@ struct CrcIndex {
 // full (at is past at_max): the line is not noted. Throws std::bad_alloc when memory runs out, leaving the index as
 // it was.
 bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at);
-// Where the first line noted for crc starts; false when none is.
-bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at);
+// Makes room for about lines lines spread evenly over the buckets, so that noting them seldom moves a bucket. Throws
+// std::bad_alloc when memory runs out.
+void crc_index_reserve(CrcIndex& index, std::size_t lines);
+// Where the first line noted for crc at or after from starts; false when none is.
+bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at, std::uint64_t from = 0);
 
 }  // namespace tolvmm

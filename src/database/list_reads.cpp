@@ -13,8 +13,21 @@ void refill(ListReader& reader) {
   const std::size_t kept = reader.end - reader.at;
   reader.buffer_at += reader.at;
   std::memmove(reader.buffer.data(), reader.buffer.data() + reader.at, kept);
-  const std::size_t got = std::fread(reader.buffer.data() + kept, 1, reader.block_size, reader.file);
   reader.at = 0;
+  if (reader.source != nullptr) {
+    const std::uint64_t from = reader.buffer_at + kept;
+    const std::size_t asked = static_cast<std::size_t>(
+        std::min<std::uint64_t>(reader.block_size, reader.slice_end > from ? reader.slice_end - from : 0));
+    bool failed = false;
+    const std::size_t got = asked == 0 ? 0
+                                       : reader.source->read_at(reader.source->context, reader.buffer.data() + kept,
+                                                                asked, from, failed);
+    reader.end = kept + got;
+    reader.drained = got < asked || from + got >= reader.slice_end;
+    reader.failed = failed;
+    return;
+  }
+  const std::size_t got = std::fread(reader.buffer.data() + kept, 1, reader.block_size, reader.file);
   reader.end = kept + got;
   if (got < reader.block_size) {
     reader.drained = true;
@@ -22,18 +35,31 @@ void refill(ListReader& reader) {
   }
 }
 
-}  // namespace
-
-bool start_reads(ListReader& reader, std::FILE* file, std::size_t block_size, std::uint64_t at) {
-  reader.file = file;
+void start_buffer(ListReader& reader, std::size_t block_size, std::uint64_t at) {
   reader.block_size = std::max<std::size_t>(block_size, 1);
   // Room for a block after the bytes of a read that the previous block broke off.
   reader.buffer.resize(reader.block_size + kListReadMax - 1);
   reader.buffer_at = at;
   reader.at = reader.end = 0;
   reader.drained = reader.failed = false;
+}
+
+}  // namespace
+
+bool start_reads(ListReader& reader, std::FILE* file, std::size_t block_size, std::uint64_t at) {
+  reader.file = file;
+  reader.source = nullptr;
+  start_buffer(reader, block_size, at);
   std::rewind(file);
   return at == 0 || std::fseek(file, static_cast<long>(at), SEEK_SET) == 0;
+}
+
+void start_slice_reads(ListReader& reader, const ListSource& source, std::size_t block_size, std::uint64_t from,
+                       std::uint64_t to) {
+  reader.file = nullptr;
+  reader.source = &source;
+  reader.slice_end = to;
+  start_buffer(reader, block_size, from);
 }
 
 bool next_read(ListReader& reader, ListRead& read) {

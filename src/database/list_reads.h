@@ -21,10 +21,21 @@ struct ListRead {
   std::size_t length = 0;  // the text: up to the first NUL, or all of bytes
 };
 
-// Reads a stream from its top. Gives the very reads that fgets into a 200-byte buffer gives, the last line without
+// Where reads at positions come from: by default the list's file (platform::read_at), in tests anything. read_at
+// reads up to size bytes from at on and returns how many: fewer only at the end or at a read error, which sets failed.
+// It is called from several threads at once.
+struct ListSource {
+  std::size_t (*read_at)(const void* context, char* buffer, std::size_t size, std::uint64_t at, bool& failed) = nullptr;
+  const void* context = nullptr;
+  std::uint64_t size = 0;  // the length of the file
+};
+
+// Reads a stream from its top, or a slice of a source. Gives the very reads that fgets into a 200-byte buffer gives, the last line without
 // a line end included; a read error ends the reads where fgets would: the read it breaks off is not given.
 struct ListReader {
   std::FILE* file = nullptr;
+  const ListSource* source = nullptr;  // reads at positions instead, up to slice_end
+  std::uint64_t slice_end = 0;
   std::size_t block_size = kListBlockSize;  // the bytes asked of the stream at once (at least 1)
   std::vector<char> buffer;
   std::uint64_t buffer_at = 0;  // where buffer starts in the stream
@@ -37,6 +48,10 @@ struct ListReader {
 // Rewinds the stream and starts the reads at its top, or at the position at where a read started before (at most
 // what a long holds). False when the stream cannot be moved there.
 bool start_reads(ListReader& reader, std::FILE* file, std::size_t block_size, std::uint64_t at = 0);
+// Starts the reads of the slice of source from from (where a read starts) to to, which must be where a read starts too,
+// or UINT64_MAX: the end of the source, as the stream's end is.
+void start_slice_reads(ListReader& reader, const ListSource& source, std::size_t block_size, std::uint64_t from,
+                       std::uint64_t to);
 // The next read; false at the end of the stream, or at a read error.
 bool next_read(ListReader& reader, ListRead& read);
 

@@ -1,6 +1,7 @@
 // The variables list: opening it for a run, finding its entry section, and the variables and name lookups by CRC-32.
 #include "database/vars_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -8,7 +9,10 @@
 #include <new>
 
 #include "database/list_reads.h"
+#include "database/list_slices.h"
+#include "platform/file_info.h"
 #include "platform/file_open.h"
+#include "platform/positioned_read.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
@@ -30,6 +34,12 @@ constexpr std::size_t kNameStart = 9;  // after the eight digits and the separat
 constexpr std::size_t kNameMax = 190;
 
 constexpr std::int64_t kInt32Max = 2147483647;
+
+// A list this large or larger is indexed on several threads when the run has them, in slices of at least kLeastSlice.
+constexpr std::uint64_t kSlicedFrom = std::uint64_t{4} << 20;
+constexpr std::uint64_t kLeastSlice = std::uint64_t{1} << 20;
+// The length of an entry line of a usual list, CRC, name, variables and line end, or a little less.
+constexpr std::uint64_t kUsualLineLength = 32;
 
 using LineBuffer = char[kLineBufferSize];
 
@@ -89,20 +99,128 @@ bool line_crc(const char* line, std::uint32_t& crc) {
   return (misses & 0x10) == 0;
 }
 
+// Every header line starts with the header's text, which lets the reads of a slice past the header go by at the cost
+// of a comparison of their first bytes.
+bool is_header_read(const ListRead& read) {
+  if (read.length < kHeaderTextLength || std::memcmp(read.bytes, kHeaderText, kHeaderTextLength) != 0) return false;
+  LineBuffer line;
+  std::memcpy(line, read.bytes, read.length);
+  line[read.length] = '\0';
+  return is_header(line);
+}
+
+// What one slice of the list gives the index. Its lines are noted from its top; which of them count is settled once
+// every slice is read: only those after the first header of the whole list.
+struct SliceIndex {
+  CrcIndex entries;
+  bool header = false;
+  std::uint64_t after_header = 0;  // where the read after the slice's first header line starts
+  bool full = false;               // a line did not fit in the index, nor does any after it (they start later)
+  bool full_after_header = false;  // and one of those lies after the slice's first header
+  bool failed = false;             // a read error ended the slice
+  bool out_of_memory = false;
+};
+
+void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t from, std::uint64_t to,
+                 SliceIndex& slice) {
+  try {
+    // Room for the lines a slice of a list of the usual kind holds, so that its buckets are seldom moved.
+    crc_index_reserve(slice.entries, static_cast<std::size_t>((std::min(to, source.size) - from) / kUsualLineLength));
+    ListReader reader;
+    start_slice_reads(reader, source, block_size, from, to);
+    ListRead read;
+    while (next_read(reader, read)) {
+      if (!slice.header && is_header_read(read)) {
+        slice.header = true;
+        slice.after_header = read.at + read.size;
+        continue;
+      }
+      std::uint32_t crc = 0;
+      if (read.length < kCrcDigits || !line_crc(read.bytes, crc)) continue;
+      if (!slice.full && !crc_index_add(slice.entries, crc, read.at)) slice.full = true;
+      // Before the header, the reads go on only to find it.
+      if (slice.full && slice.header) {
+        slice.full_after_header = true;
+        break;
+      }
+    }
+    slice.failed = reader.failed;
+  } catch (const std::bad_alloc&) {
+    slice.out_of_memory = true;
+  }
+}
+
+// Takes the slices' lines into the list as one pass from the top would have noted them: from the first header on,
+// up to the first read error or the first line the index had no room for. False (the list left as it was) when a
+// slice ran out of memory: the list is then read again in one pass, which keeps what fits.
+bool take_slices(VarsList& list, std::vector<SliceIndex>& slices) {
+  for (const SliceIndex& slice : slices)
+    if (slice.out_of_memory) return false;
+  list.more_entries.reserve(slices.size());
+  std::size_t first = 0;
+  while (first < slices.size() && !slices[first].header && !slices[first].failed) ++first;
+  if (first == slices.size() || !slices[first].header) return true;
+  list.has_header = true;
+  list.entries_from = slices[first].after_header;
+  for (std::size_t i = first; i < slices.size(); ++i) {
+    SliceIndex& slice = slices[i];
+    if (i == first) list.entries = std::move(slice.entries);
+    else list.more_entries.push_back(std::move(slice.entries));
+    if (i == first ? slice.full_after_header : slice.full) {
+      list.index_full = true;
+      break;
+    }
+    if (slice.failed) break;
+  }
+  return true;
+}
+
+std::size_t read_list_file_at(const void* context, char* buffer, std::size_t size, std::uint64_t at, bool& failed) {
+  return platform::read_at(*static_cast<const platform::ReadHandle*>(context), buffer, size, at, failed);
+}
+
+// The index built on several threads, each over a slice of the list, with positioned reads of the list's file. False
+// when the list is to be read in one pass instead: one thread, a small list, a stream that is no file, a read error
+// while the slices are cut, or memory that runs out.
+bool build_index_in_slices(VarsList& list) {
+  if (list.threads <= 1) return false;
+  ListSource source = list.source;
+  platform::ReadHandle handle;
+  if (source.read_at == nullptr) {
+    if (!platform::read_handle_of(list.file, handle) || !platform::open_file_length(list.file, source.size))
+      return false;
+    source.read_at = read_list_file_at;
+    source.context = &handle;
+  }
+  std::uint64_t slice_size = list.slice_size;
+  if (slice_size == 0) {
+    if (source.size < kSlicedFrom) return false;
+    slice_size = std::max(kLeastSlice, (source.size + list.threads - 1) / list.threads);
+  }
+  try {
+    std::vector<std::uint64_t> starts;
+    if (!find_slice_starts(source, slice_size, starts) || starts.size() < 3) return false;
+    std::vector<SliceIndex> slices(starts.size() - 1);
+    for (SliceIndex& slice : slices) slice.entries.at_max = list.entries.at_max;
+    run_on_threads(list.threads, slices.size(), [&](std::size_t i) {
+      index_slice(source, list.block_size, starts[i], starts[i + 1], slices[i]);
+    });
+    return take_slices(list, slices);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Reads the list once, with the same reads as a scan, in large blocks: where each line after the header that a lookup
 // could stop at starts is noted under its CRC. An index that runs out of room, or of memory, keeps what it has, and
 // the rest is found by scanning. A read error ends the list there, as it ends a scan.
 void build_index(VarsList& list) {
   list.indexed = true;
+  if (build_index_in_slices(list)) return;
   ListReader reader;
   start_reads(reader, list.file, list.block_size);
   ListRead read;
-  while (!list.has_header && next_read(reader, read)) {
-    LineBuffer line;
-    std::memcpy(line, read.bytes, read.length);
-    line[read.length] = '\0';
-    list.has_header = is_header(line);
-  }
+  while (!list.has_header && next_read(reader, read)) list.has_header = is_header_read(read);
   if (!list.has_header) return;
   try {
     while (next_read(reader, read)) {
@@ -136,7 +254,8 @@ const char* indexed_line(VarsList& list, std::uint32_t crc) {
   if (list.file == nullptr) return nullptr;
   if (!list.indexed) build_index(list);
   std::uint64_t at = 0;
-  const bool noted = crc_index_find(list.entries, crc, at);
+  bool noted = crc_index_find(list.entries, crc, at, list.entries_from);
+  for (std::size_t i = 0; !noted && i < list.more_entries.size(); ++i) noted = crc_index_find(list.more_entries[i], crc, at);
   if (noted && read_line_at(list.file, at, crc, list.line)) return list.line.c_str();
   if (!noted && !list.index_full) return nullptr;
   return scan_for_entry_line(list.file, crc, list.line) ? list.line.c_str() : nullptr;
@@ -180,8 +299,9 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 
 }  // namespace
 
-bool open_list(const Settings& settings, VarsList& list, LogSink& log) {
+bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads) {
   close_list(list);
+  list.threads = threads;
   // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
   bool not_regular = false;
   list.file = platform::open_regular_file(resolve_path(settings.varsfile), not_regular);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "database/crc_index.h"
 #include "database/list_reads.h"
@@ -28,17 +29,24 @@ struct VarsList {
   std::FILE* file = nullptr;
   int error = 0;  // after open_list failed: the errno value, or 0 when what is there is not a regular file
   std::size_t block_size = kListBlockSize;  // the bytes read at once while the index is built
+  // The index is built on up to this many threads, each over a slice of the list; 1 reads it in one pass on the
+  // caller's thread, and so does any list smaller than a few MiB. The index is the same whatever the number.
+  unsigned threads = 1;
+  std::uint64_t slice_size = 0;  // the bytes of a slice; 0: the list shared out among the threads
+  ListSource source;             // where the slices are read from; left empty, the list's file
   bool indexed = false;
   bool has_header = false;
   CrcIndex entries;  // each CRC to where the first line after the header that starts with it starts, as read
+  std::uint64_t entries_from = 0;  // the lines noted in entries before this position (the header's) do not count
+  std::vector<CrcIndex> more_entries;  // the slices after that of entries, in the order of the list
   // A list too large for the index is still answered exactly: what the index lacks is looked for by a scan.
   bool index_full = false;
   std::string line;  // the line the last lookup found, read again from where the index says or by a scan
 };
 
 // Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
-// goes on with usevars and lookupname off).
-bool open_list(const Settings& settings, VarsList& list, LogSink& log);
+// goes on with usevars and lookupname off). threads is the most threads its index is built on.
+bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads = 1);
 void close_list(VarsList& list);
 
 // False when the list has no header line (so that no entry can be found).

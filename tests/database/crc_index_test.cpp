@@ -4,25 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 using namespace tolvmm;
 
 namespace {
 
-std::uint64_t found_at(const CrcIndex& index, std::uint32_t crc) {
+std::uint64_t found_at(const CrcIndex& index, std::uint32_t crc, std::uint64_t from = 0) {
   std::uint64_t at = 0;
-  return crc_index_find(index, crc, at) ? at : UINT64_MAX;
+  return crc_index_find(index, crc, at, from) ? at : UINT64_MAX;
 }
 
 TEST(CrcIndexTest, FindsTheFirstLineOfEachCrc) {
   // CRCs that differ only in their high bits (one bucket each), only in their low bits (all in one bucket), and 0.
   constexpr std::uint32_t kCount = 50000;
   auto crc_of = [](std::uint32_t i) { return i % 2 == 0 ? (i / 2) << 17 : 0xFFF00000u | i / 2; };
-  CrcIndex index;
-  for (std::uint32_t pass = 0; pass < 2; ++pass)
-    for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(crc_index_add(index, crc_of(i), pass * kCount + i));
-  for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(found_at(index, crc_of(i)), i) << i;
-  EXPECT_EQ(found_at(index, 1u << 31 | 1), UINT64_MAX);
+  // Without room made, with room for far fewer lines than noted (the buckets outgrow it), and with room for all.
+  for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{2 * kCount}}) {
+    SCOPED_TRACE("room for " + std::to_string(room));
+    CrcIndex index;
+    if (room > 0) crc_index_reserve(index, room);
+    for (std::uint32_t pass = 0; pass < 2; ++pass)
+      for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(crc_index_add(index, crc_of(i), pass * kCount + i));
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+      ASSERT_EQ(found_at(index, crc_of(i)), i) << i;
+      // From a position on, the first line there or after it.
+      ASSERT_EQ(found_at(index, crc_of(i), i + 1), kCount + i) << i;
+      ASSERT_EQ(found_at(index, crc_of(i), kCount + i), kCount + i) << i;
+      ASSERT_EQ(found_at(index, crc_of(i), kCount + i + 1), UINT64_MAX) << i;
+    }
+    EXPECT_EQ(found_at(index, 1u << 31 | 1), UINT64_MAX);
+  }
   EXPECT_EQ(found_at(CrcIndex{}, 0), UINT64_MAX);
 }
 

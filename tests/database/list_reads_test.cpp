@@ -1,5 +1,6 @@
 // The block reads of a variables list: whatever the block size, the very reads that fgets into 200 bytes gives.
 #include "database/list_reads.h"
+#include "database/list_slices.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,41 @@ std::vector<Read> block_reads(std::FILE* file, std::size_t block_size, bool* fai
   return reads;
 }
 
+// The reads of the slices of slice_size bytes of source, one slice after the other, up to the first that a read error
+// ends; each slice starts where a read of the whole file starts, so together they must be the reads of the file.
+std::vector<Read> sliced_reads(const ListSource& source, std::uint64_t slice_size, std::size_t block_size,
+                               bool* failed = nullptr) {
+  std::vector<std::uint64_t> starts;
+  if (!find_slice_starts(source, slice_size, starts)) {
+    // An error while the slices are cut has the file read in one slice, from its top; only a failing source gives one.
+    EXPECT_NE(failed, nullptr);
+    starts = {0, kSourceEnd};
+  }
+  std::vector<Read> reads;
+  if (failed != nullptr) *failed = false;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    EXPECT_LT(starts[i], starts[i + 1]);
+    ListReader reader;
+    start_slice_reads(reader, source, block_size, starts[i], starts[i + 1]);
+    ListRead read;
+    std::uint64_t at = starts[i];
+    while (next_read(reader, read)) {
+      EXPECT_EQ(read.at, at);
+      at += read.size;
+      reads.push_back({std::string(read.bytes, read.length), read.size});
+    }
+    if (reader.failed) {
+      if (failed != nullptr) *failed = true;
+      break;
+    }
+    // A slice ends exactly where the next one starts.
+    if (starts[i + 1] != kSourceEnd) {
+      EXPECT_EQ(at, starts[i + 1]);
+    }
+  }
+  return reads;
+}
+
 // The text written to a file and opened in binary, as a list is.
 struct TextFile {
   fixtures::TempDir dir;
@@ -83,6 +119,14 @@ void expect_same_reads(const std::string& text) {
     ASSERT_EQ(block_reads(stream.file, block), want) << "block " << block;
   }
   ASSERT_EQ(block_reads(stream.file, kListBlockSize), want);
+  // Slices of every small size, whose boundaries fall inside long lines, between CR and LF, on NULs; and one slice.
+  fixtures::TextStream memory{text};
+  const ListSource source = fixtures::text_source(memory);
+  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, kListBlockSize}) {
+    for (std::uint64_t slice = 1; slice <= 2 * kListReadMax + 3; ++slice)
+      ASSERT_EQ(sliced_reads(source, slice, block), want) << "slice " << slice << ", block " << block;
+    ASSERT_EQ(sliced_reads(source, text.size() + 1, block), want) << "block " << block;
+  }
 }
 
 TEST(ListReadsTest, TheReadsOfFgetsWhateverTheBlockSize) {
@@ -139,6 +183,12 @@ TEST(ListReadsTest, AReadErrorEndsTheReadsAsItEndsFgets) {
       EXPECT_EQ(block_reads(file, block, &failed), want) << "fail at " << fail_at << ", block " << block;
       // Even at the end of the text, the stream answers with an error rather than with its end.
       EXPECT_EQ(failed, fail_at <= failing.text.size()) << "fail at " << fail_at << ", block " << block;
+      // Slices read at positions end the reads at the same place, whichever slice the error falls in.
+      for (const std::uint64_t slice : {1u, 2u, 9u, 40u, 199u, 200u}) {
+        EXPECT_EQ(sliced_reads(fixtures::text_source(failing), slice, block, &failed), want)
+            << "fail at " << fail_at << ", block " << block << ", slice " << slice;
+        EXPECT_EQ(failed, fail_at <= failing.text.size()) << "fail at " << fail_at << ", slice " << slice;
+      }
     }
     std::fclose(file);
   }

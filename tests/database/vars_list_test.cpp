@@ -313,6 +313,7 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
     return std::string(text);
   };
 
+  int sliced = 0;
   for (int round = 0; round < 400; ++round) {
     std::string text;
     const std::size_t pieces = pick(30);
@@ -342,22 +343,34 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    open(text);
     // Every tenth list meets an index too small to hold all its lines, which a scan must then make up for.
-    if (round % 10 == 9) list.entries.at_max = pick(400);
+    const std::uint64_t at_max = round % 10 == 9 ? pick(400) : CrcIndex{}.at_max;
     // Most lists are read in small blocks, so that block boundaries fall inside lines, between CR and LF, on NULs.
-    if (round % 4 != 0) list.block_size = 1 + pick(3 * 199);
-    std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
-    ASSERT_NE(oracle, nullptr);
-    for (const std::uint32_t crc : crcs) {
-      std::string indexed, scanned;
-      const bool found = find_entry_line(list, crc, indexed);
-      EXPECT_EQ(found, scan_for_entry_line(oracle, crc, scanned)) << hex(crc, false);
-      EXPECT_EQ(indexed, scanned) << hex(crc, false);
-      EXPECT_EQ(look_up(crc).in_database, found);
+    const std::size_t block_size = round % 4 != 0 ? 1 + pick(3 * 199) : kListBlockSize;
+    // Slices small enough that their boundaries fall inside long lines, at CR LF, on NULs, and around the header.
+    const std::uint64_t slice_size = 1 + pick(round % 3 == 0 ? 40 : 400);
+    for (const unsigned threads : {1u, 2u, 3u, 7u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", slices of " + std::to_string(slice_size));
+      open(text);
+      list.entries.at_max = at_max;
+      list.block_size = block_size;
+      list.threads = threads;
+      list.slice_size = slice_size;
+      std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
+      ASSERT_NE(oracle, nullptr);
+      for (const std::uint32_t crc : crcs) {
+        std::string indexed, scanned;
+        const bool found = find_entry_line(list, crc, indexed);
+        EXPECT_EQ(found, scan_for_entry_line(oracle, crc, scanned)) << hex(crc, false);
+        EXPECT_EQ(indexed, scanned) << hex(crc, false);
+        EXPECT_EQ(look_up(crc).in_database, found);
+      }
+      sliced += list.more_entries.empty() ? 0 : 1;
+      std::fclose(oracle);
     }
-    std::fclose(oracle);
   }
+  // The lists were indexed in several slices indeed, not all in one pass.
+  EXPECT_GT(sliced, 100);
 }
 
 #ifdef __GLIBC__
@@ -367,13 +380,24 @@ TEST_F(VarsListTest, AReadErrorEndsTheListAsItEndsAScan) {
   const std::string text = std::string("A list\r\n") + kHeader + kLettersText + "|Before|1|2\r\n" +
                            std::string(300, 'w') + "\r\n12345678|After|3|4\r\ndeadbeef|Last";
   const std::uint32_t crcs[] = {kLetters, kDigits, 0xdeadbeef, 0x0badf00d};
+  struct Slicing {
+    unsigned threads;
+    std::uint64_t slice_size;
+  };
+  // One pass, and slices whose boundaries fall before, inside and after the header and the lines around the error.
+  const Slicing slicings[] = {{1, 0}, {2, 1}, {3, 17}, {7, 40}, {2, 120}, {7, 5}};
   for (std::size_t fail_at = 0; fail_at <= text.size() + 1; fail_at += 3) {
     for (const std::size_t block : {std::size_t{5}, kListBlockSize}) {
-      SCOPED_TRACE("fail at " + std::to_string(fail_at) + ", block " + std::to_string(block));
-      fixtures::TextStream listed{text, fail_at}, scanned{text, fail_at};
+      for (const Slicing& slicing : slicings) {
+      SCOPED_TRACE("fail at " + std::to_string(fail_at) + ", block " + std::to_string(block) + ", threads " +
+                   std::to_string(slicing.threads) + ", slices of " + std::to_string(slicing.slice_size));
+      fixtures::TextStream listed{text, fail_at}, scanned{text, fail_at}, sliced{text, fail_at};
       close_list(list);
       list.file = fixtures::open_text_stream(listed);
       list.block_size = block;
+      list.threads = slicing.threads;
+      list.slice_size = slicing.slice_size;
+      list.source = fixtures::text_source(sliced);
       std::FILE* oracle = fixtures::open_text_stream(scanned);
       ASSERT_NE(list.file, nullptr);
       ASSERT_NE(oracle, nullptr);
@@ -385,6 +409,7 @@ TEST_F(VarsListTest, AReadErrorEndsTheListAsItEndsAScan) {
       }
       std::fclose(oracle);
       close_list(list);
+      }
     }
   }
 }

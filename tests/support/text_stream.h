@@ -1,13 +1,15 @@
-// A stdio stream over a text in memory (glibc): it counts the bytes it hands out, and can fail from a position on.
+// A text in memory as a list is read: a stdio stream over it (glibc) that counts the bytes it hands out, and
+// positioned reads of it; both can fail from a position on.
 #pragma once
 
-#ifdef __GLIBC__
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "database/list_reads.h"
 
 namespace fixtures {
 
@@ -18,6 +20,7 @@ struct TextStream {
   std::size_t bytes_read = 0;
 };
 
+#ifdef __GLIBC__
 inline ssize_t read_text_stream(void* cookie, char* buffer, std::size_t size) {
   auto& s = *static_cast<TextStream*>(cookie);
   if (s.at >= s.fail_at) {
@@ -41,11 +44,30 @@ inline int seek_text_stream(void* cookie, off64_t* offset, int whence) {
   return 0;
 }
 
+#endif
+
+// Positioned reads of the same text that fail as the stream does, from fail_at on (at the end of the text too), for a
+// list's slices. They change nothing, so that several threads may make them at once.
+inline std::size_t read_text_at(const void* context, char* buffer, std::size_t size, std::uint64_t at, bool& failed) {
+  const auto& s = *static_cast<const TextStream*>(context);
+  const std::size_t end = std::min(s.text.size(), s.fail_at);
+  const std::size_t n = at < end ? std::min<std::size_t>(size, end - static_cast<std::size_t>(at)) : 0;
+  if (n > 0) std::memcpy(buffer, s.text.data() + at, n);
+  if (n < size && at + n >= s.fail_at) failed = true;
+  return n;
+}
+
+inline tolvmm::ListSource text_source(const TextStream& stream) {
+  return {read_text_at, &stream, stream.text.size()};
+}
+
+#ifdef __GLIBC__
 // Opens a read-only stream over stream, which must outlive it.
 inline std::FILE* open_text_stream(TextStream& stream) {
   cookie_io_functions_t io{read_text_stream, nullptr, seek_text_stream, nullptr};
   return ::fopencookie(&stream, "rb", io);
 }
 
-}  // namespace fixtures
 #endif
+
+}  // namespace fixtures
