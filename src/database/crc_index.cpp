@@ -1,11 +1,18 @@
 // The index of a variables list: the lines' positions in buckets by CRC, each in the order of the list.
 #include "database/crc_index.h"
 
+#include <algorithm>
+
 namespace tolvmm {
 
 namespace {
 
 constexpr std::size_t kBucketCount = std::size_t{1} << CrcIndex::kBucketBits;
+// A bucket is ordered once lookups have looked through this many times its entries, and only when it is this large:
+// ordering costs a few times what one search does, so lookups never spend more than a few times what they would
+// have anyway, and a list of evenly spread CRCs is never ordered.
+constexpr std::uint64_t kSearchesBeforeOrder = 8;
+constexpr std::size_t kSmallestOrdered = 256;
 
 std::size_t bucket_of(std::uint32_t crc) { return crc >> (32 - CrcIndex::kBucketBits); }
 
@@ -18,6 +25,8 @@ void make_buckets(CrcIndex& index, std::unique_ptr<std::pmr::monotonic_buffer_re
       buckets->block ? buckets->block.get() : std::pmr::new_delete_resource();
   buckets->lists.reserve(kBucketCount);
   for (std::size_t i = 0; i < kBucketCount; ++i) buckets->lists.emplace_back(memory);
+  buckets->looked_through.assign(kBucketCount, 0);
+  buckets->ordered.assign(kBucketCount, 0);
   index.buckets = std::move(buckets);
 }
 
@@ -26,7 +35,10 @@ void make_buckets(CrcIndex& index, std::unique_ptr<std::pmr::monotonic_buffer_re
 bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at) {
   if (at > index.at_max || at > 0xFFFFFFFFu) return false;
   if (!index.buckets) make_buckets(index, nullptr);
-  index.buckets->lists[bucket_of(crc)].push_back({crc, static_cast<std::uint32_t>(at)});
+  const std::size_t b = bucket_of(crc);
+  index.buckets->lists[b].push_back({crc, static_cast<std::uint32_t>(at)});
+  // What comes after the ordered part was noted after all of it, so a search in list order still finds the first.
+  index.buckets->ordered[b] = 0;
   ++index.used;
   return true;
 }
@@ -42,13 +54,29 @@ void crc_index_reserve(CrcIndex& index, std::size_t lines) {
 
 bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at, std::uint64_t from) {
   if (!index.buckets) return false;
-  const std::pmr::vector<CrcIndex::Entry>& bucket = index.buckets->lists[bucket_of(crc)];
-  for (const CrcIndex::Entry& entry : bucket) {
-    if (entry.crc == crc && entry.at >= from) {
-      at = entry.at;
+  CrcIndex::Buckets& buckets = *index.buckets;
+  const std::size_t b = bucket_of(crc);
+  std::pmr::vector<CrcIndex::Entry>& bucket = buckets.lists[b];
+  auto first = bucket.begin();
+  if (!buckets.ordered[b] && bucket.size() >= kSmallestOrdered &&
+      buckets.looked_through[b] >= kSearchesBeforeOrder * bucket.size()) {
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const CrcIndex::Entry& a, const CrcIndex::Entry& e) { return a.crc < e.crc; });
+    buckets.ordered[b] = 1;
+  }
+  if (buckets.ordered[b]) {
+    first = std::lower_bound(bucket.begin(), bucket.end(), crc,
+                             [](const CrcIndex::Entry& e, std::uint32_t value) { return e.crc < value; });
+  }
+  for (auto it = first; it != bucket.end(); ++it) {
+    if (buckets.ordered[b] && it->crc != crc) break;
+    if (it->crc == crc && it->at >= from) {
+      at = it->at;
+      if (!buckets.ordered[b]) buckets.looked_through[b] += static_cast<std::uint64_t>(it - first) + 1;
       return true;
     }
   }
+  if (!buckets.ordered[b]) buckets.looked_through[b] += bucket.size();
   return false;
 }
 

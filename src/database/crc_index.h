@@ -22,6 +22,11 @@ struct CrcIndex {
   struct Buckets {
     std::unique_ptr<std::pmr::monotonic_buffer_resource> block;
     std::vector<std::pmr::vector<Entry>> lists;
+    // Per bucket, for lookups: the entries looked through so far, and whether the list is ordered by CRC (a stable
+    // order, so the lines of one CRC keep the order they were noted in). A bucket that lookups have looked through
+    // several times over is ordered once, so that no list, however its CRCs fall, makes each lookup a long search.
+    std::vector<std::uint64_t> looked_through;
+    std::vector<char> ordered;
   };
   std::unique_ptr<Buckets> buckets;
   std::size_t used = 0;
@@ -35,7 +40,8 @@ bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at);
 // Makes room for about lines lines spread evenly over the buckets, so that noting them seldom moves a bucket. Throws
 // std::bad_alloc when memory runs out.
 void crc_index_reserve(CrcIndex& index, std::size_t lines);
-// Where the first line noted for crc at or after from starts; false when none is.
+// Where the first line noted for crc at or after from starts; false when none is. It may reorder a bucket (keeping
+// every answer the same), so lookups in one index are made from one thread at a time.
 bool crc_index_find(const CrcIndex& index, std::uint32_t crc, std::uint64_t& at, std::uint64_t from = 0);
 
 }  // namespace tolvmm
