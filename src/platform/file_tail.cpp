@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/file_open.h"
+#include "platform/positioned_read.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -97,15 +98,10 @@ TailRead read_regular_file_tail(const std::string& path, std::uint64_t want, Fil
     ::close(fd);
     return TailRead::NoLength;
   }
-  std::size_t got = 0;
-  const std::size_t length = static_cast<std::size_t>(tail.size - tail.start);
-  while (got < length) {
-    const ssize_t n = ::pread(fd, tail.bytes.get() + got, length - got, static_cast<off_t>(tail.start + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  tail.length = got;
+  // A read error ends the tail where it happened, as a short read would.
+  bool failed = false;
+  tail.length = read_at(ReadHandle{fd}, tail.bytes.get(), static_cast<std::size_t>(tail.size - tail.start), tail.start,
+                        failed);
   ::close(fd);
   return TailRead::Read;
 }
