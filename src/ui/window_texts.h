@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "ui/control_template.h"
 #include "version.h"
 
 namespace tolvmm::ui {
@@ -20,6 +21,26 @@ inline constexpr FilterText kSplashFilter{"Splash File (*.raw)", "*.raw"};
 inline constexpr FilterText kTolvaneFilter{"Tolvane Rom (*.gba)", "*.gba"};
 inline constexpr FilterText kMenuRomFilter{"Tolvane Menu Rom (*.gba)", "*.gba"};
 inline constexpr FilterText kVarsListFilter{"Tolvane Variables List (*.txt)", "*.txt"};
+
+// The file choosers' ".." buttons: the path field each one fills, and the filter its chooser shows.
+struct FileBrowse {
+  int button;
+  int field;
+  const FilterText* filter;
+};
+inline constexpr FileBrowse kFileBrowses[] = {
+    {control_id::kSplashBrowse, control_id::kSplashFile, &kSplashFilter},
+    {control_id::kTolvaneBrowse, control_id::kTolvane, &kTolvaneFilter},
+    {control_id::kRomFileBrowse, control_id::kRomFile, &kMenuRomFilter},
+    {control_id::kVarsBrowse, control_id::kVarsFile, &kVarsListFilter},
+};
+
+// The file chooser button of this identifier, or nullptr.
+inline const FileBrowse* file_browse_of(int button) {
+  for (const FileBrowse& b : kFileBrowses)
+    if (b.button == button) return &b;
+  return nullptr;
+}
 
 inline constexpr const char* kSaveLogTitle = "Save As";
 inline constexpr FilterText kLogFileFilter{"LogFile (*.txt)", "*.txt"};

@@ -12,12 +12,8 @@ namespace tolvmm::win32 {
 using FileFilter = ui::FilterText;
 using ui::kErrorCaption;
 using ui::kLogFileFilter;
-using ui::kMenuRomFilter;
 using ui::kRomPathPrompt;
 using ui::kSaveLogTitle;
-using ui::kSplashFilter;
-using ui::kTolvaneFilter;
-using ui::kVarsListFilter;
 
 // A warning box with an OK button, owned by owner (none when it is null or no longer a window).
 void warn(HWND owner, const std::string& text, const std::string& caption);

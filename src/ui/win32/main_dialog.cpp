@@ -224,24 +224,16 @@ void MainDialog::take_rom_folder(const std::string& folder) {
 }
 
 void MainDialog::command(int id) {
+  if (const ui::FileBrowse* browse = ui::file_browse_of(id)) {
+    browse_file(browse->field, *browse->filter);
+    return;
+  }
   switch (id) {
     case kRomPathBrowse: {
       std::string chosen;
       if (pick_folder(dialog_, kRomPathPrompt, chosen)) take_rom_folder(chosen);
       break;
     }
-    case kSplashBrowse:
-      browse_file(kSplashFile, kSplashFilter);
-      break;
-    case kTolvaneBrowse:
-      browse_file(kTolvane, kTolvaneFilter);
-      break;
-    case kRomFileBrowse:
-      browse_file(kRomFile, kMenuRomFilter);
-      break;
-    case kVarsBrowse:
-      browse_file(kVarsFile, kVarsListFilter);
-      break;
     case kCheckSize:
     case kListRoms:
     case kListMenu:

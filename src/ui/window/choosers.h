@@ -7,11 +7,6 @@
 
 inline constexpr const char* kRomPathPrompt = tolvmm::ui::kRomPathPrompt;
 
-inline const FileFilter kSplashFilter = file_filter(tolvmm::ui::kSplashFilter);
-inline const FileFilter kTolvaneFilter = file_filter(tolvmm::ui::kTolvaneFilter);
-inline const FileFilter kMenuRomFilter = file_filter(tolvmm::ui::kMenuRomFilter);
-inline const FileFilter kVarsListFilter = file_filter(tolvmm::ui::kVarsListFilter);
-
 // Where a chooser for a field starts: the field's value, a name without a folder taken as the program takes it (beside
 // the program); empty for an empty field.
 std::string chooser_start(const std::string& field);

@@ -365,24 +365,16 @@ void MainWindow::take_rom_folder(const std::string& folder) {
 }
 
 void MainWindow::command(int id) {
+  if (const tolvmm::ui::FileBrowse* browse = tolvmm::ui::file_browse_of(id)) {
+    browse_file(browse->field, file_filter(*browse->filter));
+    return;
+  }
   switch (id) {
     case kRomPathBrowse: {
       std::string chosen = settings_.rompath;
       if (choose_folder(desktop_, chosen)) take_rom_folder(chosen);
       break;
     }
-    case kSplashBrowse:
-      browse_file(kSplashFile, kSplashFilter);
-      break;
-    case kTolvaneBrowse:
-      browse_file(kTolvane, kTolvaneFilter);
-      break;
-    case kRomFileBrowse:
-      browse_file(kRomFile, kMenuRomFilter);
-      break;
-    case kVarsBrowse:
-      browse_file(kVarsFile, kVarsListFilter);
-      break;
     case kCheckSize:
       start_run([settings = settings_](Reporter& reporter) { estimate_size(settings, reporter); });
       break;
