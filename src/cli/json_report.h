@@ -35,6 +35,8 @@ class JsonReport : public Reporter {
   void rom_written(const std::string& path, std::uint64_t length) override;
   void run_ended(bool succeeded) override;
   bool cancelled() override { return next_.cancelled(); }
+  // The front end takes a run that reached its end as failed all the same (a make whose ROM holds no game).
+  void count_as_failed() { succeeded_ = false; }
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.
   bool document(std::string& out, std::string& error) const;
