@@ -67,6 +67,7 @@ bool run_mode(Run& run, RunMode mode) {
 bool stopped_on_request(Run& run) {
   if (!run.reporter.cancelled()) return false;
   log_message(run.reporter, kCancelled);
+  run.reporter.report(RunCancelled{});
   return true;
 }
 
@@ -96,7 +97,7 @@ bool run_pass(Run& run, RunPass& pass) {
   report_left_out(left_out, run.reporter);
   const std::vector<std::string>& names = run.names;
   if (names.empty()) log_message(run.reporter, kNoRoms);
-  run.reporter.run_started(names.size(), left_out);
+  run.reporter.report(RunStarted{names.size(), left_out});
 
   VarsList list;
   bool list_open = false;
@@ -144,7 +145,7 @@ bool run_pass(Run& run, RunPass& pass) {
   };
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (stopped_on_request(run)) return abort_walk();
-    run.reporter.game_found(names[i]);
+    run.reporter.report(GameFound{names[i]});
     OpenedGame opened;
     const bool ok = (!pool || pool->take(opened)) && pass.game(run, list, names[i], opened);
     // The pass leaves the game's source here; its image buffer goes back to the pool for a later game.
@@ -155,7 +156,7 @@ bool run_pass(Run& run, RunPass& pass) {
       stopped_on_request(run);
       return abort_walk();
     }
-    run.reporter.progress(i + 1, names.size(), pass.bytes_written());
+    run.reporter.report(Progress{i + 1, names.size(), pass.bytes_written()});
   }
   if (stopped_on_request(run)) return abort_walk();
 
@@ -168,7 +169,7 @@ bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, con
                  unsigned jobs) {
   Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs};
   const bool ok = run_mode(run, mode);
-  reporter.run_ended(ok);
+  reporter.report(RunEnded{ok});
   return ok;
 }
 

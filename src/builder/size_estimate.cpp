@@ -73,14 +73,15 @@ bool estimate(Settings& settings, Reporter& reporter) {
     return false;
   }
   report_left_out(left_out, reporter);
-  reporter.run_started(names.size(), left_out);
+  reporter.report(RunStarted{names.size(), left_out});
   std::size_t count = 0;
   for (const std::string& name : names) {
     if (reporter.cancelled()) {
       log_message(reporter, kCancelled);
+      reporter.report(RunCancelled{});
       return false;
     }
-    reporter.game_found(name);
+    reporter.report(GameFound{name});
     if (game_length(settings.rompath, name, length, reporter)) {
       total = add(total, length + kMenuEntryHeaderSize);
       ++count;
@@ -99,7 +100,7 @@ bool estimate(Settings& settings, Reporter& reporter) {
   }
   report.too_big = total > kCartridgeBytes;
   if (report.too_big) log_message(reporter, kTooBig);
-  reporter.size_reported(report);
+  reporter.report(SizeReported{report});
   return true;
 }
 
@@ -108,7 +109,7 @@ bool estimate(Settings& settings, Reporter& reporter) {
 bool estimate_size(const Settings& settings, Reporter& reporter) {
   Settings run_settings = settings;
   const bool ok = estimate(run_settings, reporter);
-  reporter.run_ended(ok);
+  reporter.report(RunEnded{ok});
   return ok;
 }
 

@@ -112,7 +112,7 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   connect_controls();
 
   desktop_ = desktop_dialogs(this);
-  startup_settings(settings_, ini_path_, reporter_);
+  startup_settings(settings_, ini_path_, window_log_);
   refresh_controls();
   // The settings cannot be saved where they belong: told once the window is up, so that the box stands over it.
   if (const std::string& problem = program_dir_problem(); !problem.empty()) {
@@ -398,7 +398,7 @@ void MainWindow::command(int id) {
       break;
     case kHelp:
       // A desktop that has no opener to start: the readme is shown in a window of the program's own instead.
-      if (show_help(desktop_, reporter_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
+      if (show_help(desktop_, window_log_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
       break;
     case kExit:
       close();

@@ -42,7 +42,7 @@ class MainWindow : public QWidget {
 
   // The log: its whole text (what Save Log writes), the sink that appends to it and to the field, and Clear Log.
   const std::string& log_text() const { return log_.text(); }
-  tolvmm::LogSink& log() { return reporter_; }
+  tolvmm::LogSink& log() { return window_log_; }
   void clear_log();
 
   // A value a run changed, taken into the record and shown.
@@ -79,12 +79,11 @@ class MainWindow : public QWidget {
     QLineEdit* edit;
     std::string tolvmm::Settings::*field;
   };
-  // What the runs started from the window report to.
-  class WindowReporter : public tolvmm::Reporter {
+  // The window's own lines (start-up, Help) into the log.
+  class WindowLog : public tolvmm::LogSink {
    public:
-    explicit WindowReporter(MainWindow& window) : window_(window) {}
+    explicit WindowLog(MainWindow& window) : window_(window) {}
     void message(std::string_view text) override { window_.append_log(text); }
-    void setting_changed(const tolvmm::SettingChange& change) override { window_.take_change(change); }
 
    private:
     MainWindow& window_;
@@ -121,7 +120,7 @@ class MainWindow : public QWidget {
   DialogBaseUnits base_;
   Desktop desktop_;
   tolvmm::LogText log_;
-  WindowReporter reporter_{*this};
+  WindowLog window_log_{*this};
   QPlainTextEdit* log_field_ = nullptr;
   std::vector<SwitchControl> switches_;
   std::vector<PathControl> paths_;
