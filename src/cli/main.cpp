@@ -6,15 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "builder/reporter.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "builder/same_file.h"
-#include "builder/size_estimate.h"
 #include "cli/cli_reporter.h"
 #include "cli/json_report.h"
 #include "cli/usage.h"
@@ -34,12 +33,28 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitAlerts = 3;  // check found games to look at
 
-enum class Action { List, Menu, Check, Make, Size };
-
-const std::map<std::string, Action> kActions = {
-    {"list", Action::List}, {"menu", Action::Menu}, {"check", Action::Check},
-    {"make", Action::Make}, {"size", Action::Size},
+// The command line's words for the actions: the one table that maps a command to its action.
+struct Command {
+  const char* word;
+  Action action;
 };
+constexpr Command kCommands[] = {
+    {"list", Action::ListRoms}, {"menu", Action::ListMenu},  {"check", Action::CheckBad},
+    {"make", Action::MakeRom},  {"size", Action::CheckSize},
+};
+
+std::vector<std::string> command_words() {
+  std::vector<std::string> words;
+  for (const Command& c : kCommands) words.emplace_back(c.word);
+  return words;
+}
+
+Action action_of(const std::string& word) {
+  for (const Command& c : kCommands) {
+    if (word == c.word) return c.action;
+  }
+  return Action::ListRoms;  // not reached: the parser takes only the words above
+}
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
@@ -71,23 +86,6 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
-bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
-                unsigned jobs) {
-  switch (action) {
-    case Action::List:
-      return run_builder(settings, RunMode::ListRoms, reporter, ini_path, jobs);
-    case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, reporter, ini_path, jobs);
-    case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, reporter, ini_path, jobs);
-    case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs);
-    case Action::Size:
-      return estimate_size(settings, reporter);
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +101,7 @@ int main(int argc, char** argv) {
   std::string command;
   app.add_option("command", command, "list, menu, check, make or size")
       ->required()
-      ->check(CLI::IsMember({"list", "menu", "check", "make", "size"}));
+      ->check(CLI::IsMember(command_words()));
 
   std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
@@ -186,11 +184,11 @@ int main(int argc, char** argv) {
   }
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
-  const Action action = kActions.at(command);
-  const bool ok = run_action(action, settings, reporter, ini_path, jobs);
-  if (ok && action == Action::Make && !quiet) cli_reporter.report_made_rom();
+  const Action action = action_of(command);
+  const bool ok = run_action(action, settings, reporter, RunOptions{ini_path, jobs});
+  if (ok && action == Action::MakeRom && !quiet) cli_reporter.report_made_rom();
 
-  int status = !ok ? 1 : action == Action::Check && cli_reporter.alerts() > 0 ? kExitAlerts : 0;
+  int status = !ok ? 1 : action == Action::CheckBad && cli_reporter.alerts() > 0 ? kExitAlerts : 0;
   if (json && !json_report.write(stdout)) status = 1;
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.

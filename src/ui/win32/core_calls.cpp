@@ -2,10 +2,9 @@
 // events come back to the dialog through a bounded queue and a posted message.
 #include "ui/win32/core_calls.h"
 
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "settings/settings_file.h"
-#include "ui/control_template.h"
+#include "ui/action_buttons.h"
 #include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
@@ -22,35 +21,14 @@ void Core::start(Settings& settings, const std::string& ini_path) {
 }
 
 bool Core::run(int control_id, Settings& settings, const std::string& ini_path) {
-  using namespace control_id;
-  using tolvmm::RunMode;
   if (running_) return false;
-  std::function<void(tolvmm::Reporter&)> work;
+  const std::optional<Action> action = ui::action_of(control_id);
+  if (!action) return false;
   // The run reads its own copy of the record; what it changes comes back as events.
-  const auto builder = [&](RunMode mode) {
-    return [copy = settings, mode, ini_path](tolvmm::Reporter& reporter) {
-      tolvmm::run_builder(copy, mode, reporter, ini_path);
-    };
+  std::function<void(tolvmm::Reporter&)> work = [copy = settings, action = *action,
+                                                  ini_path](tolvmm::Reporter& reporter) {
+    tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0});
   };
-  switch (control_id) {
-    case kCheckSize:
-      work = [copy = settings](tolvmm::Reporter& reporter) { tolvmm::estimate_size(copy, reporter); };
-      break;
-    case kListRoms:
-      work = builder(RunMode::ListRoms);
-      break;
-    case kListMenu:
-      work = builder(RunMode::ListMenu);
-      break;
-    case kCheckBad:
-      work = builder(RunMode::CheckBad);
-      break;
-    case kMakeRom:
-      work = builder(RunMode::MakeRom);
-      break;
-    default:
-      return false;
-  }
   target_ = &settings;
   running_ = true;
   cancel_ = false;

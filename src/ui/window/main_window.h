@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builder/reporter.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 #include "ui/control_template.h"
@@ -102,7 +102,7 @@ class MainWindow : public QWidget {
   void place_controls();
   RunEvents run_events();
   void start_run(std::function<void(tolvmm::Reporter&)> work);
-  void start_builder(tolvmm::RunMode mode);
+  void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
   void connect_controls();
