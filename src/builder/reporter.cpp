@@ -13,7 +13,7 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   SettingChange change;
   change.switch_field = field;
   change.on = on;
-  reporter.setting_changed(change);
+  reporter.report(SettingChanged{change});
 }
 
 std::string path_as_shown(const std::string& path) {
@@ -35,7 +35,7 @@ void report_problem(Reporter& reporter, ProblemKind kind, const char* what, cons
   problem.what = what;
   problem.path = path_as_shown(path);
   problem.reason = reason;
-  reporter.problem(problem);
+  reporter.report(ProblemMet{problem});
 }
 
 }  // namespace tolvmm

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "cli/usage.h"
 
@@ -58,21 +59,14 @@ std::string with_suggestion(std::string message, std::string_view typed, const s
   return meant.empty() ? message : message + "; did you mean " + meant + "?";
 }
 
-std::vector<std::string> command_names() {
-  std::vector<std::string> names(kCommands.begin(), kCommands.end());
-  names.emplace_back(kHelpCommand);
-  return names;
-}
-
-bool is_command(std::string_view name) {
-  return name == kHelpCommand || std::find(kCommands.begin(), kCommands.end(), name) != kCommands.end();
-}
-
-std::string unknown_command(std::string_view name) {
-  const std::string message = "unknown command " + in_quotes(name);
-  const std::string meant = likely_meant(name, command_names());
-  if (!meant.empty()) return message + "; did you mean " + meant + "?";
-  return message + "; the commands are list, menu, check, make, size and help";
+// "list, menu, check, make, size" and last_joint "help".
+std::string listed(const std::vector<std::string>& names, const char* last_joint) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? last_joint : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 // The options that are not positionals, as CLI11 holds them.
@@ -125,7 +119,10 @@ std::string value_problem(std::string_view name, const CLI::Option& option, std:
 // before arguments that are no options, and the positionals in order.
 class Scan {
  public:
-  Scan(const CLI::App& app, const std::vector<std::string>& args) : options_(app), args_(args) {}
+  Scan(const CLI::App& app, const std::vector<std::string>& args, std::vector<std::string> commands)
+      : options_(app), args_(args), commands_(std::move(commands)) {
+    commands_.emplace_back(kHelpCommand);
+  }
 
   std::string problem() {
     bool options_end = false;
@@ -143,11 +140,22 @@ class Scan {
       }
       if (!problem.empty()) return problem;
     }
-    if (command_.empty()) return "no command given: list, menu, check, make, size or help";
+    if (command_.empty()) return "no command given: " + listed(commands_, " or ");
     return {};
   }
 
  private:
+  bool is_command(const std::string& word) const {
+    return std::find(commands_.begin(), commands_.end(), word) != commands_.end();
+  }
+
+  std::string unknown_command(const std::string& word) const {
+    const std::string message = "unknown command " + in_quotes(word);
+    const std::string meant = likely_meant(word, commands_);
+    if (!meant.empty()) return message + "; did you mean " + meant + "?";
+    return message + "; the commands are " + listed(commands_, " and ");
+  }
+
   std::string positional(const std::string& arg) {
     if (command_.empty()) {
       if (!is_command(arg)) return unknown_command(arg);
@@ -204,6 +212,7 @@ class Scan {
 
   Options options_;
   const std::vector<std::string>& args_;
+  std::vector<std::string> commands_;  // help last
   std::size_t next_ = 0;
   std::string command_;
   std::string topic_;  // the command that help is asked about
@@ -211,8 +220,9 @@ class Scan {
 
 }  // namespace
 
-std::string argument_problem(const CLI::App& app, const std::vector<std::string>& args) {
-  return Scan(app, args).problem();
+std::string argument_problem(const CLI::App& app, const std::vector<std::string>& args,
+                             const std::vector<std::string>& commands) {
+  return Scan(app, args, commands).problem();
 }
 
 bool parse_jobs(std::string_view text, unsigned& jobs) {

@@ -7,7 +7,10 @@ namespace tolvmm {
 
 namespace {
 
-// Which commands an option changes anything for, one bit per command in the order of kCommands; kCommon marks the
+// No line of the help is wider, so that it reads whole on the smallest terminal.
+constexpr std::size_t kHelpColumns = 80;
+
+// Which commands an option changes anything for, one bit per command in the order of the help; kCommon marks the
 // options of every command, which a command's help shows apart.
 enum : unsigned { kList = 1, kMenu = 2, kCheck = 4, kMake = 8, kSize = 16, kEvery = 31, kCommon = 32 | kEvery };
 
