@@ -16,7 +16,7 @@ _tolvmm() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
-    --ini | --emulator | --out | --vars | --splash | --log)
+    --ini | --emulator | --out | --vars | --splash | --log | --games | --to)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
@@ -26,22 +26,24 @@ _tolvmm() {
       ;;
   esac
 
-  local commands="list menu check make size help"
+  local commands="list menu check make size games help"
   # The options of every command, then those that change what each command does.
   local common="--ini --log --save -q --quiet --progress --no-progress --json -h --help -V --version"
   local names="--number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
     --use-vars --no-use-vars"
-  local list="--roms"
-  local menu="--roms --vars $names --jobs"
-  local check="--roms --vars --jobs"
-  local make="--roms --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash --jobs"
-  local size="--roms --emulator --splash --pad --no-pad --use-splash --no-use-splash"
+  local list="--roms --games"
+  local menu="--roms --games --vars $names --jobs"
+  local check="--roms --games --vars --jobs"
+  local make="--roms --games --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash
+    --jobs"
+  local size="--roms --games --emulator --splash --pad --no-pad --use-splash --no-use-splash"
+  local games="--roms --games --to --vars --lookup-names --no-lookup-names --clean --no-clean --jobs"
 
   # The command, and after help the command asked about; the words that are values of options do not count.
   local i command="" topic=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log)
+      --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log | --games | --to)
         ((i++))
         [[ ${COMP_WORDS[i]} == "=" ]] && ((i++))
         ;;
@@ -63,9 +65,10 @@ _tolvmm() {
     check) options="$check $common" ;;
     make) options="$make $common" ;;
     size) options="$size $common" ;;
+    games) options="$games $common" ;;
     help) options="-h --help" ;;
-    *) options="--roms --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash --jobs
-         $common" ;;
+    *) options="--roms --games --to --emulator --out --vars --splash $names --pad --no-pad --use-splash
+         --no-use-splash --jobs $common" ;;
   esac
 
   if [[ $cur == -* ]]; then
@@ -73,7 +76,7 @@ _tolvmm() {
   elif [[ -z $command ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
   elif [[ $command == help && -z $topic ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "list menu check make size" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "list menu check make size games" -- "$cur")
   elif [[ $command != help ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   fi

@@ -1,4 +1,4 @@
-// The names of the skip reasons and alert kinds.
+// The names of the skip reasons, alert kinds and title sources.
 #include "builder/events.h"
 
 namespace tolvmm {
@@ -20,6 +20,15 @@ const char* alert_kind_name(AlertKind kind) {
     case AlertKind::BadDump: return "bad_dump";
     case AlertKind::OverDump: return "over_dump";
     case AlertKind::UnsupportedMapper: return "unsupported_mapper";
+  }
+  return "unknown";
+}
+
+const char* title_source_name(TitleSource source) {
+  switch (source) {
+    case TitleSource::FileName: return "file_name";
+    case TitleSource::Database: return "database";
+    case TitleSource::GamesFile: return "games_file";
   }
   return "unknown";
 }

@@ -27,6 +27,11 @@ enum class AlertKind { UnknownRom, BadDump, OverDump, UnsupportedMapper };
 const char* skip_reason_name(SkipReason why);
 const char* alert_kind_name(AlertKind kind);
 
+// Where a game's title comes from: its file name, the variables list's name for it, or a games file.
+enum class TitleSource { FileName, Database, GamesFile };
+// "file_name", "database", "games_file".
+const char* title_source_name(TitleSource source);
+
 // One game opened and looked up, as the passes use it.
 struct GameFacts {
   std::string file;          // the name in the ROM folder
@@ -41,6 +46,8 @@ struct GameFacts {
   bool name_found = false;  // looked up when lookupname is on
   std::string database_name;
   int mapper = 0;
+  std::string base_title;  // the title before numbering and the small mark
+  TitleSource title_source = TitleSource::FileName;
 };
 
 // Whether a problem stopped the run, or the run went on without what it names.

@@ -44,7 +44,9 @@ bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
     const std::string output = resolve_path(run.settings.romfile);
-    const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+    // With a games file, no game of the folder may be overwritten, listed or not, nor the games file.
+    auto inputs = make_rom_inputs(run.settings, run.settings_file, run.games != nullptr ? run.folder_games : run.names);
+    if (run.games != nullptr) inputs.push_back(RoleFile{"the games file", run.games_path});
     if (const char* role = same_file_role(output, inputs)) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
       return false;
@@ -65,7 +67,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   // Anything that is not an iNES image is dropped without a word and without using a number.
   if (is_ines(game.source)) {
     MenuEntryHeader header;
-    header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
+    header.title = title_from_base(game.base_title, counter_, game.source.size, run.settings);
     run.reporter.report(GamePrepared{facts_of(name, game, header.title.data())});
     if (output_ == Output::Log) {
       log_message(run.reporter, "%s\r\n", header.title.data());

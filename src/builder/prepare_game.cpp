@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "builder/title.h"
 #include "database/mappers.h"
 
 namespace tolvmm {
@@ -28,6 +29,13 @@ SourceResult prepare_game(const Run& run, VarsList& list, const std::string& nam
     lookup_name(list, game.source.crc, game.entry);
     if (game.entry.name_found) game.display_name = game.entry.name;
   }
+  if (const auto listed = run.listed_titles.find(name); listed != run.listed_titles.end()) {
+    game.base_title = listed->second;
+    game.title_source = TitleSource::GamesFile;
+  } else {
+    game.base_title = base_title(game.display_name, run.settings);
+    game.title_source = game.entry.name_found ? TitleSource::Database : TitleSource::FileName;
+  }
   return SourceResult::Opened;
 }
 
@@ -45,6 +53,8 @@ GameFacts facts_of(const std::string& name, const PreparedGame& game, const std:
   f.name_found = game.entry.name_found;
   f.database_name = game.entry.name;
   f.mapper = game.mapper;
+  f.base_title = game.base_title;
+  f.title_source = game.title_source;
   return f;
 }
 

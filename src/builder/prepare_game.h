@@ -16,10 +16,13 @@ struct PreparedGame {
   RomSource source;
   DatabaseEntry entry;
   int mapper = 0;
+  std::string base_title;  // the title before numbering and the small mark: the games file's, or display_name's
+  TitleSource title_source = TitleSource::FileName;
 };
 
 // What every game's pass starts with, on the game the frame opened: what its opening had to say told to the run's
-// reporter, its variables looked up (when use_vars and usevars) and its name (when lookupname).
+// reporter, its variables looked up (when use_vars and usevars), its name (when lookupname) and its title before
+// numbering.
 SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, OpenedGame& opened, bool use_vars,
                           PreparedGame& game);
 

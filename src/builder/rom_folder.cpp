@@ -84,16 +84,19 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
+bool list_game_names(const std::string& rompath, std::vector<std::string>& names) {
   names.clear();
-  left_out = 0;
-  const bool listed = platform::list_dir(rompath, [&](const platform::DirEntry& e) {
+  return platform::list_dir(rompath, [&](const platform::DirEntry& e) {
     // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
     if (e.kind != platform::EntryKind::File) return true;
     if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) names.push_back(e.name);
     return true;
   });
-  if (!listed) return false;
+}
+
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
+  left_out = 0;
+  if (!list_game_names(rompath, names)) return false;
   // Which games a full menu leaves out is decided by name, never by the order the system happens to list them in.
   if (names.size() > kMaxNames) {
     left_out = names.size() - kMaxNames;

@@ -24,6 +24,10 @@ void normalise_rompath(Settings& settings, Reporter& reporter);
 // The part of a name from its last "." on, compared with ext without regard to case (A to Z only).
 bool has_extension(std::string_view name, std::string_view ext);
 
+// Every name of the folder's games (.nes and .zip, by the last dot), in the order the system lists them; false when
+// the folder cannot be listed.
+bool list_game_names(const std::string& rompath, std::vector<std::string>& names);
+
 // The names of the folder's games (.nes and .zip, by the last dot), sorted by sort_names. Of more than kMaxNames, the
 // first kMaxNames by compare_names are kept (among names that compare equal, the first listed); left_out receives how
 // many were not. False when the folder cannot be listed.

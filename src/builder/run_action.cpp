@@ -36,6 +36,8 @@ std::unique_ptr<RunPass> pass_for(Action action) {
 
 bool run_action(Action action, const Settings& settings, Reporter& reporter, const RunOptions& options) {
   Run run{settings, reporter, options.settings_file, {}, options.jobs == 0 ? default_jobs() : options.jobs};
+  run.games = options.games;
+  run.games_path = options.games_path;
   const std::unique_ptr<RunPass> pass = pass_for(action);
   const bool ok = pass != nullptr && run_pass(run, *pass);
   reporter.report(RunEnded{ok});

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "builder/games_file.h"
 
 #include "builder/reporter.h"
 #include "settings/settings.h"
@@ -19,6 +22,10 @@ struct RunOptions {
   // Threads that open games ahead of the walk (0: default_jobs()); 1 opens each game at its turn. The log, the events
   // and the ROM are the same whatever it is.
   unsigned jobs = 0;
+  // The games file the run takes its games from, and its path as the log names it; nullptr: every game of the ROM
+  // folder, by name, as the design has it.
+  const std::vector<ListedGame>* games = nullptr;
+  std::string games_path{};
 };
 
 // True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/game_pool.h"
+#include "builder/listed_games.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
 #include "settings/program_dir.h"
@@ -16,6 +17,8 @@ namespace tolvmm {
 namespace {
 
 constexpr const char* kUnableToRead = "Unable to read files in dir!\r\n";
+// The first line of a run that takes its games from a games file.
+constexpr const char* kGamesFrom = "Games from the games file %s\r\n";
 
 }  // namespace
 
@@ -43,9 +46,11 @@ bool run_pass(Run& run, RunPass& pass) {
   std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(run.settings, run.reporter);
-    listed = collect_names(run.settings.rompath, run.names, left_out);
+    listed = run.games != nullptr ? list_game_names(run.settings.rompath, run.folder_games)
+                                  : collect_names(run.settings.rompath, run.names, left_out);
     list_error = errno;
   };
+  if (run.games != nullptr) log_message(run.reporter, kGamesFrom, run.games_path.c_str());
   if (pass.scans_first()) scan();
   if (!pass.start(run)) {
     // A start cut short by the request (the emulator image being copied) has discarded its output already.
@@ -60,6 +65,8 @@ bool run_pass(Run& run, RunPass& pass) {
     pass.abort(run);
     return false;
   }
+  if (run.games != nullptr)
+    choose_listed_games(*run.games, run.folder_games, run.names, run.listed_titles, left_out, run.reporter);
   report_left_out(left_out, run.reporter);
   const std::vector<std::string>& names = run.names;
   pass.folder_scanned(run);

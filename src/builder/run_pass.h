@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "builder/game_pool.h"
+#include "builder/games_file.h"
 #include "builder/reporter.h"
 #include "database/vars_list.h"
 #include "settings/settings.h"
@@ -20,6 +22,12 @@ struct Run {
   std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
   unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
+  // With a games file: its games (names is then those of them the folder holds, in its order), its path, every game
+  // of the folder (which Make Rom never overwrites, listed or not) and the titles it gives.
+  const std::vector<ListedGame>* games = nullptr;
+  std::string games_path{};
+  std::vector<std::string> folder_games{};
+  std::unordered_map<std::string, std::string> listed_titles{};
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the

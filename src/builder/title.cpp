@@ -45,10 +45,13 @@ std::string_view cleaned(std::string_view name) {
 
 }  // namespace
 
-std::array<char, 32> build_title(std::string_view display_name, int counter, std::uint32_t size,
-                                 const Settings& settings) {
+std::string base_title(std::string_view display_name, const Settings& settings) {
   const std::string_view name = working_copy(display_name);
-  const std::string_view start = settings.cleanlist ? cleaned(name) : name.substr(0, kTitleMax);
+  return std::string(settings.cleanlist ? cleaned(name) : name.substr(0, kTitleMax));
+}
+
+std::array<char, 32> title_from_base(std::string_view base, int counter, std::uint32_t size, const Settings& settings) {
+  const std::string_view start = base.substr(0, std::min(base.find('\0'), kTitleMax));
 
   Title title;
   std::copy(start.begin(), start.end(), title.text);
@@ -67,6 +70,11 @@ std::array<char, 32> build_title(std::string_view display_name, int counter, std
   std::array<char, 32> field{};
   std::copy_n(title.text, title.length, field.begin());
   return field;
+}
+
+std::array<char, 32> build_title(std::string_view display_name, int counter, std::uint32_t size,
+                                 const Settings& settings) {
+  return title_from_base(base_title(display_name, settings), counter, size, settings);
 }
 
 }  // namespace tolvmm

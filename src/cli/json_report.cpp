@@ -121,6 +121,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
         const GameFacts& f = *g.facts;
         put_text(game, "display_name", f.display_name);
         if (!f.title.empty()) put_text(game, "title", f.title);
+        if (command_ == "menu" || command_ == "make") game["title_from"] = title_source_name(f.title_source);
         game["size"] = f.size;
         char crc[9];
         std::snprintf(crc, sizeof crc, "%08" PRIx32, f.crc);

@@ -11,10 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "builder/games_file.h"
 #include "builder/reporter.h"
 #include "builder/run_action.h"
 #include "builder/same_file.h"
 #include "cli/cli_reporter.h"
+#include "cli/games_command.h"
 #include "cli/json_report.h"
 #include "cli/option_errors.h"
 #include "cli/usage.h"
@@ -41,8 +43,10 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"list", Action::ListRoms}, {"menu", Action::ListMenu},  {"check", Action::CheckBad},
-    {"make", Action::MakeRom},  {"size", Action::CheckSize},
+    {"make", Action::MakeRom},  {"size", Action::CheckSize}, {"games", Action::ListMenu},
 };
+// games runs List Menu for the games it prepares and writes their games file in place of the log.
+constexpr const char* kGamesCommand = "games";
 
 std::vector<std::string> command_words() {
   std::vector<std::string> words;
@@ -140,6 +144,9 @@ int main(int argc, char** argv) {
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
+  std::string games_file, games_to;
+  app.add_option("--games", games_file, "take the games, their order and titles from FILE")->option_text("FILE");
+  app.add_option("--to", games_to, "games: write the games file to FILE")->option_text("FILE");
   // Checked by argument_problem(), which words what is wrong with it.
   std::string jobs_text;
   app.add_option("--jobs", jobs_text, "threads that read games ahead")->option_text("N");
@@ -175,6 +182,9 @@ int main(int argc, char** argv) {
   if (const std::string problem = argument_problem(app, given, command_words()); !problem.empty())
     return usage_error(problem);
   if (command == kHelpCommand) return print_help(topic);
+  const bool games_command = command == kGamesCommand;
+  // Both would be standard output.
+  if (games_command && json && games_to.empty()) return usage_error("games --json needs --to FILE for the games file");
   unsigned jobs = 0;
   if (!jobs_text.empty()) parse_jobs(jobs_text, jobs);
 
@@ -189,16 +199,28 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  // Read whole before the run: a games file that cannot be used stops it before anything is done.
+  std::vector<ListedGame> listed_games;
+  const std::string games_path = games_file.empty() ? std::string{} : from_current_dir(games_file);
+  if (!games_path.empty()) {
+    std::string reason;
+    if (!read_games_file(games_path, listed_games, reason)) {
+      std::fprintf(stderr, "tolvmm: cannot read games file %s: %s\n", games_path.c_str(), reason.c_str());
+      return kExitUsage;
+    }
+  }
   Settings settings;
-  CliReporter cli_reporter(!quiet && !json, settings);
+  CliReporter cli_reporter(!quiet && !json && !games_command, settings);
   JsonReport json_report(command, cli_reporter);
-  Reporter& reporter = json ? static_cast<Reporter&>(json_report) : cli_reporter;
+  Reporter& front = json ? static_cast<Reporter&>(json_report) : cli_reporter;
+  GamesCollector games_collector(front);
+  Reporter& reporter = games_command ? static_cast<Reporter&>(games_collector) : front;
   // Run with no settings file, the ROM folder and the files are those of the current folder, as a shell user expects
   // (the window keeps to its own folder); each option given still names its own.
   if (!startup_settings(settings, ini_path, reporter)) {
     if (const std::string here = platform::current_folder(); !here.empty()) set_default_paths_in(settings, here);
   }
-  if (progress == 1 || (progress == -1 && !quiet && !json && platform::is_terminal(stderr)))
+  if (progress == 1 || (progress == -1 && !quiet && !json && !games_command && platform::is_terminal(stderr)))
     cli_reporter.show_progress();
 
   for (std::size_t i = 0; i < kPathFields.size(); ++i) {
@@ -210,7 +232,12 @@ int main(int argc, char** argv) {
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
   const Action action = action_of(command);
-  bool ok = run_action(action, settings, reporter, RunOptions{ini_path, jobs});
+  RunOptions options{ini_path, jobs};
+  if (!games_path.empty()) {
+    options.games = &listed_games;
+    options.games_path = games_path;
+  }
+  bool ok = run_action(action, settings, reporter, options);
   // The design finishes a menu ROM of no games and calls it ready to flash; a script must be able to tell it failed.
   if (ok && action == Action::MakeRom && cli_reporter.games() == 0) {
     std::fprintf(stderr, "tolvmm: no games in %s\n", path_as_shown(settings.rompath).c_str());
@@ -219,6 +246,16 @@ int main(int argc, char** argv) {
   }
   if (ok && action == Action::MakeRom && !quiet) cli_reporter.report_made_rom();
 
+  if (ok && games_command) {
+    // Never over an input of the run: the games file it read, the settings file, the ROM, a game, ...
+    std::vector<RoleFile> inputs = log_guarded_files(settings, ini_path);
+    if (!games_path.empty()) inputs.push_back(RoleFile{"the games file read", games_path});
+    const std::string to = games_to.empty() ? std::string{} : from_current_dir(games_to);
+    if (!write_games_output(to, games_file_text(games_collector.games()), inputs)) {
+      json_report.count_as_failed();
+      ok = false;
+    }
+  }
   int status = !ok ? 1 : action == Action::CheckBad && cli_reporter.alerts() > 0 ? kExitAlerts : 0;
   if (json && !json_report.write(stdout)) status = 1;
   if (!log_file.empty()) {

@@ -12,7 +12,16 @@ constexpr std::size_t kHelpColumns = 80;
 
 // Which commands an option changes anything for, one bit per command in the order of the help; kCommon marks the
 // options of every command, which a command's help shows apart.
-enum : unsigned { kList = 1, kMenu = 2, kCheck = 4, kMake = 8, kSize = 16, kEvery = 31, kCommon = 32 | kEvery };
+enum : unsigned {
+  kList = 1,
+  kMenu = 2,
+  kCheck = 4,
+  kMake = 8,
+  kSize = 16,
+  kGames = 32,
+  kEvery = 63,
+  kCommon = 64 | kEvery
+};
 
 struct CommandHelp {
   std::string_view name;
@@ -42,6 +51,11 @@ constexpr CommandHelp kCommandHelp[] = {
      "Estimates the menu ROM's size with and without padding (Check Size); a size above 256 Mbit, more than a "
      "cartridge holds, is warned of.",
      "it succeeded", "it failed"},
+    {"games", kGames, "write the games file: the games the menu takes, in order, with their titles",
+     "Writes the games file of the ROM folder to standard output (or --to FILE): every game the menu would take, in "
+     "menu order, one a line as FILE<TAB>TITLE, the title before numbering and the small mark. Edited, it is read "
+     "back with --games FILE.",
+     "it succeeded", "it failed"},
 };
 
 struct OptionHelp {
@@ -53,18 +67,20 @@ struct OptionHelp {
 constexpr OptionHelp kOptionHelp[] = {
     {"--ini FILE", "read and --save this settings file, not tolvmmw.ini", kCommon},
     {"--roms DIR", "the ROM folder [rompath]", kEvery},
+    {"--games FILE", "only the games FILE lists, in its order, with its titles", kEvery},
+    {"--to FILE", "games: write the games file to FILE, not standard output", kGames},
     {"--emulator FILE", "the emulator image [tolvane]", kMake | kSize},
     {"--out FILE", "the menu ROM to write [romfile]", kMake},
-    {"--vars FILE", "the variables list [varsfile]", kMenu | kCheck | kMake},
+    {"--vars FILE", "the variables list [varsfile]", kMenu | kCheck | kMake | kGames},
     {"--splash FILE", "the splash picture [splashfile]", kMake | kSize},
     {"--[no-]number", "number the menu entries [number]", kMenu | kMake},
     {"--[no-]small", "mark games small enough for multiboot (\"* \") [showsmall]", kMenu | kMake},
-    {"--[no-]lookup-names", "use the game's name from the variables list [lookupname]", kMenu | kMake},
-    {"--[no-]clean", "cut names before the first \"(\", \",\" or \"[\" [cleanlist]", kMenu | kMake},
+    {"--[no-]lookup-names", "use the game's name from the variables list [lookupname]", kMenu | kMake | kGames},
+    {"--[no-]clean", "cut names before the first \"(\", \",\" or \"[\" [cleanlist]", kMenu | kMake | kGames},
     {"--[no-]use-vars", "put the game's two variables into its entry [usevars]", kMenu | kMake},
     {"--[no-]pad", "pad the ROM to a power of two, for multiboot [padsize]", kMake | kSize},
     {"--[no-]use-splash", "put the splash picture after the emulator [usesplash]", kMake | kSize},
-    {"--jobs N", "threads that read games ahead (one per core; 1: none)", kMenu | kCheck | kMake},
+    {"--jobs N", "threads that read games ahead (one per core; 1: none)", kMenu | kCheck | kMake | kGames},
     {"--log FILE", "after the action, save the log to FILE (CR LF line ends)", kCommon},
     {"--save", "after the action, write the settings to the settings file", kCommon},
     {"-q, --quiet", "do not print the log", kCommon},
@@ -126,7 +142,7 @@ void append_exit_statuses(std::string& out, const char* succeeded, const char* f
   out += "\nExit status:\n";
   append_wrapped(out, "  0", kStatusColumn, succeeded);
   append_wrapped(out, "  1", kStatusColumn, failed);
-  append_wrapped(out, "  2", kStatusColumn, "a usage error, or a --ini FILE that cannot be read");
+  append_wrapped(out, "  2", kStatusColumn, "a usage error, or a --ini or --games FILE that cannot be read");
   if ((commands & kCheck) != 0)
     append_wrapped(out, "  3", kStatusColumn, commands == kCheck ? "it ran to its end and raised an alert"
                                                                  : "check ran to its end and raised an alert");

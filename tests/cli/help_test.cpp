@@ -12,7 +12,7 @@ namespace {
 
 using fixtures::kEol;
 
-const std::vector<std::string> kCommands = {"list", "menu", "check", "make", "size"};
+const std::vector<std::string> kCommands = {"list", "menu", "check", "make", "size", "games"};
 
 // Every line of text, without its line end.
 std::vector<std::string> lines_of(const std::string& text) {
@@ -94,6 +94,9 @@ TEST(CliHelpTest, ACommandsHelpShowsTheOptionsThatChangeWhatItDoesAndThoseOfEver
        {"--emulator FILE", "--out FILE", "--splash FILE", "--[no-]use-splash", "--[no-]pad", "--[no-]clean"},
        {}},
       {"size", {"--emulator FILE", "--[no-]pad", "--[no-]use-splash"}, {"--out", "--vars", "--jobs", "--[no-]number"}},
+      {"games",
+       {"--games FILE", "--to FILE", "--vars FILE", "--[no-]lookup-names", "--[no-]clean", "--jobs N"},
+       {"--out", "--emulator", "--[no-]number", "--[no-]small", "--[no-]pad"}},
   };
   const std::vector<std::string> every = {"--ini FILE", "--log FILE", "--save",   "-q, --quiet", "--[no-]progress",
                                           "--json",     "-h, --help", "-V, --version"};

@@ -36,6 +36,7 @@ void make_run(Reporter& r) {
   a.name_found = true;
   a.database_name = "Alpha";
   a.mapper = 4;
+  a.title_source = TitleSource::GamesFile;
   r.report(GamePrepared{a});
   r.report(Progress{1, 3, 16448});
   r.report(GameFound{"b\xc3.zip"});
@@ -74,8 +75,8 @@ TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
     "program": "tolvmm", "version": ")" TOLVMM_VERSION R"(", "command": "make", "succeeded": false,
     "games_found": 3, "left_out": 1,
     "games": [
-      {"file": "a.nes", "status": "prepared", "display_name": "a", "title": "1. a", "size": 16400,
-       "crc": "0badf00d", "in_database": true, "database_name": "Alpha", "variables": [-1, 7], "mapper": 4},
+      {"file": "a.nes", "status": "prepared", "display_name": "a", "title": "1. a", "title_from": "games_file",
+       "size": 16400, "crc": "0badf00d", "in_database": true, "database_name": "Alpha", "variables": [-1, 7], "mapper": 4},
       {"file": "b\ufffd.zip", "file_bytes": "62c32e7a6970", "status": "skipped", "skipped": "too_large"},
       {"file": "c.nes", "status": "stopped"}
     ],

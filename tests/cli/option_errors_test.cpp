@@ -16,7 +16,7 @@ TEST(CliOptionErrorsTest, EachProblemIsOneLineNamingItThenThePointerToTheHelp) {
     std::vector<std::string> args;
     std::string message;
   };
-  const std::string commands = "the commands are list, menu, check, make, size and help";
+  const std::string commands = "the commands are list, menu, check, make, size, games and help";
   const Case cases[] = {
       // Unknown options, with the one most likely meant when there is one.
       {{"make", "--rom", "X"}, "unknown option --rom; did you mean --roms?"},
@@ -42,8 +42,8 @@ TEST(CliOptionErrorsTest, EachProblemIsOneLineNamingItThenThePointerToTheHelp) {
       {{"list", "--save=yes"}, "--save takes no value, but was given 'yes'"},
       {{"list", "-q=1"}, "-q takes no value, but was given '1'"},
       // Commands.
-      {{}, "no command given: list, menu, check, make, size or help"},
-      {{"--roms", "x", "-q"}, "no command given: list, menu, check, make, size or help"},
+      {{}, "no command given: list, menu, check, make, size, games or help"},
+      {{"--roms", "x", "-q"}, "no command given: list, menu, check, make, size, games or help"},
       {{"frob"}, "unknown command 'frob'; " + commands},
       {{"mkae"}, "unknown command 'mkae'; did you mean make?"},
       {{"Make"}, "unknown command 'Make'; did you mean make?"},

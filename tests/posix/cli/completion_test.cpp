@@ -45,7 +45,7 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
   fixtures::write_text(dir.file("gba.ini"), "");
   fixtures::write_text(dir.file("game list.txt"), "");
   const std::string d = dir.path() + "/";
-  const std::string commands = "check\nhelp\nlist\nmake\nmenu\nsize\n";
+  const std::string commands = "check\ngames\nhelp\nlist\nmake\nmenu\nsize\n";
   struct Case {
     std::vector<std::string> words;  // the command line up to the cursor, the word being completed last
     std::string expected;            // the completions, sorted, one per line
@@ -54,16 +54,19 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
       {{"tolvmm", ""}, commands},
       {{"tolvmm", "m"}, "make\nmenu\n"},
       {{"tolvmm", "h"}, "help\n"},
-      {{"tolvmm", "help", ""}, "check\nlist\nmake\nmenu\nsize\n"},
+      {{"tolvmm", "help", ""}, "check\ngames\nlist\nmake\nmenu\nsize\n"},
       {{"tolvmm", "help", "make", ""}, ""},
       {{"tolvmm", "help", "-"}, "--help\n-h\n"},
       {{"tolvmm", "make", "--ro"}, "--roms\n"},
       {{"tolvmm", "make", "--no-s"}, "--no-small\n"},
       {{"tolvmm", "size", "--no-s"}, ""},  // size shows no --small
-      {{"tolvmm", "-"}, "--clean\n--emulator\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n--no-clean\n"
-                        "--no-lookup-names\n--no-number\n--no-pad\n--no-progress\n--no-small\n--no-use-splash\n"
-                        "--no-use-vars\n--number\n--out\n--pad\n--progress\n--quiet\n--roms\n--save\n--small\n"
-                        "--splash\n--use-splash\n--use-vars\n--vars\n--version\n-V\n-h\n-q\n"},
+      {{"tolvmm", "-"}, "--clean\n--emulator\n--games\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n"
+                        "--no-clean\n--no-lookup-names\n--no-number\n--no-pad\n--no-progress\n--no-small\n"
+                        "--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n--progress\n--quiet\n--roms\n"
+                        "--save\n--small\n--splash\n--to\n--use-splash\n--use-vars\n--vars\n--version\n-V\n-h\n-q\n"},
+      {{"tolvmm", "games", "--t"}, "--to\n"},
+      {{"tolvmm", "make", "--games", d + "game "}, d + "game list.txt\n"},
+      {{"tolvmm", "games", "--to", d + "gb"}, d + "gba.ini\n"},
       {{"tolvmm", "--roms", d + "games", ""}, commands},
       {{"tolvmm", "--roms", d + "games", "list", "--r"}, "--roms\n"},
       {{"tolvmm", "make", "--roms", d + "g"}, d + "games\n" + d + "gear\n"},
@@ -84,7 +87,7 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
 // After a command, the options offered are those that its help shows; before one, those of the whole help.
 TEST(CliCompletionTest, OffersTheOptionsTheCommandsHelpShows) {
   fixtures::TempDir dir;
-  const std::vector<std::string> helps = {"", "list", "menu", "check", "make", "size"};
+  const std::vector<std::string> helps = {"", "list", "menu", "check", "make", "size", "games"};
   std::vector<std::vector<std::string>> lines;
   std::string expected;
   for (const std::string& command : helps) {

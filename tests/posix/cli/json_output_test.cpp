@@ -77,6 +77,8 @@ json example_game(const ExampleGame& g, const std::string& command) {
   game["status"] = "prepared";
   game["display_name"] = g.display_name;
   if (command != "check") game["title"] = g.title;
+  // Without a games file, a title comes from the database's name when the list has one, else from the file name.
+  if (command != "check") game["title_from"] = g.database_name.empty() ? "file_name" : "database";
   game["size"] = g.size;
   game["crc"] = g.crc;
   if (command != "check") game["in_database"] = !g.database_name.empty();

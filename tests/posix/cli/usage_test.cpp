@@ -36,9 +36,9 @@ TEST(CliUsageTest, TheReadmeShowsWhatHelpPrints) {
 TEST(CliUsageTest, EveryOptionOfHelpIsInTheManualPageAndTheCompletion) {
   const std::string help = fixtures::run_cli({"--help"}).out;
   const std::set<std::string> options = options_in(help);
-  // 6 with a value, 7 pairs of switches, --jobs, --log, --save, -q, --quiet, --progress, --no-progress, --json, -h,
+  // 8 with a value, 7 pairs of switches, --jobs, --log, --save, -q, --quiet, --progress, --no-progress, --json, -h,
   // --help, -V, --version.
-  ASSERT_EQ(options.size(), 32u) << help;
+  ASSERT_EQ(options.size(), 34u) << help;
 
   // roff spells each "-" of an option "\-".
   std::string page = fixtures::read_text(kSource + "/doc/tolvmm.1.in");
