@@ -3,7 +3,6 @@
 
 #include "platform/command_line.h"
 #include "platform/error_text.h"
-#include "platform/path_rules.h"
 
 namespace tolvmm {
 
@@ -20,18 +19,32 @@ void report_problem(Reporter& reporter, ProblemKind kind, const char* what, cons
   report_problem(reporter, kind, what, path, error == 0 ? std::string(kNotRegular) : platform::error_text(error));
 }
 
-void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path,
-                    const std::string& reason) {
+namespace {
+
+std::string what_path_reason(const Problem& problem) { return problem.what + " " + problem.path + ": " + problem.reason; }
+
+void report(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, const std::string& reason,
+            ProblemLine line_of) {
   Problem problem;
   problem.kind = kind;
   problem.what = what;
-  problem.path = platform::absolute_path(path);
-  // A folder is named as a user types it: the ROM folder's final separator is the run's own.
-  while (problem.path.size() > 1 && problem.path.back() == platform::kPathSeparator &&
-         problem.path[problem.path.size() - 2] != ':')
-    problem.path.pop_back();
+  // A folder is named as a user types it, without the final separator that is the run's own.
+  problem.path = platform::message_path(path);
   problem.reason = reason;
+  problem.line = line_of(problem);
   reporter.problem(problem);
+}
+
+}  // namespace
+
+void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path,
+                    const std::string& reason) {
+  report(reporter, kind, what, path, reason, what_path_reason);
+}
+
+void report_failure(Reporter& reporter, const char* what, const std::string& path, const std::string& reason,
+                    ProblemLine line_of) {
+  report(reporter, ProblemKind::Failure, what, path, reason, line_of);
 }
 
 }  // namespace tolvmm

@@ -22,6 +22,7 @@
 #include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
@@ -73,8 +74,7 @@ class CliReporter : public Reporter {
   // The reason the log does not give, also when quiet: "tolvmm: cannot read folder /nope/roms: No such file or
   // directory", and for a run that goes on, "tolvmm: warning: cannot open splash image ...".
   void problem(const Problem& problem) override {
-    print_error_line(std::string(problem.kind == ProblemKind::Warning ? "warning: " : "") + problem.what + " " +
-                     problem.path + ": " + problem.reason);
+    print_error_line(std::string(problem.kind == ProblemKind::Warning ? "warning: " : "") + problem.line);
   }
   void file_left_behind(const std::string& path) override { print_error_line("unable to remove " + path); }
   void run_started(std::size_t games, std::size_t) override {
@@ -110,7 +110,7 @@ class CliReporter : public Reporter {
 
   // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
   void report_made_rom() const {
-    const std::string line = "tolvmm: wrote " + from_current_dir(rom_path_) + ": " + std::to_string(rom_length_) +
+    const std::string line = "tolvmm: wrote " + platform::message_path(rom_path_) + ": " + std::to_string(rom_length_) +
                              " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
     std::fputs(line.c_str(), stderr);
   }
@@ -136,14 +136,6 @@ class CliReporter : public Reporter {
   std::size_t progress_total_ = 0;  // the games the run takes up, and the place of the one it is at
   std::size_t progress_place_ = 0;
 };
-
-bool save_log_file(const std::string& path, const std::string& text) {
-  std::FILE* f = platform::open_file(path, "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
 
 // A settings file named with --ini must be a readable file, or missing with --save to create it; a folder, a FIFO or
 // a device never is one. Empty when it can be used, else the reason.
@@ -288,11 +280,15 @@ int main(int argc, char** argv) {
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
-    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
-      std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
+    const std::string shown = platform::message_path(log_path);
+    if (const char* role = log_file_role(log_path, settings, ini_path)) {
+      std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", shown.c_str(), role);
       status = 1;
-    } else if (!save_log_file(log_path, cli_reporter.log_text())) {
-      std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
+    } else if (!platform::write_whole_file(log_path, cli_reporter.log_text(), platform::FileText::bytes)) {
+      // Replaced only when complete: on any failure an earlier log stays as it was.
+      const int error = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "tolvmm: cannot save the log to %s: %s\n", shown.c_str(),
+                   platform::error_text(error).c_str());
       status = 1;
     }
   }
@@ -301,7 +297,8 @@ int main(int argc, char** argv) {
     const char* key = unstorable_key(settings);
     const std::string reason = key != nullptr ? std::string(key) + " holds a value the file cannot keep"
                                               : platform::error_text(error != 0 ? error : EIO);
-    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", ini_path.c_str(), reason.c_str());
+    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", platform::message_path(ini_path).c_str(),
+                 reason.c_str());
     status = 1;
   }
   // As cat does: output that did not reach its file fails the command, whatever the action did.
