@@ -21,7 +21,9 @@ void report_problem(Reporter& reporter, ProblemKind kind, const char* what, cons
 
 namespace {
 
-std::string what_path_reason(const Problem& problem) { return problem.what + " " + problem.path + ": " + problem.reason; }
+std::string what_path_reason(const Problem& problem) {
+  return problem.what + " " + problem.path + ": " + problem.reason;
+}
 
 void report(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, const std::string& reason,
             ProblemLine line_of) {

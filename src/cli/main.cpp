@@ -110,8 +110,9 @@ class CliReporter : public Reporter {
 
   // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
   void report_made_rom() const {
-    const std::string line = "tolvmm: wrote " + platform::message_path(rom_path_) + ": " + std::to_string(rom_length_) +
-                             " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
+    const std::string line = "tolvmm: wrote " + platform::message_path(rom_path_) + ": " +
+                             std::to_string(rom_length_) + " bytes, " + std::to_string(games_) +
+                             (games_ == 1 ? " game\n" : " games\n");
     std::fputs(line.c_str(), stderr);
   }
 

@@ -54,7 +54,8 @@ enum class ReplacementName { UnnamedWherePossible, Named };
 // it is written; elsewhere it is a new file of a short unique name (".tolvmm-" and six characters) in path's folder,
 // removed should the run be interrupted. When path names something that is not a regular file, that is opened itself
 // (direct). On POSIX systems a link at path is followed to the end of its chain (replaced_path), which the new file
-// replaces or, when nothing is there yet, becomes; the new file gets the permissions of the one it replaces. False (file.out nullptr, file.error saying why) when nothing could be opened.
+// replaces or, when nothing is there yet, becomes; the new file gets the permissions of the one it replaces. False
+// (file.out nullptr, file.error saying why) when nothing could be opened.
 bool open_replacement(const std::string& path, Replacement& file,
                       ReplacementName naming = ReplacementName::UnnamedWherePossible);
 

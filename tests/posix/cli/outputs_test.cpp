@@ -169,7 +169,8 @@ TEST_F(OutputsTest, AnOutputThroughALinkIsMadeWhereTheLinkLeads) {
   const auto lost = fixtures::run_cli({"make", "--ini", ini(), "--out", dir.file("other/lost.gba"), "-q"});
   EXPECT_EQ(lost.status, 1);
   EXPECT_EQ(lost.out, "");
-  EXPECT_EQ(lost.err, "tolvmm: cannot create " + dir.file("other/../nowhere/menu.gba") + ": No such file or directory\n");
+  EXPECT_EQ(lost.err,
+            "tolvmm: cannot create " + dir.file("other/../nowhere/menu.gba") + ": No such file or directory\n");
   EXPECT_FALSE(fixtures::file_exists(dir.file("nowhere")));
 }
 
