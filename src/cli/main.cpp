@@ -76,7 +76,9 @@ class CliReporter : public Reporter {
   void problem(const Problem& problem) override {
     print_error_line(std::string(problem.kind == ProblemKind::Warning ? "warning: " : "") + problem.line);
   }
-  void file_left_behind(const std::string& path) override { print_error_line("unable to remove " + path); }
+  void file_left_behind(const std::string& path) override {
+    print_error_line("unable to remove " + platform::message_path(path));
+  }
   void run_started(std::size_t games, std::size_t) override {
     progress_total_ = games;
     progress_place_ = 0;
@@ -150,7 +152,7 @@ std::string named_settings_problem(const std::string& path, bool save) {
     return {};
   }
   if (!not_regular && error == ENOENT && save) return {};
-  const std::string head = "cannot read settings file " + path + ": ";
+  const std::string head = "cannot read settings file " + platform::message_path(path) + ": ";
   if (!not_regular) return head + std::strerror(error != 0 ? error : EIO);
   std::error_code ec;
   const std::u8string name(path.begin(), path.end());
