@@ -12,7 +12,7 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   SettingChange change;
   change.switch_field = field;
   change.on = on;
-  reporter.setting_changed(change);
+  reporter.report(SettingChanged{change});
 }
 
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error) {
@@ -34,7 +34,7 @@ void report(Reporter& reporter, ProblemKind kind, const char* what, const std::s
   problem.path = platform::message_path(path);
   problem.reason = reason;
   problem.line = line_of(problem);
-  reporter.problem(problem);
+  reporter.report(ProblemMet{problem});
 }
 
 }  // namespace
