@@ -15,6 +15,9 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   reporter.report(SettingChanged{change});
 }
 
+// A folder is named as a user types it: the ROM folder's final separator is the run's own.
+std::string path_as_shown(const std::string& path) { return platform::message_path(path); }
+
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error) {
   report_problem(reporter, kind, what, path, error == 0 ? std::string(kNotRegular) : platform::error_text(error));
 }
@@ -30,8 +33,7 @@ void report(Reporter& reporter, ProblemKind kind, const char* what, const std::s
   Problem problem;
   problem.kind = kind;
   problem.what = what;
-  // A folder is named as a user types it, without the final separator that is the run's own.
-  problem.path = platform::message_path(path);
+  problem.path = path_as_shown(path);
   problem.reason = reason;
   problem.line = line_of(problem);
   reporter.report(ProblemMet{problem});

@@ -27,7 +27,11 @@ class Reporter : public LogSink {
 // The reason for a problem that is not a system error: something is at the path, but it is no regular file.
 inline constexpr const char* kNotRegular = "not a regular file";
 
-// Reports a problem with path made absolute (platform::message_path) and error (an errno value; 0 when what is at
+// path made absolute as problems name it (platform::message_path): a folder without its final separator, without "."
+// or doubled separators.
+std::string path_as_shown(const std::string& path);
+
+// Reports a problem with path made absolute (path_as_shown) and error (an errno value; 0 when what is at
 // path is not a regular file) in the system's words.
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error);
 // The same with a reason of the run's own, for a fault that is no system error.

@@ -68,6 +68,19 @@ std::string message_path(const std::string& path) {
   return tidy;
 }
 
+std::string current_folder() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::current_path(ec);
+  if (ec || p.empty()) return {};
+#ifdef _WIN32
+  std::string folder = to_utf8(p.native());
+#else
+  std::string folder = p.string();
+#endif
+  if (folder.back() != kPathSeparator) folder += kPathSeparator;
+  return folder;
+}
+
 void use_utf8_console() {
 #ifdef _WIN32
   ::SetConsoleOutputCP(CP_UTF8);

@@ -18,6 +18,9 @@ std::string absolute_path(const std::string& path);
 // "/home/me/cart/menu.gba") and without a final separator. ".." stays: a link before it decides where it leads.
 std::string message_path(const std::string& path);
 
+// The current folder with its final separator, in the system's form; empty when it cannot be known.
+std::string current_folder();
+
 // Has a console show the UTF-8 that the program prints (Windows); nothing elsewhere.
 void use_utf8_console();
 
