@@ -20,6 +20,7 @@ constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
 // romfile as configured, then the role of the input it is ("the emulator image").
 constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
+constexpr const char* kNotWriting = "not writing";
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -44,11 +45,12 @@ bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
     const std::string output = resolve_path(run.settings.romfile);
-    // With a games file, no game of the folder may be overwritten, listed or not, nor the games file.
-    auto inputs = make_rom_inputs(run.settings, run.settings_file, run.games != nullptr ? run.folder_games : run.names);
+    auto inputs = make_rom_inputs(run.settings, run.settings_file);
     if (run.games != nullptr) inputs.push_back(RoleFile{"the games file", run.games_path});
     if (const char* role = same_file_role(output, inputs)) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
+      report_failure(run.reporter, kNotWriting, output, std::string("it is ") + role,
+                     [](const Problem& p) { return p.what + " " + p.path + ", " + p.reason; });
       return false;
     }
     return writer_start(run.settings, writer_, run.reporter);

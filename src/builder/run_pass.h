@@ -23,7 +23,7 @@ struct Run {
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
   unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
   // With a games file: its games (names is then those of them the folder holds, in its order), its path, every game
-  // of the folder (which Make Rom never overwrites, listed or not) and the titles it gives.
+  // of the folder (what the listed names are looked for in) and the titles it gives.
   const std::vector<ListedGame>* games = nullptr;
   std::string games_path{};
   std::vector<std::string> folder_games{};
