@@ -1,4 +1,4 @@
-// tolvmm games: collecting the games of a List Menu run and writing their games file.
+// tolvmm games: the games file of the games a List Menu run prepared, and its writing.
 #include "cli/games_command.h"
 
 #include <cerrno>
@@ -9,10 +9,10 @@
 
 namespace tolvmm {
 
-void GamesCollector::report(const Event& event) {
-  if (const auto* prepared = std::get_if<GamePrepared>(&event))
-    games_.push_back(GameLine{prepared->game.file, prepared->game.base_title});
-  next_.report(event);
+std::vector<GameLine> games_file_lines(const std::vector<GameFacts>& games) {
+  std::vector<GameLine> lines;
+  for (const GameFacts& g : games) lines.push_back(GameLine{g.file, g.base_title});
+  return lines;
 }
 
 bool write_games_output(const std::string& to, const std::string& text, const std::vector<RoleFile>& inputs) {

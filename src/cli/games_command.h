@@ -5,24 +5,13 @@
 #include <vector>
 
 #include "builder/games_file.h"
-#include "builder/reporter.h"
+#include "builder/events.h"
 #include "builder/same_file.h"
 
 namespace tolvmm {
 
-// Passes every event of a run on to next, keeping the file name and the title before numbering of each game prepared:
-// the games a menu of that run takes, in its order.
-class GamesCollector : public Reporter {
- public:
-  explicit GamesCollector(Reporter& next) : next_(next) {}
-  void report(const Event& event) override;
-  bool cancelled() override { return next_.cancelled(); }
-  const std::vector<GameLine>& games() const { return games_; }
-
- private:
-  Reporter& next_;
-  std::vector<GameLine> games_;
-};
+// The games file lines of the games a run prepared: file name and title before numbering, in order.
+std::vector<GameLine> games_file_lines(const std::vector<GameFacts>& games);
 
 // Writes the games file text to standard output (to empty) or to the file to, which it replaces only once the new one
 // is complete and never when it is one of inputs. False when it was not written, with the reason on standard error.

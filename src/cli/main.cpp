@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "builder/games_file.h"
+#include "builder/prepared_games.h"
 #include "builder/reporter.h"
 #include "builder/run_action.h"
 #include "builder/same_file.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
   CliReporter cli_reporter(!quiet && !json && !games_command, settings);
   JsonReport json_report(command, cli_reporter);
   Reporter& front = json ? static_cast<Reporter&>(json_report) : cli_reporter;
-  GamesCollector games_collector(front);
+  PreparedGames games_collector(front);
   Reporter& reporter = games_command ? static_cast<Reporter&>(games_collector) : front;
   // Run with no settings file, the ROM folder and the files are those of the current folder, as a shell user expects
   // (the window keeps to its own folder); each option given still names its own.
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
     std::vector<RoleFile> inputs = log_guarded_files(settings, ini_path);
     if (!games_path.empty()) inputs.push_back(RoleFile{"the games file read", games_path});
     const std::string to = games_to.empty() ? std::string{} : from_current_dir(games_to);
-    if (!write_games_output(to, games_file_text(games_collector.games()), inputs)) {
+    if (!write_games_output(to, games_file_text(games_file_lines(games_collector.games())), inputs)) {
       json_report.count_as_failed();
       ok = false;
     }

@@ -1,0 +1,83 @@
+// The window's Games list: rows from a run's prepared games, the user's edits, the total and the games file.
+#include "ui/games_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "builder/menu_writer.h"
+
+namespace tolvmm {
+
+namespace {
+
+char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool holds(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char a, char b) { return folded(a) == folded(b); }) != text.end();
+}
+
+}  // namespace
+
+void GamesList::add(const GameFacts& game) {
+  GamesListRow row;
+  row.file = game.file;
+  row.title = game.base_title;
+  if (game.name_found && game.database_name != game.file) row.database_name = game.database_name;
+  row.size = game.size;
+  rows_.push_back(std::move(row));
+}
+
+void GamesList::set_title(std::size_t i, std::string_view title) {
+  std::string kept;
+  for (const char c : title)
+    if (c != '\r' && c != '\n') kept += c;
+  rows_[i].title = std::move(kept);
+}
+
+bool GamesList::move(std::size_t from, std::size_t to) {
+  if (from >= rows_.size() || to >= rows_.size()) return false;
+  GamesListRow row = std::move(rows_[from]);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from));
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(to), std::move(row));
+  return true;
+}
+
+std::vector<std::size_t> GamesList::matching(std::string_view filter) const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const GamesListRow& r = rows_[i];
+    if (filter.empty() || holds(r.title, filter) || holds(r.file, filter) || holds(r.database_name, filter))
+      out.push_back(i);
+  }
+  return out;
+}
+
+std::uint64_t GamesList::total_bytes(std::uint64_t base) const {
+  std::uint64_t total = base;
+  for (const GamesListRow& r : rows_)
+    if (r.included) total += kMenuEntryHeaderSize + r.size;
+  return total;
+}
+
+std::size_t GamesList::included_count() const {
+  return static_cast<std::size_t>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.included; }));
+}
+
+std::vector<GameLine> GamesList::games_file() const {
+  std::vector<GameLine> lines;
+  for (const GamesListRow& r : rows_)
+    if (r.included) lines.push_back(GameLine{r.file, r.title});
+  return lines;
+}
+
+std::string games_list_total_text(const GamesList& list, std::uint64_t base, std::uint64_t cartridge) {
+  const std::uint64_t total = list.total_bytes(base);
+  char text[128];
+  std::snprintf(text, sizeof text, "%zu of %zu games, %.2f MiB of %.0f MiB%s", list.included_count(), list.size(),
+                static_cast<double>(total) / (1024.0 * 1024.0), static_cast<double>(cartridge) / (1024.0 * 1024.0),
+                total > cartridge ? ", too large" : "");
+  return text;
+}
+
+}  // namespace tolvmm
