@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "builder/menu_writer.h"
 
@@ -26,6 +27,28 @@ void GamesList::add(const GameFacts& game) {
   if (game.name_found && game.database_name != game.file) row.database_name = game.database_name;
   row.size = game.size;
   rows_.push_back(std::move(row));
+}
+
+void GamesList::apply(const std::vector<ListedGame>& listed) {
+  std::unordered_map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < rows_.size(); ++i) at.emplace(rows_[i].file, i);
+  std::vector<bool> taken(rows_.size(), false);
+  std::vector<GamesListRow> rows;
+  for (const ListedGame& g : listed) {
+    const auto found = at.find(g.file);
+    if (found == at.end() || taken[found->second]) continue;
+    taken[found->second] = true;
+    GamesListRow row = rows_[found->second];
+    row.included = true;
+    if (!g.title.empty()) row.title = g.title;
+    rows.push_back(std::move(row));
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (taken[i]) continue;
+    rows.push_back(std::move(rows_[i]));
+    rows.back().included = false;
+  }
+  rows_.swap(rows);
 }
 
 void GamesList::set_title(std::size_t i, std::string_view title) {

@@ -33,6 +33,9 @@ class GamesList {
   }
   // The game as the run prepared it, as the next row.
   void add(const GameFacts& game);
+  // A games file over the rows: the games it lists first, in its order, with its titles (an empty one keeps the
+  // row's), in; every other row after them, in its order, out. Names it lists that no row has are passed over.
+  void apply(const std::vector<ListedGame>& listed);
   std::size_t size() const { return rows_.size(); }
   const GamesListRow& row(std::size_t i) const { return rows_[i]; }
 

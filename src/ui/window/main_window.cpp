@@ -2,6 +2,9 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -26,7 +29,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "builder/games_file.h"
+#include "builder/prepared_games.h"
 #include "builder/run_action.h"
+#include "builder/same_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
@@ -228,6 +234,10 @@ void MainWindow::build_run_strip() {
   cancel_->setAutoDefault(true);
   cancel_->setEnabled(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel_run(); });
+  games_ = new QPushButton(QStringLiteral("Games..."), this);
+  games_->setObjectName(QString::fromLatin1(kGamesButtonName));
+  connect(games_, &QPushButton::clicked, this, [this] { open_games_list(); });
+  games_file_ = stored_games_file();
   escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] { cancel_run(); });
@@ -238,6 +248,7 @@ void MainWindow::place_controls() {
   for (const PlacedControl& p : placed_) p.widget->setGeometry(control_rect(*p.control, base_, extra));
   if (progress_ != nullptr) progress_->setGeometry(progress_bar_rect(base_, extra));
   if (cancel_ != nullptr) cancel_->setGeometry(cancel_button_rect(base_, extra));
+  if (games_ != nullptr) games_->setGeometry(games_button_rect(base_, extra));
 }
 
 RunEvents MainWindow::run_events() {
@@ -254,7 +265,10 @@ RunEvents MainWindow::run_events() {
     if (games_found_ > 1) show_progress(games_found_ - 1, static_cast<std::size_t>(progress_->maximum()), bytes_shown_);
   };
   e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
-  e.finished = [this] { set_run_going(false); };
+  e.finished = [this] {
+    set_run_going(false);
+    if (after_run_) std::exchange(after_run_, nullptr)();
+  };
   return e;
 }
 
@@ -280,8 +294,20 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
 
 void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
-  start_run([settings = settings_, action, ini = ini_path_](Reporter& reporter) {
-    run_action(action, settings, reporter, RunOptions{ini, 0});
+  start_run([settings = settings_, action, ini = ini_path_, games = games_file_](Reporter& reporter) {
+    RunOptions options{ini, 0};
+    std::vector<tolvmm::ListedGame> listed;
+    if (!games.empty()) {
+      std::string reason;
+      if (!tolvmm::read_games_file(games, listed, reason)) {
+        log_message(reporter, "Unable to read the games file %s: %s\r\n", games.c_str(), reason.c_str());
+        reporter.report(tolvmm::RunEnded{false});
+        return;
+      }
+      options.games = &listed;
+      options.games_path = games;
+    }
+    run_action(action, settings, reporter, options);
   });
 }
 
@@ -289,6 +315,50 @@ void MainWindow::cancel_run() {
   if (!run_.running()) return;
   run_.cancel();
   cancel_->setEnabled(false);
+}
+
+namespace {
+
+// The file's length, 0 when it has none to give.
+std::uint64_t length_of(const std::string& path) {
+  std::error_code ec;
+  const auto length = std::filesystem::file_size(std::u8string(path.begin(), path.end()), ec);
+  return ec ? 0 : static_cast<std::uint64_t>(length);
+}
+
+}  // namespace
+
+void MainWindow::open_games_list() {
+  if (run_.running()) return;
+  if (games_dialog_ != nullptr) {
+    games_dialog_->raise();
+    games_dialog_->activateWindow();
+    return;
+  }
+  // Built on the run's thread from a List Menu run over the whole folder, then shown on this one.
+  gathered_.clear();
+  after_run_ = [this] {
+    tolvmm::GamesList list(std::exchange(gathered_, {}));
+    std::vector<tolvmm::ListedGame> listed;
+    std::string reason;
+    if (!games_file_.empty() && tolvmm::read_games_file(games_file_, listed, reason)) list.apply(listed);
+    const std::uint64_t base = length_of(resolve_path(settings_.tolvane)) +
+                               (settings_.usesplash ? length_of(resolve_path(settings_.splashfile)) : 0);
+    const auto may_write = [this](const std::string& path, std::string& why_not) {
+      const char* role = same_file_role(path, log_guarded_files(settings_, ini_path_));
+      if (role != nullptr) why_not = std::string("it is ") + role;
+      return role == nullptr;
+    };
+    games_dialog_ = new GamesDialog(std::move(list), base, desktop_, may_write,
+                                    [this](const std::string& path) { games_file_ = path; }, this);
+    games_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    games_dialog_->show();
+  };
+  start_run([this, settings = settings_, ini = ini_path_](Reporter& reporter) {
+    tolvmm::PreparedGames gathered(reporter);
+    run_action(Action::ListMenu, settings, gathered, RunOptions{ini, 0});
+    gathered_ = gathered.games();
+  });
 }
 
 void MainWindow::set_run_going(bool going) {
@@ -301,6 +371,7 @@ void MainWindow::set_run_going(bool going) {
     if (!kept) p.widget->setEnabled(!going);
   }
   cancel_->setEnabled(going);
+  games_->setEnabled(!going);
   escape_->setEnabled(going);
   if (going) {
     // The focus leaves the disabled button for the log, where a second Enter or Space does nothing: neither another run

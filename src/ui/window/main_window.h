@@ -15,6 +15,7 @@
 #include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
+#include "ui/window/games_dialog.h"
 #include "ui/window/run_channel.h"
 
 class QCheckBox;
@@ -58,6 +59,12 @@ class MainWindow : public QWidget {
   // disabled and Cancel (or Escape) stops it.
   bool run_going() const { return run_.running(); }
   void cancel_run();
+
+  // The Games list: a List Menu run over the whole folder builds it, then it opens over the games file kept (its
+  // games first, in its order, with its titles; the others unchecked). Every action then takes the file saved.
+  void open_games_list();
+  GamesDialog* games_dialog() const { return games_dialog_; }
+  const std::string& games_file() const { return games_file_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -127,6 +134,14 @@ class MainWindow : public QWidget {
   std::vector<PlacedControl> placed_;
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  QPushButton* games_ = nullptr;
+  QPointer<GamesDialog> games_dialog_;
+  // The games file every action takes (empty: the whole folder), kept in the window's own settings file.
+  std::string games_file_;
+  // What the Games list's run prepared, written by its thread and read once it has ended.
+  std::vector<tolvmm::GameFacts> gathered_;
+  // Done on the window's thread when the run that is going has ended.
+  std::function<void()> after_run_;
   QShortcut* escape_ = nullptr;
   QPointer<QWidget> focus_before_run_;
   std::size_t games_found_ = 0;
@@ -138,6 +153,7 @@ class MainWindow : public QWidget {
 // The object names of the run strip's controls, which have no identifier of the template.
 inline constexpr const char* kProgressBarName = "progress";
 inline constexpr const char* kCancelButtonName = "cancel";
+inline constexpr const char* kGamesButtonName = "games";
 
 // The first local folder among dropped items, as the folder chooser would give it; empty when there is none.
 std::string dropped_folder(const QMimeData* data);

@@ -23,8 +23,18 @@ QSize window_minimum_size(DialogBaseUnits base) {
           dialog_y_to_pixels(kHeightWithRunStrip, base)};
 }
 
+// The Games button at the strip's left, as wide as Cancel; the progress bar between the two.
+constexpr int kGamesButtonWidth = kCancelButtonRect.w;
+
+QRect games_button_rect(DialogBaseUnits base, QSize extra) {
+  return dialog_rect_to_pixels(kProgressBarRect.x, kProgressBarRect.y, kGamesButtonWidth, kProgressBarRect.h, base)
+      .translated(0, std::max(extra.height(), 0));
+}
+
 QRect progress_bar_rect(DialogBaseUnits base, QSize extra) {
-  QRect r = dialog_rect_to_pixels(kProgressBarRect.x, kProgressBarRect.y, kProgressBarRect.w, kProgressBarRect.h, base);
+  const int shift = kGamesButtonWidth + 6;
+  QRect r = dialog_rect_to_pixels(kProgressBarRect.x + shift, kProgressBarRect.y, kProgressBarRect.w - shift,
+                                  kProgressBarRect.h, base);
   return r.translated(0, std::max(extra.height(), 0)).adjusted(0, 0, std::max(extra.width(), 0), 0);
 }
 

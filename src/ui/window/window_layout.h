@@ -17,6 +17,8 @@ QSize window_minimum_size(DialogBaseUnits base);
 // The run strip's controls, as control_rect places the template's: the bar widens, Cancel keeps to the right.
 QRect progress_bar_rect(DialogBaseUnits base, QSize extra);
 QRect cancel_button_rect(DialogBaseUnits base, QSize extra);
+// The Games button, at the run strip's left.
+QRect games_button_rect(DialogBaseUnits base, QSize extra);
 
 // Where a control of the template stands when the window is larger than its design size by extra (pixels; negative
 // parts count as none). The log's frame and field grow by all of it; what lies right of the log's column moves right,

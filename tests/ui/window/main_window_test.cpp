@@ -138,6 +138,8 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTemplateOrderSkippingFramesAndLog)
   QStringList expected;
   for (const ControlTemplate& c : kMainWindowControls)
     if (c.kind != ControlKind::GroupBox && c.kind != ControlKind::LogField) expected << QString::number(c.id);
+  // Then the run strip's Games button (Cancel is disabled until a run starts).
+  expected << QString::fromLatin1(kGamesButtonName);
   QStringList seen;
   QWidget* start = control<QCheckBox>(kNumber);
   start->setFocus();
