@@ -131,9 +131,10 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   EXPECT_FALSE(w.settings().number);
   EXPECT_EQ(w.settings().tolvane, tolvane);
   EXPECT_FALSE(w.settings().usesplash);
-  EXPECT_EQ(progress()->value(), kGames);
-  EXPECT_EQ(progress()->maximum(), kGames);
-  EXPECT_TRUE(progress()->text().startsWith(QStringLiteral("1500 of 1500 games, "))) << progress()->text().toStdString();
+  // The strip says the run is done, with the whole walk and the bytes written; the bar is empty again.
+  EXPECT_EQ(progress()->value(), progress()->minimum());
+  EXPECT_TRUE(progress()->text().startsWith(QStringLiteral("Done: 1500 of 1500 games, "))) << progress()->text().toStdString();
+  EXPECT_TRUE(progress()->text().endsWith(QStringLiteral(" MiB written"))) << progress()->text().toStdString();
   // The run over, everything is open again and Cancel is closed.
   for (int id : kActionButtons) EXPECT_TRUE(control<QWidget>(id)->isEnabled()) << id;
   EXPECT_TRUE(control<QWidget>(kRomPath)->isEnabled());
@@ -171,8 +172,39 @@ TEST_F(RunTest, CancelMidRunLeavesTheEarlierRomAndNoTemporaryFile) {
     EXPECT_TRUE(fixtures::read_file(out) == earlier) << "the earlier ROM changed";
     EXPECT_EQ(fixtures::list_names(dir.file("out")), std::vector<std::string>{"menu.gba"});
     EXPECT_TRUE(control<QWidget>(kMakeRom)->isEnabled());
+    // The strip says the run was cancelled, and how far it had come; the bar is empty again.
+    const QString strip = progress()->text();
+    EXPECT_TRUE(strip.startsWith(QStringLiteral("Cancelled: "))) << strip.toStdString();
+    EXPECT_TRUE(strip.contains(QStringLiteral(" of 1500 games"))) << strip.toStdString();
+    EXPECT_FALSE(strip.contains(QStringLiteral("1500 of 1500"))) << strip.toStdString();
+    EXPECT_EQ(progress()->value(), progress()->minimum());
     delete window.data();
   }
+}
+
+// Each run's end replaces what the strip showed before: a run that is done has walked every game (Check Size too, which
+// counts its games as it finds them), one that stops on a failure says so, with no count when it had none.
+TEST_F(RunTest, TheStripSaysHowEachRunEnded) {
+  fixtures::write_text(ini(), settings_file(""));
+  open_window();
+  const struct {
+    int action;
+    const char* emulator;
+    const char* strip;
+  } runs[] = {
+      {kListRoms, "emulator.gba", "Done: 1500 of 1500 games"},
+      // Make Rom stops before its walk: the emulator image is missing.
+      {kMakeRom, "no emulator.gba", "Failed"},
+      {kCheckSize, "emulator.gba", "Done: 1500 of 1500 games"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.strip);
+    type_into(kTolvane, dir.file(r.emulator));
+    click(r.action);
+    EXPECT_EQ(progress()->text().toStdString(), r.strip);
+    EXPECT_EQ(progress()->value(), progress()->minimum());
+  }
+  EXPECT_NE(log_text().find(" not found!"), std::string::npos) << log_text();
 }
 
 TEST_F(RunTest, TwoQuickClicksOnMakeRomStartOneRun) {
@@ -212,6 +244,7 @@ TEST_F(RunTest, ClosingMidRunCancelsWaitsAndStoresTheSettingsOnce) {
   } ways[] = {
       {"close box", [](MainWindow& w) { w.windowHandle()->close(); }},
       {"Exit", [](MainWindow& w) { QTest::mouseClick(w.findChild<QWidget*>(QString::number(kExit)), Qt::LeftButton); }},
+      {"Ctrl+Q", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.way);
