@@ -25,16 +25,16 @@ bool Core::run(int control_id, Settings& settings, const std::string& ini_path) 
   using namespace control_id;
   using tolvmm::RunMode;
   if (running_) return false;
-  std::function<void(tolvmm::Reporter&)> work;
+  std::function<bool(tolvmm::Reporter&)> work;
   // The run reads its own copy of the record; what it changes comes back as events.
   const auto builder = [&](RunMode mode) {
     return [copy = settings, mode, ini_path](tolvmm::Reporter& reporter) {
-      tolvmm::run_builder(copy, mode, reporter, ini_path);
+      return tolvmm::run_builder(copy, mode, reporter, ini_path);
     };
   };
   switch (control_id) {
     case kCheckSize:
-      work = [copy = settings](tolvmm::Reporter& reporter) { tolvmm::estimate_size(copy, reporter); };
+      work = [copy = settings](tolvmm::Reporter& reporter) { return tolvmm::estimate_size(copy, reporter); };
       break;
     case kListRoms:
       work = builder(RunMode::ListRoms);
@@ -54,11 +54,12 @@ bool Core::run(int control_id, Settings& settings, const std::string& ini_path) 
   target_ = &settings;
   running_ = true;
   cancel_ = false;
+  succeeded_ = false;
   games_ = 0;
   games_found_ = 0;
   bytes_shown_ = 0;
   thread_ = std::thread([this, work = std::move(work)] {
-    work(thread_reporter_);
+    succeeded_ = work(thread_reporter_);
     post({Event::Kind::Ended, {}, {}, 0, 0, 0});
   });
   return true;

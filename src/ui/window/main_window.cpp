@@ -265,8 +265,8 @@ RunEvents MainWindow::run_events() {
   };
   e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
   e.finished = [this] {
-    set_run_going(false);
     show_run_end();
+    set_run_going(false);
   };
   return e;
 }

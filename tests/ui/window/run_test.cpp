@@ -13,6 +13,7 @@
 #include <set>
 
 #include "ui/control_template.h"
+#include "ui/run_end_cases.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;
@@ -178,26 +179,20 @@ TEST_F(RunTest, CancelMidRunLeavesTheEarlierRomAndNoTemporaryFile) {
     EXPECT_TRUE(strip.contains(QStringLiteral(" of 1500 games"))) << strip.toStdString();
     EXPECT_FALSE(strip.contains(QStringLiteral("1500 of 1500"))) << strip.toStdString();
     EXPECT_EQ(progress()->value(), progress()->minimum());
+    if (!way.escape) {
+      const fs::path shots = TOLVMM_SCREENSHOT_DIR;
+      fs::create_directories(shots);
+      EXPECT_TRUE(window->grab().save(QString::fromStdString((shots / "main-window-cancelled.png").string())));
+    }
     delete window.data();
   }
 }
 
-// Each run's end replaces what the strip showed before: a run that is done has walked every game (Check Size too, which
-// counts its games as it finds them), one that stops on a failure says so, with no count when it had none.
+// Each run's end replaces what the strip showed before (ui/run_end_cases.h).
 TEST_F(RunTest, TheStripSaysHowEachRunEnded) {
   fixtures::write_text(ini(), settings_file(""));
   open_window();
-  const struct {
-    int action;
-    const char* emulator;
-    const char* strip;
-  } runs[] = {
-      {kListRoms, "emulator.gba", "Done: 1500 of 1500 games"},
-      // Make Rom stops before its walk: the emulator image is missing.
-      {kMakeRom, "no emulator.gba", "Failed"},
-      {kCheckSize, "emulator.gba", "Done: 1500 of 1500 games"},
-  };
-  for (const auto& r : runs) {
+  for (const ui_test::RunEndCase& r : ui_test::kRunEndCases) {
     SCOPED_TRACE(r.strip);
     type_into(kTolvane, dir.file(r.emulator));
     click(r.action);
