@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builder/reporter.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 #include "ui/control_template.h"
@@ -44,7 +44,7 @@ class MainWindow : public QWidget {
 
   // The log: its whole text (what Save Log writes), the sink that appends to it and to the field, and Clear Log.
   const std::string& log_text() const { return log_.text(); }
-  tolvmm::LogSink& log() { return reporter_; }
+  tolvmm::LogSink& log() { return window_log_; }
   void clear_log();
 
   // A value a run changed, taken into the record and shown.
@@ -82,12 +82,11 @@ class MainWindow : public QWidget {
     QLineEdit* edit;
     std::string tolvmm::Settings::*field;
   };
-  // What the runs started from the window report to.
-  class WindowReporter : public tolvmm::Reporter {
+  // The window's own lines (start-up, Help) into the log.
+  class WindowLog : public tolvmm::LogSink {
    public:
-    explicit WindowReporter(MainWindow& window) : window_(window) {}
+    explicit WindowLog(MainWindow& window) : window_(window) {}
     void message(std::string_view text) override { window_.append_log(text); }
-    void setting_changed(const tolvmm::SettingChange& change) override { window_.take_change(change); }
 
    private:
     MainWindow& window_;
@@ -109,7 +108,7 @@ class MainWindow : public QWidget {
   RunEvents run_events();
   // work returns whether the run reached its end.
   void start_run(std::function<bool(tolvmm::Reporter&)> work);
-  void start_builder(tolvmm::RunMode mode);
+  void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
   // The strip once the run has ended: how it ended, and the bar reset.
@@ -129,7 +128,7 @@ class MainWindow : public QWidget {
   DialogBaseUnits base_;
   Desktop desktop_;
   tolvmm::LogText log_;
-  WindowReporter reporter_{*this};
+  WindowLog window_log_{*this};
   QPlainTextEdit* log_field_ = nullptr;
   std::vector<SwitchControl> switches_;
   std::vector<PathControl> paths_;
