@@ -84,7 +84,8 @@ LRESULT CALLBACK progress_bar_with_text(HWND bar, UINT message, WPARAM wparam, L
       const HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
       ::DefSubclassProc(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
       std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(bar)) + 1, L'\0');
-      text.resize(static_cast<std::size_t>(std::max(::GetWindowTextW(bar, text.data(), static_cast<int>(text.size())), 0)));
+      const int length = ::GetWindowTextW(bar, text.data(), static_cast<int>(text.size()));
+      text.resize(static_cast<std::size_t>(std::max(length, 0)));
       const auto font = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(bar), WM_GETFONT, 0, 0));
       const HGDIOBJ old_font = font != nullptr ? ::SelectObject(dc, font) : nullptr;
       ::SetBkMode(dc, TRANSPARENT);
@@ -290,8 +291,9 @@ void MainDialog::place_controls() {
   }
   if (moves != nullptr) ::EndDeferWindowPos(moves);
   if (at_end) ::SendMessageW(log, EM_LINESCROLL, 0, ::SendMessageW(log, EM_GETLINECOUNT, 0, 0));
-  // The frames are drawn anew where they now stand, and nothing of them where they stood.
-  ::RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  // The frames are drawn anew where they now stand, and nothing of them where they stood: at once, as the size changes,
+  // not once the message queue is empty.
+  ::RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 SIZE MainDialog::smallest_size() const {

@@ -204,10 +204,11 @@ TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndThePathsAndKeepsEveryCon
     ADD_FAILURE() << "no frame " << title;
     return QRect();
   };
+  const int right_frame = dialog_rect_to_pixels(204, 198, 192, 30, base).right();
   EXPECT_EQ(frame_of("Paths").right() - frame_of("Output Rom File").right(),
-            dialog_rect_to_pixels(6, 150, 396, 120, base).right() - dialog_rect_to_pixels(204, 198, 192, 30, base).right());
+            dialog_rect_to_pixels(6, 150, 396, 120, base).right() - right_frame);
   EXPECT_EQ(frame_of("Commands").right() - frame_of("Output Rom File").right(),
-            dialog_rect_to_pixels(210, 234, 186, 30, base).right() - dialog_rect_to_pixels(204, 198, 192, 30, base).right());
+            dialog_rect_to_pixels(210, 234, 186, 30, base).right() - right_frame);
 
   // What overlapped or held another at the design size still does, and nothing else; every control is whole.
   std::vector<QRect> small = rects_at({0, 0}, base);
@@ -226,7 +227,8 @@ TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndThePathsAndKeepsEveryCon
   };
   // What grows: the log, its frame, the Paths frame that spans the window, the path fields, their frames and the
   // Commands frame beside them, and the progress bar.
-  std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "Commands", "progress bar"};
+  std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "Commands",
+                                      "progress bar"};
   for (int id : control_id::kPathIds) growing.push_back(std::to_string(id));
   for (const PathField& f : kPathFields) growing.push_back(f.caption);
   for (std::size_t i = 0; i < large.size(); ++i) {

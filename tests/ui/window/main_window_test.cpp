@@ -303,7 +303,8 @@ TEST_F(WindowTest, EachButtonsMnemonicPressesItAndNoOther) {
   }
   ASSERT_EQ(with_mnemonic.size(), 9u);
   // Exit last: it closes the window.
-  std::stable_partition(with_mnemonic.begin(), with_mnemonic.end(), [](const ControlTemplate* c) { return c->id != kExit; });
+  std::stable_partition(with_mnemonic.begin(), with_mnemonic.end(),
+                        [](const ControlTemplate* c) { return c->id != kExit; });
   for (const ControlTemplate* c : with_mnemonic) {
     SCOPED_TRACE(c->caption);
     const QKeySequence keys = QKeySequence::mnemonic(control<QPushButton>(c->id)->text());

@@ -134,8 +134,9 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   EXPECT_FALSE(w.settings().usesplash);
   // The strip says the run is done, with the whole walk and the bytes written; the bar is empty again.
   EXPECT_EQ(progress()->value(), progress()->minimum());
-  EXPECT_TRUE(progress()->text().startsWith(QStringLiteral("Done: 1500 of 1500 games, "))) << progress()->text().toStdString();
-  EXPECT_TRUE(progress()->text().endsWith(QStringLiteral(" MiB written"))) << progress()->text().toStdString();
+  const QString strip = progress()->text();
+  EXPECT_TRUE(strip.startsWith(QStringLiteral("Done: 1500 of 1500 games, "))) << strip.toStdString();
+  EXPECT_TRUE(strip.endsWith(QStringLiteral(" MiB written"))) << strip.toStdString();
   // The run over, everything is open again and Cancel is closed.
   for (int id : kActionButtons) EXPECT_TRUE(control<QWidget>(id)->isEnabled()) << id;
   EXPECT_TRUE(control<QWidget>(kRomPath)->isEnabled());
