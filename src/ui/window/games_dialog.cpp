@@ -177,11 +177,14 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
   total_->setObjectName(QStringLiteral("games_total"));
   auto* save_button = new QPushButton(QStringLiteral("Save"), this);
   save_button->setObjectName(QStringLiteral("games_save"));
+  auto* forget_button = new QPushButton(QStringLiteral("Use All Games"), this);
+  forget_button->setObjectName(QStringLiteral("games_forget"));
   auto* close_button = new QPushButton(QStringLiteral("Close"), this);
   buttons->addWidget(up);
   buttons->addWidget(down);
   buttons->addWidget(total_, 1);
   buttons->addWidget(save_button);
+  buttons->addWidget(forget_button);
   buttons->addWidget(close_button);
   layout->addLayout(buttons);
 
@@ -189,6 +192,7 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
   connect(up, &QPushButton::clicked, this, [this] { move_current(-1); });
   connect(down, &QPushButton::clicked, this, [this] { move_current(1); });
   connect(save_button, &QPushButton::clicked, this, [this] { save(); });
+  connect(forget_button, &QPushButton::clicked, this, [this] { forget(); });
   connect(close_button, &QPushButton::clicked, this, &QDialog::close);
   connect(&model_, &GamesTableModel::edited, this, [this] { show_total(); });
   show_total();
@@ -235,4 +239,9 @@ bool GamesDialog::save() {
   store_games_file(path);
   if (saved_) saved_(path);
   return true;
+}
+
+void GamesDialog::forget() {
+  store_games_file({});
+  if (saved_) saved_({});
 }

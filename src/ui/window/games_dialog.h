@@ -65,6 +65,8 @@ class GamesDialog : public QDialog {
   QTableView* table() const { return table_; }
   // Save, as its button does: the chooser (starting at the file kept), then the file written whole.
   bool save();
+  // Use All Games, as its button does: no games file is kept, and the actions take the whole folder again.
+  void forget();
 
  private:
   void apply_filter();

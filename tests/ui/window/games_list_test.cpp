@@ -105,6 +105,15 @@ TEST_F(GamesListWindowTest, UncheckRetitleReorderSaveAndMakeRomTakesTheFile) {
   EXPECT_EQ(title_at(*again, 2), "Loop the Rocket");
   EXPECT_EQ(again->model().data(again->model().index(3, GamesTableModel::In), Qt::CheckStateRole).toInt(),
             Qt::Unchecked);
+
+  // Use All Games: the file is no longer kept, and Make Rom takes the whole folder again.
+  QTest::mouseClick(button(*again, "games_forget"), Qt::LeftButton);
+  EXPECT_EQ(w.games_file(), "");
+  EXPECT_EQ(stored_games_file(), "");
+  again->close();
+  clear_log();
+  click(control_id::kMakeRom);
+  EXPECT_EQ(log_text().rfind("Adding Rom 1. Cave Runner Deluxe", 0), 0u) << log_text();
 }
 
 TEST_F(GamesListWindowTest, SaveNeverReplacesAnInput) {
