@@ -163,8 +163,8 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
   table_->horizontalHeader()->setStretchLastSection(true);
   const int em = table_->fontMetrics().horizontalAdvance(QLatin1Char('M'));
   table_->setColumnWidth(GamesTableModel::In, 3 * em);
-  table_->setColumnWidth(GamesTableModel::Title, 16 * em);
-  table_->setColumnWidth(GamesTableModel::File, 18 * em);
+  table_->setColumnWidth(GamesTableModel::Title, 15 * em);
+  table_->setColumnWidth(GamesTableModel::File, 22 * em);
   table_->setColumnWidth(GamesTableModel::Size, 6 * em);
   layout->addWidget(table_, 1);
 
