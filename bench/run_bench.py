@@ -179,6 +179,16 @@ def fmt_time(s):
     return f"{s * 1000:.0f} ms" if s < 10 else f"{s:.1f} s"
 
 
+def print_rows(header, rows):
+    """A Markdown table, each column as wide as its widest cell."""
+    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
+    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for row in rows:
+        print(line(row))
+
+
 def print_table(results):
     header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio",
               "parallel floor", "ratio", "shared floor", "ratio", "target"]
@@ -190,12 +200,7 @@ def print_table(results):
                      fmt_time(r["parallel"]), f"{r['parallel_ratio']:.2f}x",
                      fmt_time(r["shared"]) if r["shared"] else "", f"{shared_ratio(r):.2f}x" if r["shared"] else "",
                      f"{goal}: {'met' if met else 'MISSED'}" if goal else ""])
-    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
-    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
-    print(line(header))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for row in rows:
-        print(line(row))
+    print_rows(header, rows)
 
 
 def durable_report(results):
@@ -286,12 +291,7 @@ def syscall_report(args, corpora, actions):
                 detail.append(", ".join(f"{k} {v:.1f}" for k, v in sorted(calls.items(), key=lambda kv: -kv[1])
                                         if v >= 0.05))
             rows.append(cells + (detail if jobs else ["", ""]))
-    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
-    line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
-    print(line(header))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for row in rows:
-        print(line(row))
+    print_rows(header, rows)
     for name in sets:
         shutil.rmtree(folders[name], ignore_errors=True)
     print("targets: at most 6 calls per loose game and 8 per zipped game in menu and check (jobs 1: the reading "
