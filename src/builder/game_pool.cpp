@@ -36,10 +36,11 @@ std::uint64_t budget_for(unsigned workers) {
 
 GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
     : count_(count), limits_(limits), open_(std::move(open)) {
-  if (limits_.workers == 0) return;
   passed_.assign(count_, 0);
   reserved_.assign(count_, 0);
   packed_reserved_.assign(count_, 0);
+  admit_wake_ = std::vector<std::condition_variable>(1);
+  if (limits_.workers == 0) return;
   ready_.resize(count_);
   const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
   admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
@@ -71,20 +72,35 @@ void GamePool::stop() {
   consumer_wake_.notify_all();
 }
 
+ReadAdmission GamePool::admission_of(std::size_t index) {
+  ReadAdmission admission;
+  admission.admit = [this, index](const ReadRequest& request, ReadBuffers& buffers) {
+    return admit(index, request, buffers);
+  };
+  admission.release = [this, index](ImageBytes& packed) { release(index, packed); };
+  return admission;
+}
+
 bool GamePool::take(OpenedGame& game) {
-  if (threads_.empty()) {
-    // No workers: the game is opened here and now, every reading admitted.
-    if (stopping_ || next_take_ >= count_) return false;
-    game = OpenedGame{};
-    open_(next_take_++, ReadAdmission{}, game);
-    return true;
-  }
   std::unique_lock<std::mutex> lock(mutex_);
   // The game taken before is let go of now, if its buffer did not come back first.
   if (consumer_held_ > 0) {
     in_flight_ -= consumer_held_;
     consumer_held_ = 0;
     wake_next_admission();
+  }
+  if (threads_.empty()) {
+    // No workers: the game is opened here and now, on the consumer's thread. Nothing else is in flight, so its
+    // admission never waits; it takes the buffers of the games before it, which keeps their pages in use.
+    if (stopping_ || next_take_ >= count_) return false;
+    const std::size_t index = next_take_++;
+    lock.unlock();
+    game = OpenedGame{};
+    open_(index, admission_of(index), game);
+    lock.lock();
+    if (passed_[index] == 0) pass_admission(index);
+    consumer_held_ = reserved_[index];
+    return true;
   }
   if (next_take_ >= count_) return false;
   const std::size_t index = next_take_;
@@ -114,12 +130,7 @@ void GamePool::work() {
     lock.unlock();
 
     auto game = std::make_unique<OpenedGame>();
-    ReadAdmission admission;
-    admission.admit = [this, index](const ReadRequest& request, ReadBuffers& buffers) {
-      return admit(index, request, buffers);
-    };
-    admission.release = [this, index](ImageBytes& packed) { release(index, packed); };
-    open_(index, admission, *game);
+    open_(index, admission_of(index), *game);
 
     lock.lock();
     // An opening that asked for no admission (a game skipped before it was read) lets the games after it be admitted.
@@ -185,7 +196,6 @@ void GamePool::release(std::size_t index, ImageBytes& packed) {
 }
 
 void GamePool::give_back(ImageBytes buffer) {
-  if (threads_.empty()) return;
   std::vector<ImageBytes> dropped;
   const std::lock_guard<std::mutex> lock(mutex_);
   in_flight_ -= consumer_held_;

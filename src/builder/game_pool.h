@@ -34,7 +34,7 @@ inline constexpr unsigned kMostWorkers = 64;
 
 struct PoolLimits {
   // Worker threads (at most kMostWorkers); 0 opens each game when it is taken, on the consumer's thread, as a run
-  // without a pool does.
+  // without a pool does, with the buffers of the games given back before it.
   unsigned workers = 0;
   // Bytes held for games: every buffer of a game admitted and not yet let go of by the consumer (its image, the
   // compressed bytes it is inflated from until they are, per_game), and the spare buffers kept for the games after.
@@ -87,6 +87,7 @@ class GamePool {
   };
 
   void work();
+  ReadAdmission admission_of(std::size_t index);
   bool admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers);
   void release(std::size_t index, ImageBytes& packed);
   Plan plan(const ReadRequest& request) const;
