@@ -16,7 +16,9 @@ enum class EntryKind {
 struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::File;
-  std::uint64_t size = 0;  // the length the listing reports, for files
+  // The length the listing reports, for files: on Windows, whose listings hold it; 0 on POSIX systems, whose listings
+  // tell it only at the cost of a stat per entry.
+  std::uint64_t size = 0;
 };
 
 // Calls visit for each entry of the folder (not "." and ".."), in the system's order, until visit returns false.
