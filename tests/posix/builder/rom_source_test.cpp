@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive_listing.h"
 #include "platform/zip_member.h"
 #include "support/crafted_zips.h"
 #include "support/fixtures.h"
