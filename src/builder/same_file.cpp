@@ -42,13 +42,17 @@ std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::str
   // Every game, past the cap of a run too; the folder as a run normalises it.
   std::string folder = settings.rompath;
   add_final_separator(folder);
-  std::vector<std::string> games;
+  platform::FileIdentity device;
+  const bool folder_known = platform::file_identity(folder, device);
   platform::list_dir(folder, [&](const platform::DirEntry& e) {
-    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
-      games.push_back(e.name);
+    if (e.kind != platform::EntryKind::File || !(has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
+      return true;
+    RoleFile game{kGame, folder + e.name};
+    game.identity_known = folder_known && e.inode != 0;
+    game.identity = {device.volume, e.inode};
+    files.push_back(std::move(game));
     return true;
   });
-  add_games(files, folder, games);
   return files;
 }
 
@@ -56,8 +60,8 @@ const char* same_file_role(const std::string& path, const std::vector<RoleFile>&
   platform::FileIdentity target;
   if (!platform::file_identity(path, target)) return nullptr;
   for (const RoleFile& f : files) {
-    platform::FileIdentity other;
-    if (platform::file_identity(f.path, other) && other == target) return f.role;
+    platform::FileIdentity other = f.identity;
+    if ((f.identity_known || platform::file_identity(f.path, other)) && other == target) return f.role;
   }
   return nullptr;
 }

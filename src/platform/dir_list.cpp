@@ -47,6 +47,9 @@ bool list_dir(const std::string& folder, const std::function<bool(const DirEntry
     DirEntry entry;
     entry.name = std::string(name);
     entry.kind = kind_of(dir_fd, *e);
+#ifdef _DIRENT_HAVE_D_TYPE
+    if (e->d_type == DT_REG) entry.inode = static_cast<std::uint64_t>(e->d_ino);
+#endif
     if (!visit(entry)) break;
   }
   ::closedir(dir);
