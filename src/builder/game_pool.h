@@ -1,6 +1,7 @@
 // The game pool: games opened, read, inflated and checksummed ahead on worker threads, taken in order by one consumer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -101,21 +102,20 @@ class GamePool {
   const PoolLimits limits_;
   const OpenGame open_;
 
-  // Each wait has a condition of its own, and each is woken only when someone waits on it and it may now hold: a
-  // broadcast to every worker at every step costs the consumer more than the workers save it.
+  // The lock is taken for the budget alone (admission, compressed bytes let go of, buffers given back); indices are
+  // taken up and games handed over without it. Each wait is woken only when someone waits on it and it may now hold:
+  // a broadcast to every worker at every step costs the consumer more than the workers save it.
   std::mutex mutex_;
-  std::condition_variable claim_wake_;     // room for one more game ahead (most_ahead)
   // Only the game at next_admit_ can be admitted: a waiter waits on the entry of its index modulo their number, and
   // only that of next_admit_ is woken (a rare second waiter on the same entry finds its condition false and waits on).
   std::vector<std::condition_variable> admit_wake_;
-  std::condition_variable consumer_wake_;  // the game the consumer waits for is ready
-  std::size_t claim_waiting_ = 0;
   std::size_t admit_waiting_ = 0;
-  bool consumer_waiting_ = false;
-  bool stopping_ = false;
-  std::size_t next_claim_ = 0;  // the next index a worker takes up
-  std::size_t next_take_ = 0;   // the next index the consumer takes
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
+  std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
+  std::size_t next_take_ = 0;   // the next index the consumer takes (the consumer's own)
   std::size_t next_admit_ = 0;  // the lowest index not yet past its admission
+  std::atomic<std::size_t> admit_turn_{0};  // next_admit_, to be looked at without the lock
   std::uint64_t in_flight_ = 0;  // bytes admitted and not yet let go of by the consumer
   std::uint64_t consumer_held_ = 0;  // the part of them of the game the consumer took last
   // Buffers handed back, oldest first, each empty with its room; spare_bytes_ is their room together. in_flight_ and
@@ -126,6 +126,7 @@ class GamePool {
   std::vector<std::uint64_t> reserved_;               // per index: the bytes it was admitted with
   std::vector<std::uint64_t> packed_reserved_;        // per index: the part of them for its compressed bytes
   std::vector<std::unique_ptr<OpenedGame>> ready_;    // per index: opened, not yet taken
+  std::unique_ptr<std::atomic<std::uint8_t>[]> ready_state_;  // per index: 1 once ready_ holds the game
   std::vector<std::thread> threads_;
 };
 
