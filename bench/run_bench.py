@@ -287,7 +287,7 @@ def syscall_report(args, corpora, actions):
                 calls = {k: (v - per["empty"].get(k, 0)) / sizes[name] for k, v in per[name].items()
                          if k != "total" and sizes[name] > 0}
                 total = (per[name].get("total", 0) - per["empty"].get("total", 0)) / max(sizes[name], 1)
-                cells.append(f"{total:.1f}")
+                cells.append(f"{max(total, 0.0):.1f}")
                 detail.append(", ".join(f"{k} {v:.1f}" for k, v in sorted(calls.items(), key=lambda kv: -kv[1])
                                         if v >= 0.05))
             rows.append(cells + (detail if jobs else ["", ""]))

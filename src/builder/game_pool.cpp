@@ -25,6 +25,7 @@ bool spare_fits(std::uint64_t room, std::uint64_t want) { return room >= want &&
 
 // A wait that is mostly over in microseconds (the game before has only to finish opening) is spun out this many
 // times before the thread sleeps: sleeping and waking it would cost two system calls and more time than the wait.
+// With more threads than cores the thread waited for may be the one kept from running: then no thread spins.
 constexpr int kSpins = 256;
 
 void cpu_pause() {
@@ -35,10 +36,10 @@ void cpu_pause() {
 #endif
 }
 
-// Spins while waiting holds, kSpins times at most; true when it no longer does.
+// Spins while waiting holds, spins times at most; true when it no longer does.
 template <typename Waiting>
-bool spin_while(Waiting waiting) {
-  for (int i = 0; i < kSpins; ++i) {
+bool spin_while(int spins, Waiting waiting) {
+  for (int i = 0; i < spins; ++i) {
     if (!waiting()) return true;
     cpu_pause();
   }
@@ -67,6 +68,8 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   ready_state_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
   claim_limit_.store(limits_.most_ahead);
   const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
+  // A worker per core at most, or none spins (the consumer's thread mostly waits for them).
+  spins_ = wanted <= platform::usable_cpus() ? kSpins : 0;
   admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
@@ -131,7 +134,7 @@ bool GamePool::take(OpenedGame& game) {
   // state; no lock is taken for the hand-over.
   std::atomic<std::uint8_t>& state = ready_state_[index];
   const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
-  if (!spin_while(waiting)) {
+  if (!spin_while(spins_, waiting)) {
     while (waiting()) state.wait(0, std::memory_order_acquire);
   }
   game = std::move(*ready_[index]);
@@ -173,7 +176,9 @@ void GamePool::work() {
 
 bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers) {
   // The game before is mostly about to be admitted: its turn is waited for without the lock first.
-  spin_while([&] { return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed); });
+  spin_while(spins_, [&] {
+    return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed);
+  });
   // Spares dropped for the room are freed once the lock is let go of.
   std::vector<ImageBytes> dropped;
   std::unique_lock<std::mutex> lock(mutex_);

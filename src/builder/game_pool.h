@@ -110,6 +110,7 @@ class GamePool {
   // only that of next_admit_ is woken (a rare second waiter on the same entry finds its condition false and waits on).
   std::vector<std::condition_variable> admit_wake_;
   std::size_t admit_waiting_ = 0;
+  int spins_ = 0;  // how long a short wait is spun out before the thread sleeps
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
   std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
