@@ -19,6 +19,8 @@ constexpr std::uint64_t kSpareSlack = 64u << 10;
 constexpr std::size_t kMostSpares = 64;
 // The part of the budget (one in this many bytes) that spares keep against the games being admitted.
 constexpr std::uint64_t kSpareShare = 4;
+// The part of the budget (one in this many bytes) that games admitted ahead of their turn may hold together.
+constexpr std::uint64_t kAheadShare = 4;
 constexpr std::uint64_t kMostClaim = std::uint64_t{1} << 60;
 
 bool spare_fits(std::uint64_t room, std::uint64_t want) { return room >= want && room <= 2 * want + kSpareSlack; }
@@ -62,6 +64,7 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   passed_.assign(count_, 0);
   reserved_.assign(count_, 0);
   packed_reserved_.assign(count_, 0);
+  ahead_.assign(count_, 0);
   admit_wake_ = std::vector<std::condition_variable>(1);
   if (limits_.workers == 0) return;
   ready_.resize(count_);
@@ -175,27 +178,38 @@ void GamePool::work() {
 }
 
 bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers) {
-  // The game before is mostly about to be admitted: its turn is waited for without the lock first.
-  spin_while(spins_, [&] {
-    return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed);
-  });
   // Spares dropped for the room are freed once the lock is let go of.
   std::vector<ImageBytes> dropped;
-  std::unique_lock<std::mutex> lock(mutex_);
-  ++admit_waiting_;
   Plan chosen{kNoSpare, kNoSpare};
   // The spares left are freed as the room is needed, but for a share of the budget: with a few of all sizes at hand,
   // most games find one that serves them.
-  admit_wake_[index % admit_wake_.size()].wait(lock, [&] {
-    if (stopping_ || next_admit_ != index) return stopping_.load();
+  const auto admissible = [&] {
+    if (stopping_) return true;
     chosen = plan(request);
     const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
     const std::uint64_t taken = (chosen.image_spare != kNoSpare ? chosen.image_bytes : 0) +
                                 (chosen.packed_spare != kNoSpare ? chosen.packed_bytes : 0);
     const std::uint64_t kept = std::min(spare_bytes_ - taken, limits_.budget / kSpareShare);
-    return in_flight_ + bytes + kept <= limits_.budget || in_flight_ == 0;
-  });
-  --admit_waiting_;
+    const bool fits = in_flight_ + bytes + kept <= limits_.budget;
+    // Ahead of its turn (a game before it still opening), a game that fits is admitted while the games admitted
+    // ahead hold no more than their share: a worker kept from running holds back no one else for long, and the games
+    // before it are never kept from the rest of the budget.
+    if (next_admit_ != index) return fits && ahead_bytes_ + bytes <= limits_.budget / kAheadShare;
+    // At its turn, a game that does not fit is read alone, but for the games admitted ahead of it.
+    return fits || in_flight_ == ahead_bytes_;
+  };
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!admissible()) {
+    // The game before is mostly about to be admitted: its turn is waited for without the lock first.
+    lock.unlock();
+    spin_while(spins_, [&] {
+      return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed);
+    });
+    lock.lock();
+    ++admit_waiting_;
+    admit_wake_[index % admit_wake_.size()].wait(lock, admissible);
+    --admit_waiting_;
+  }
   if (stopping_) return false;
   const auto take_spare = [this](std::size_t at, ImageBytes& into) {
     if (at == kNoSpare) return;
@@ -217,6 +231,10 @@ bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers&
   in_flight_ += bytes;
   reserved_[index] = bytes;
   packed_reserved_[index] = chosen.packed_bytes;
+  if (next_admit_ != index) {
+    ahead_[index] = 1;
+    ahead_bytes_ += bytes;
+  }
   drop_spares(dropped);
   pass_admission(index);
   return true;
@@ -227,6 +245,7 @@ void GamePool::release(std::size_t index, ImageBytes& packed) {
   const std::lock_guard<std::mutex> lock(mutex_);
   in_flight_ -= packed_reserved_[index];
   reserved_[index] -= packed_reserved_[index];
+  if (ahead_[index] != 0) ahead_bytes_ -= packed_reserved_[index];
   const bool freed = packed_reserved_[index] > 0;
   packed_reserved_[index] = 0;
   keep(packed, dropped);
@@ -289,12 +308,19 @@ void GamePool::drop_spares(std::vector<ImageBytes>& dropped) {
   }
 }
 
-// Called with the lock held.
+// Called with the lock held. The games admitted ahead that the turn passes over are no longer ahead of it.
 void GamePool::pass_admission(std::size_t index) {
   passed_[index] = 1;
-  while (next_admit_ < count_ && passed_[next_admit_] != 0) ++next_admit_;
+  const std::size_t before = next_admit_;
+  while (next_admit_ < count_ && passed_[next_admit_] != 0) {
+    if (ahead_[next_admit_] != 0) {
+      ahead_bytes_ -= reserved_[next_admit_];
+      ahead_[next_admit_] = 0;
+    }
+    ++next_admit_;
+  }
   admit_turn_.store(next_admit_, std::memory_order_release);
-  wake_next_admission();
+  if (next_admit_ != before) wake_next_admission();
 }
 
 // Called with the lock held.

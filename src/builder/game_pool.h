@@ -58,7 +58,8 @@ unsigned default_jobs();
 std::uint64_t budget_for(unsigned workers);
 
 // Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. Games are
-// admitted to their reading in index order too, so a game that waits for room holds back only the games after it.
+// admitted to their reading in index order, so a game that waits for room holds back only the games after it; a game
+// whose turn has not come (one before it is still opening) may be admitted ahead of it within a quarter of the budget.
 class GamePool {
  public:
   GamePool(std::size_t count, const PoolLimits& limits, OpenGame open);
@@ -124,6 +125,8 @@ class GamePool {
   std::deque<ImageBytes> spares_;
   std::uint64_t spare_bytes_ = 0;
   std::vector<char> passed_;                          // per index: past its admission (admitted, or opened without)
+  std::vector<char> ahead_;                           // per index: admitted ahead of its turn, not yet passed over
+  std::uint64_t ahead_bytes_ = 0;                     // what the games admitted ahead of their turn hold
   std::vector<std::uint64_t> reserved_;               // per index: the bytes it was admitted with
   std::vector<std::uint64_t> packed_reserved_;        // per index: the part of them for its compressed bytes
   std::vector<std::unique_ptr<OpenedGame>> ready_;    // per index: opened, not yet taken
