@@ -292,6 +292,34 @@ TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
   EXPECT_EQ(admitted, 4u);
 }
 
+// A worker kept from running (here: still opening game 0) holds the others back only beyond a quarter of the budget:
+// games after it are admitted ahead of their turn within that share, and the rest once its game is admitted.
+TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyBeyondAQuarterOfTheBudget) {
+  std::atomic<bool> first_may_go{false};
+  std::atomic<std::size_t> admitted{0};
+  PoolLimits limits;
+  limits.workers = 6;
+  limits.budget = 400;
+  GamePool pool(40, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame&) {
+    while (index == 0 && !first_may_go) std::this_thread::sleep_for(1ms);
+    if (admit_image(admit, 30)) ++admitted;
+  });
+  // Destroyed before the pool, so that a failed assertion leaves no worker waiting.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{first_may_go};
+  // Three games of 30 bytes fit in a quarter of 400; the fourth waits for its turn.
+  ASSERT_TRUE(eventually([&] { return admitted >= 3; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 3u);
+  first_may_go = true;
+  // Then game 0 and the games after it, up to the whole budget: 13 games of 30 bytes in 400.
+  ASSERT_TRUE(eventually([&] { return admitted >= 13; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 13u);
+}
+
 TEST(GamePoolTest, HoldsNoMoreGamesAheadThanItsLimitWhateverTheirSize) {
   std::atomic<std::size_t> opened{0};
   PoolLimits limits;
