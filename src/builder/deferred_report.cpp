@@ -51,6 +51,10 @@ void DeferredReport::rom_written(const std::string& path, std::uint64_t length) 
   held_.push_back([=](Reporter& r) { r.rom_written(path, length); });
 }
 
+void DeferredReport::part_written(const PartReport& part) {
+  held_.push_back([=](Reporter& r) { r.part_written(part); });
+}
+
 void DeferredReport::run_ended(bool succeeded) {
   held_.push_back([=](Reporter& r) { r.run_ended(succeeded); });
 }

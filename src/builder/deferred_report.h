@@ -26,6 +26,7 @@ class DeferredReport : public Reporter {
   void file_left_behind(const std::string& path) override;
   void problem(const Problem& found) override;
   void rom_written(const std::string& path, std::uint64_t length) override;
+  void part_written(const PartReport& part) override;
   void run_ended(bool succeeded) override;
 
   // Tells reporter everything held, in order, and forgets it.

@@ -18,8 +18,6 @@ constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
 constexpr const char* kAddingWithVars = "Adding Rom %s - Variables |%i|%i\r\n";
 constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
-// romfile as configured, then the role of the input it is ("the emulator image").
-constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -49,7 +47,9 @@ bool MenuPass::start(Run& run) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
       return false;
     }
-    return writer_start(run.settings, writer_, run.reporter);
+    if (!writer_start(run.settings, writer_, run.reporter)) return false;
+    parts_.started(writer_);
+    return true;
   }
   log_message(run.reporter, kTestingMenu);
   return true;
@@ -64,6 +64,14 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   bool ok = true;
   // Anything that is not an iNES image is dropped without a word and without using a number.
   if (is_ines(game.source)) {
+    if (output_ == Output::Rom && run.cart.split) {
+      const PartStep step = parts_.before_entry(run, writer_, name, game.source.size, ok);
+      if (!ok || step == PartStep::Skip) {
+        ahead.source = std::move(game.source);
+        return ok;
+      }
+      if (step == PartStep::NewPart) counter_ = 1;
+    }
     MenuEntryHeader header;
     header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
     run.reporter.game_prepared(facts_of(name, game, header.title.data()));
@@ -76,7 +84,10 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
       ok = writer_add_entry(writer_, header, game.source, run.reporter);
       if (ok) log_added(run, header.title.data(), game.entry);
     }
-    if (ok) ++counter_;
+    if (ok) {
+      ++counter_;
+      parts_.added();
+    }
   } else {
     run.reporter.game_skipped(name, SkipReason::NotInes);
   }
@@ -87,14 +98,19 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
 
 bool MenuPass::end(Run& run) {
   if (output_ == Output::Rom) {
-    if (!writer_finish(run.settings, writer_, run.reporter)) return false;
+    if (parts_.split()) return parts_.finish(run, writer_);
+    if (!writer_finish(run.settings, writer_, run.reporter, run.cart.size)) return false;
     run.reporter.rom_written(writer_.output.path, writer_.length);
+    if (run.cart.split) report_earlier_parts(run.reporter, earlier_parts(writer_.output.path, 0));
     return true;
   }
   log_message(run.reporter, kDone);
   return true;
 }
 
-void MenuPass::abort(Run& run) { writer_abort(writer_, run.reporter); }
+void MenuPass::abort(Run& run) {
+  writer_abort(writer_, run.reporter);
+  parts_.abort(run.reporter);
+}
 
 }  // namespace tolvmm

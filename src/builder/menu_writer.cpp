@@ -10,6 +10,7 @@
 #include "builder/cartridge.h"
 #include "builder/messages.h"
 #include "platform/file_open.h"
+#include "platform/replacement_set.h"
 #include "platform/writeback.h"
 #include "settings/program_dir.h"
 
@@ -17,17 +18,12 @@ namespace tolvmm {
 
 namespace {
 
-constexpr const char* kErrorCreating = "Error creating %s file\r\n";
 constexpr const char* kPadding = "Padding ROM...\r\n";
 constexpr const char* kReadyToFlash = "Done! %s ready to flash.\r\n";
 // The last line of a ROM written whole but larger than any cartridge, after Check Size's warning.
 constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
-// A ROM that lost bytes on the way must never be announced as ready to flash.
-constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
 constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
-constexpr const char* kCannotCreate = "cannot create";
-constexpr const char* kCannotWrite = "cannot write";
 constexpr const char* kCannotRead = "cannot read";
 constexpr const char* kCameShort = "the image came short of the length it had when opened";
 
@@ -47,13 +43,7 @@ void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<st
 
 // Closes the output and removes the temporary file; what romfile named before the run is left alone. A temporary
 // file that stays is told of: it holds a part of a ROM that nothing will remove.
-void discard(MenuWriter& writer, Reporter& reporter) {
-  // What a failed commit could not remove is left_behind already.
-  if (platform::discard_replacement(writer.output) && writer.output.left_behind.empty()) return;
-  log_message(reporter, kUnableToRemove, writer.output.left_behind.c_str());
-  reporter.file_left_behind(writer.output.left_behind);
-  writer.output.left_behind.clear();
-}
+void discard(MenuWriter& writer, Reporter& reporter) { discard_output(writer.output, reporter); }
 
 // errno as the call that just failed left it; EIO should it have left none.
 int last_error() { return errno != 0 ? errno : EIO; }
@@ -235,23 +225,44 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
   return flush_output(writer, reporter);
 }
 
-bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
-  if (writer.output.out == nullptr) return false;
-  if (settings.padsize) {
-    log_message(reporter, kPadding);
-    const std::uint64_t target = padded_length(writer.length);
-    writer.buffer.fill(0);
-    while (writer.length < target) {
-      const std::size_t step =
-          static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
-      if (!write_bytes(writer, writer.buffer.data(), step, reporter)) return false;
-    }
+namespace {
+
+// The padding up to the next power of two, when padsize is on.
+bool pad(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
+  if (!settings.padsize) return true;
+  log_message(reporter, kPadding);
+  const std::uint64_t target = padded_length(writer.length);
+  writer.buffer.fill(0);
+  while (writer.length < target) {
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
+    if (!write_bytes(writer, writer.buffer.data(), step, reporter)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void discard_output(platform::Replacement& output, Reporter& reporter) {
+  // What a failed commit could not remove is left_behind already.
+  if (platform::discard_replacement(output) && output.left_behind.empty()) return;
+  log_message(reporter, kUnableToRemove, output.left_behind.c_str());
+  reporter.file_left_behind(output.left_behind);
+  output.left_behind.clear();
+}
+
+bool writer_end_part(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
+  if (!platform::park_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
+  return true;
+}
+
+bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter, std::uint64_t cart_size) {
+  if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
 
   // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
   if (!platform::commit_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
 
-  if (writer.length > kCartridgeBytes) {
+  if (writer.length > cart_size) {
     log_message(reporter, kTooBig);
     log_message(reporter, kDoneTooLarge, settings.romfile.c_str());
     return false;

@@ -59,6 +59,15 @@ struct SizeReport {
   bool too_big = false;      // total is above a full 256 Mbit cartridge
 };
 
+// One menu ROM of a set split to fit the cartridge (Make Rom: in place; Check Size: as it would be).
+struct PartReport {
+  std::size_t index = 0;  // from 1
+  std::size_t count = 0;  // the parts of the set
+  std::string path;       // absolute
+  std::size_t games = 0;
+  std::uint64_t bytes = 0;  // padding included
+};
+
 // A run calls these on the reporter its caller hands it, on the caller's thread, in the order things happen; message
 // (from LogSink) receives the exact log text. Every event but message has a default that ignores it. A game opened ahead
 // reports into a DeferredReport (deferred_report.h), which holds every event: one added here is added there too.
@@ -85,6 +94,8 @@ class Reporter : public LogSink {
   // Make Rom's menu ROM is in place and ready to flash: the file written (where a link at romfile led) and its length,
   // padding included.
   virtual void rom_written(const std::string& /*path*/, std::uint64_t /*length*/) {}
+  // A set split into parts: each part, in order, once every part is in place (Make Rom) or planned (Check Size).
+  virtual void part_written(const PartReport& /*part*/) {}
   // Always the last event: true when the run reached its end, false when it stopped on a failure it logged or was
   // cancelled.
   virtual void run_ended(bool /*succeeded*/) {}

@@ -165,8 +165,8 @@ bool run_pass(Run& run, RunPass& pass) {
 }
 
 bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file,
-                 unsigned jobs) {
-  Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs};
+                 unsigned jobs, const CartOptions& cart) {
+  Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs, cart};
   const bool ok = run_mode(run, mode);
   reporter.run_ended(ok);
   return ok;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/game_pool.h"
 #include "builder/reporter.h"
 #include "database/vars_list.h"
@@ -20,6 +21,7 @@ struct Run {
   std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
   unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
+  CartOptions cart;                // the cartridge the menu ROM is for, and whether Make Rom splits a larger set
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the

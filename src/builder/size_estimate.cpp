@@ -12,6 +12,7 @@
 #include "builder/cartridge.h"
 #include "builder/rom_folder.h"
 #include "builder/rom_source.h"
+#include "builder/menu_split.h"
 #include "builder/menu_writer.h"
 #include "builder/messages.h"
 #include "platform/file_info.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
+
+constexpr const char* kFits = "The menu ROM fits a cartridge of %s\r\n";
+constexpr const char* kPartsFor = "%zu menu ROMs for a cartridge of %s\r\n";
+constexpr const char* kPartsForSkipped =
+    "%zu menu ROMs for a cartridge of %s, %zu %s too large for it left out\r\n";
 
 constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
 
@@ -40,7 +46,31 @@ std::string megabits(std::uint64_t bytes) {
   return text;
 }
 
-bool estimate(Settings& settings, Reporter& reporter) {
+// After the totals: whether the ROM fits the cartridge. A split set's parts, as Make Rom would write them.
+void report_fit(const Settings& settings, const CartOptions& cart, const std::vector<PlannedPart>& parts,
+                std::size_t skipped, std::uint64_t total, Reporter& reporter) {
+  if (parts.size() > 1) {
+    const std::string romfile = resolve_path(settings.romfile);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      report_part(reporter, {i + 1, parts.size(), part_path(romfile, i + 1), parts[i].games, parts[i].bytes});
+    if (skipped == 0) {
+      log_message(reporter, kPartsFor, parts.size(), cart_size_text(cart.size).c_str());
+    } else {
+      log_message(reporter, kPartsForSkipped, parts.size(), cart_size_text(cart.size).c_str(), skipped,
+                  skipped == 1 ? "game" : "games");
+    }
+    return;
+  }
+  // A split leaves out what fits no part, and may go on in one ROM without it.
+  const bool fits = parts.size() == 1 ? parts[0].bytes <= cart.size : total <= cart.size;
+  if (!fits) {
+    log_message(reporter, kTooBig);
+  } else if (cart.split || cart.size != kCartridgeBytes) {
+    log_message(reporter, kFits, cart_size_text(cart.size).c_str());
+  }
+}
+
+bool estimate(Settings& settings, const CartOptions& cart, Reporter& reporter) {
   // Counted in 64 bits, so that a folder of any size is reported as it is.
   std::uint64_t total = 0;
   std::uint64_t length = 0;
@@ -75,6 +105,9 @@ bool estimate(Settings& settings, Reporter& reporter) {
   report_left_out(left_out, reporter);
   reporter.run_started(names.size(), left_out);
   std::size_t count = 0;
+  // Without a split the plan is never asked.
+  PartPlan plan(total, cart.size, settings.padsize);
+  std::size_t skipped = 0;
   for (const std::string& name : names) {
     if (reporter.cancelled()) {
       log_message(reporter, kCancelled);
@@ -84,6 +117,11 @@ bool estimate(Settings& settings, Reporter& reporter) {
     if (game_length(settings.rompath, name, length, reporter)) {
       total = add(total, length + kMenuEntryHeaderSize);
       ++count;
+      // Dealt as Make Rom deals the images: each rounded up to four bytes behind its header.
+      if (cart.split && plan.deal(kMenuEntryHeaderSize + round_up4(length)) == PartStep::Skip) {
+        report_too_large_for_cart(reporter, name, cart.size);
+        ++skipped;
+      }
     }
   }
 
@@ -97,17 +135,17 @@ bool estimate(Settings& settings, Reporter& reporter) {
     report.padded_total = padded_length(total);
     log_message(reporter, kTotalPadded, megabits(report.padded_total).c_str(), report.padded_total);
   }
-  report.too_big = total > kCartridgeBytes;
-  if (report.too_big) log_message(reporter, kTooBig);
+  report.too_big = total > cart.size;
+  report_fit(settings, cart, cart.split ? plan.finish() : std::vector<PlannedPart>{}, skipped, total, reporter);
   reporter.size_reported(report);
   return true;
 }
 
 }  // namespace
 
-bool estimate_size(const Settings& settings, Reporter& reporter) {
+bool estimate_size(const Settings& settings, Reporter& reporter, const CartOptions& cart) {
   Settings run_settings = settings;
-  const bool ok = estimate(run_settings, reporter);
+  const bool ok = estimate(run_settings, cart, reporter);
   reporter.run_ended(ok);
   return ok;
 }

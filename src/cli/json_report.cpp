@@ -145,6 +145,11 @@ void JsonReport::rom_written(const std::string& path, std::uint64_t length) {
   next_.rom_written(path, length);
 }
 
+void JsonReport::part_written(const PartReport& part) {
+  record([&] { parts_.push_back(part); });
+  next_.part_written(part);
+}
+
 void JsonReport::run_ended(bool succeeded) {
   succeeded_ = succeeded;
   next_.run_ended(succeeded);
@@ -216,6 +221,18 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       put_text(rom, "path", rom_->first);
       rom["length"] = rom_->second;
       doc["rom_written"] = rom;
+    }
+    // A set split into parts: in make, the parts in place; in size, the parts it would be written in.
+    if (!parts_.empty()) {
+      json parts = json::array();
+      for (const PartReport& p : parts_) {
+        json part;
+        put_text(part, "file", p.path);
+        part["games"] = p.games;
+        part["bytes"] = p.bytes;
+        parts.push_back(part);
+      }
+      doc["parts"] = parts;
     }
     json changes = json::array();
     for (const SettingChange& c : changes_) {

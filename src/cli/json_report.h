@@ -33,6 +33,7 @@ class JsonReport : public Reporter {
   void file_left_behind(const std::string& path) override;
   void problem(const Problem& problem) override;
   void rom_written(const std::string& path, std::uint64_t length) override;
+  void part_written(const PartReport& part) override;
   void run_ended(bool succeeded) override;
   bool cancelled() override { return next_.cancelled(); }
 
@@ -63,6 +64,7 @@ class JsonReport : public Reporter {
   std::vector<std::string> left_behind_;
   std::vector<Problem> problems_;
   std::optional<std::pair<std::string, std::uint64_t>> rom_;
+  std::vector<PartReport> parts_;
   bool succeeded_ = false;
 };
 

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/reporter.h"
 #include "builder/run_builder.h"
 #include "builder/same_file.h"
@@ -93,6 +95,7 @@ class CliReporter : public Reporter {
     rom_path_ = path;
     rom_length_ = length;
   }
+  void part_written(const PartReport& part) override { parts_.push_back(part); }
   const std::string& log_text() const { return log_.text(); }
   // The reason standard output failed, or 0.
   int print_error() const { return print_error_; }
@@ -109,10 +112,13 @@ class CliReporter : public Reporter {
   }
 
   // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
+  // A split set: one such line per part.
   void report_made_rom() const {
-    const std::string line = "tolvmm: wrote " + from_current_dir(rom_path_) + ": " + std::to_string(rom_length_) +
-                             " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
-    std::fputs(line.c_str(), stderr);
+    if (parts_.empty()) {
+      print_wrote(rom_path_, rom_length_, games_);
+      return;
+    }
+    for (const PartReport& part : parts_) print_wrote(part.path, part.bytes, part.games);
   }
 
  private:
@@ -124,6 +130,12 @@ class CliReporter : public Reporter {
   int alerts_ = 0;
   std::string rom_path_;
   std::uint64_t rom_length_ = 0;
+  std::vector<PartReport> parts_;
+  static void print_wrote(const std::string& path, std::uint64_t length, std::size_t games) {
+    const std::string line = "tolvmm: wrote " + from_current_dir(path) + ": " + std::to_string(length) + " bytes, " +
+                             std::to_string(games) + (games == 1 ? " game\n" : " games\n");
+    std::fputs(line.c_str(), stderr);
+  }
   // "tolvmm: " and text on standard error, above the progress line.
   void print_error_line(const std::string& text) {
     if (progress_) progress_->clear();
@@ -165,7 +177,7 @@ std::string named_settings_problem(const std::string& path, bool save) {
 }
 
 bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
-                unsigned jobs) {
+                unsigned jobs, const CartOptions& cart) {
   switch (action) {
     case Action::List:
       return run_builder(settings, RunMode::ListRoms, reporter, ini_path, jobs);
@@ -174,9 +186,9 @@ bool run_action(Action action, const Settings& settings, Reporter& reporter, con
     case Action::Check:
       return run_builder(settings, RunMode::CheckBad, reporter, ini_path, jobs);
     case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs);
+      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs, cart);
     case Action::Size:
-      return estimate_size(settings, reporter);
+      return estimate_size(settings, reporter, cart);
   }
   return false;
 }
@@ -233,6 +245,16 @@ int main(int argc, char** argv) {
       ->trigger_on_parse();
   app.add_flag_callback("--no-progress", [&progress] { progress = 0; }, "never show the progress line")
       ->trigger_on_parse();
+  CartOptions cart;
+  app.add_option_function<std::string>(
+         "--cart-size",
+         [&cart](const std::string& text) {
+           if (!parse_cart_size(text, cart.size))
+             throw CLI::ValidationError("--cart-size", "SIZE is 4M, 8M, 16M, 32M or a number of bytes up to 32M: " + text);
+         },
+         "the cartridge's size (make and size)")
+      ->option_text("SIZE");
+  app.add_flag("--split", cart.split, "write a set larger than the cartridge as several menu ROMs (make and size)");
   bool json = false;
   app.add_flag("--json", json, "print one JSON document of the run (games, totals, result) instead of the log");
 
@@ -280,7 +302,7 @@ int main(int argc, char** argv) {
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
   const Action action = kActions.at(command);
-  const bool ok = run_action(action, settings, reporter, ini_path, jobs);
+  const bool ok = run_action(action, settings, reporter, ini_path, jobs, cart);
   if (ok && action == Action::Make && !quiet) cli_reporter.report_made_rom();
 
   int status = cli_reporter.status(action, ok);

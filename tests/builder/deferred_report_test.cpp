@@ -35,6 +35,7 @@ TEST(DeferredReportTest, ReplaysEveryEventAsIfToldDirectly) {
       [&](Reporter& r) { r.size_reported(size); },
       [](Reporter& r) { r.file_left_behind("/out/.tolvmm-x"); },
       [](Reporter& r) { r.rom_written("/out/menu.gba", 8192); },
+      [](Reporter& r) { r.part_written({2, 3, "/out/menu-2.gba", 5, 40960}); },
       [](Reporter& r) { log_message(r, "last\r\n"); },
       [](Reporter& r) { r.run_ended(false); },
   };

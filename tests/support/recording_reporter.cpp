@@ -106,6 +106,11 @@ void RecordingReporter::rom_written(const std::string& path, std::uint64_t lengt
   events.push_back("rom_written " + path + " " + std::to_string(length));
 }
 
+void RecordingReporter::part_written(const tolvmm::PartReport& part) {
+  events.push_back("part " + std::to_string(part.index) + "/" + std::to_string(part.count) + " " + part.path + " " +
+                   std::to_string(part.games) + " games " + std::to_string(part.bytes));
+}
+
 void RecordingReporter::run_ended(bool succeeded) { events.push_back(succeeded ? "run_ended ok" : "run_ended failed"); }
 
 void RecordingReporter::clear() {
