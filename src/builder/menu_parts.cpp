@@ -57,6 +57,7 @@ PartStep MenuParts::before_entry(Run& run, MenuWriter& writer, const std::string
     ok = end_part(run, writer) && writer_start(run.settings, writer, run.reporter);
     // Its failures from here on are told by the part's name.
     writer.romfile = configured_name(run, done_.size() + 1);
+    if (ok) writer.output.path = part_path(romfile_path_, done_.size() + 1);
   }
   return step;
 }

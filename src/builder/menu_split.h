@@ -28,8 +28,8 @@ PartStep next_part_step(std::uint64_t base, std::uint64_t length, std::uint64_t 
 // Whether a ROM of this length (padded when padsize) fits the cartridge.
 bool fits_cart(std::uint64_t length, std::uint64_t cart_size, bool padsize);
 
-// Part index (from 1) of romfile's path: "/x/menu.gba" gives "/x/menu-2.gba", "/x/menu" gives "/x/menu-2". An extension is
-// what follows the file name's last dot, unless that dot starts the name.
+// Part index (from 1) of romfile's path: "/x/menu.gba" gives "/x/menu-2.gba", "/x/menu" gives "/x/menu-2". An
+// extension is what follows the file name's last dot, unless that dot starts the name.
 std::string part_path(const std::string& romfile, std::size_t index);
 
 // The parts of an earlier, longer split that exist beyond the last of this one: part_path(romfile, after + 1) and
