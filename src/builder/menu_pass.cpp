@@ -74,7 +74,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
     }
     MenuEntryHeader header;
     header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
-    run.reporter.game_prepared(facts_of(name, game, header.title.data()));
+    run.reporter.report(GamePrepared{facts_of(name, game, header.title.data())});
     if (output_ == Output::Log) {
       log_message(run.reporter, "%s\r\n", header.title.data());
     } else {
@@ -89,7 +89,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
       parts_.added();
     }
   } else {
-    run.reporter.game_skipped(name, SkipReason::NotInes);
+    run.reporter.report(GameSkipped{name, SkipReason::NotInes});
   }
   // Back to the frame, which closes it and keeps its buffer for a later game.
   ahead.source = std::move(game.source);
@@ -100,7 +100,7 @@ bool MenuPass::end(Run& run) {
   if (output_ == Output::Rom) {
     if (parts_.split()) return parts_.finish(run, writer_);
     if (!writer_finish(run.settings, writer_, run.reporter, run.cart.size)) return false;
-    run.reporter.rom_written(writer_.output.path, writer_.length);
+    run.reporter.report(RomWritten{writer_.output.path, writer_.length});
     if (run.cart.split) report_earlier_parts(run.reporter, earlier_parts(writer_.output.path, 0));
     return true;
   }

@@ -53,7 +53,7 @@ std::vector<std::string> earlier_parts(const std::string& romfile, std::size_t a
 void report_part(Reporter& reporter, const PartReport& part) {
   log_message(reporter, kPart, part.index, part.count, part.path.c_str(), part.games,
               part.games == 1 ? "game" : "games", static_cast<double>(part.bytes) / 1048576.0);
-  reporter.part_written(part);
+  reporter.report(PartWritten{part});
 }
 
 void report_earlier_parts(Reporter& reporter, const std::vector<std::string>& paths) {
@@ -65,7 +65,7 @@ void report_earlier_parts(Reporter& reporter, const std::vector<std::string>& pa
 
 void report_too_large_for_cart(Reporter& reporter, const std::string& name, std::uint64_t cart_size) {
   log_message(reporter, kTooLargeForCart, name.c_str(), cart_size_text(cart_size).c_str());
-  reporter.game_skipped(name, SkipReason::TooLarge);
+  reporter.report(GameSkipped{name, SkipReason::TooLarge});
 }
 
 void PartPlan::close_part() {

@@ -246,7 +246,7 @@ void discard_output(platform::Replacement& output, Reporter& reporter) {
   // What a failed commit could not remove is left_behind already.
   if (platform::discard_replacement(output) && output.left_behind.empty()) return;
   log_message(reporter, kUnableToRemove, output.left_behind.c_str());
-  reporter.file_left_behind(output.left_behind);
+  reporter.report(FileLeftBehind{output.left_behind});
   output.left_behind.clear();
 }
 

@@ -10,8 +10,7 @@
 
 #include "builder/cartridge.h"
 #include "builder/menu_split.h"
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
@@ -107,7 +106,7 @@ class MenuSplitTest : public ::testing::Test {
     s.rompath = base + "/roms/";
     s.romfile = base + "/menu.gba";
     fixtures::RecordingReporter r;
-    EXPECT_TRUE(run_builder(s, RunMode::MakeRom, r, {}, 1, CartOptions{c.cart, false})) << r.log;
+    EXPECT_TRUE(run_action(Action::MakeRom, s, r, RunOptions{{}, 1, CartOptions{c.cart, false}})) << r.log;
     return fixtures::read_file(s.romfile);
   }
 
@@ -122,7 +121,8 @@ TEST_F(MenuSplitTest, EachPartIsTheRomOfAFolderOfOnlyItsGames) {
     const std::string base = make_set("set-" + id, c);
     const Settings settings = settings_for(base, c);
     fixtures::RecordingReporter reporter;
-    ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter, {}, 1, CartOptions{c.cart, true})) << reporter.log;
+    ASSERT_TRUE(run_action(Action::MakeRom, settings, reporter, RunOptions{{}, 1, CartOptions{c.cart, true}}))
+        << reporter.log;
 
     std::vector<std::string> expected_files;
     std::vector<std::string> part_events;
@@ -168,9 +168,9 @@ TEST_F(MenuSplitTest, ASetThatFitsLogsAndWritesExactlyWhatARunWithoutSplitDoes) 
   const std::string base = make_set("set", c);
   const Settings settings = settings_for(base, c);
   fixtures::RecordingReporter plain, split;
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, plain, {}, 1));
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, plain, RunOptions{{}, 1}));
   const Bytes rom = fixtures::read_file(settings.romfile);
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, split, {}, 1, CartOptions{kCartridgeBytes, true}));
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, split, RunOptions{{}, 1, CartOptions{kCartridgeBytes, true}}));
   EXPECT_EQ(split.log, plain.log);
   EXPECT_EQ(split.events, plain.events);
   EXPECT_EQ(fixtures::read_file(settings.romfile), rom);
@@ -181,7 +181,7 @@ TEST_F(MenuSplitTest, ThePartLinesAndTheLastLine) {
   const std::string base = make_set("set", c);
   const Settings settings = settings_for(base, c);
   fixtures::RecordingReporter reporter;
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter, {}, 1, CartOptions{c.cart, true}));
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, reporter, RunOptions{{}, 1, CartOptions{c.cart, true}}));
   // The games' own lines as always, numbered from 1 in each part, then the parts once all are in place.
   EXPECT_EQ(reporter.log,
             "Adding Rom * 1. Zeta Quest - Variables |3|4\r\n"
@@ -204,7 +204,7 @@ TEST_F(MenuSplitTest, PartsOfAnEarlierLongerSplitAreNamedAndLeftAlone) {
   const Bytes old = fixtures::make_bytes(100, 9);
   for (int k : {1, 4, 5, 7}) fixtures::write_file(part_path(settings.romfile, k), old);
   fixtures::RecordingReporter reporter;
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter, {}, 1, CartOptions{c.cart, true}));
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, reporter, RunOptions{{}, 1, CartOptions{c.cart, true}}));
   EXPECT_NE(fixtures::read_file(part_path(settings.romfile, 1)), old);
   // 4 and 5 follow this run's three; 7 is no part of a split that 6 is missing from.
   EXPECT_NE(reporter.log.find("Left as they were, from an earlier split: " + part_path(settings.romfile, 4) + ", " +
@@ -215,7 +215,7 @@ TEST_F(MenuSplitTest, PartsOfAnEarlierLongerSplitAreNamedAndLeftAlone) {
 
   // A set that fits names them too, and leaves them.
   fixtures::RecordingReporter whole;
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, whole, {}, 1, CartOptions{kCartridgeBytes, true}));
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, whole, RunOptions{{}, 1, CartOptions{kCartridgeBytes, true}}));
   std::string all;
   for (int k = 1; k <= 5; ++k) all += (k > 1 ? ", " : "") + part_path(settings.romfile, k);
   EXPECT_TRUE(whole.log.ends_with("Done! " + settings.romfile + " ready to flash.\r\nLeft as they were, from an earlier "
@@ -234,7 +234,7 @@ TEST_F(MenuSplitTest, APartNameThatIsAnInputIsRefusedAndNothingIsTouched) {
   const Bytes old = fixtures::make_bytes(100, 9);
   fixtures::write_file(part_path(settings.romfile, 1), old);
   fixtures::RecordingReporter reporter;
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter, {}, 1, CartOptions{c.cart, true}));
+  EXPECT_FALSE(run_action(Action::MakeRom, settings, reporter, RunOptions{{}, 1, CartOptions{c.cart, true}}));
   EXPECT_TRUE(reporter.log.ends_with("Error creating " + part_path(settings.romfile, 2) +
                                      " file, it is the emulator image\r\n"))
       << reporter.log;
@@ -256,7 +256,7 @@ TEST_F(MenuSplitTest, AnUnwritableFolderKeepsEveryEarlierPart) {
   ASSERT_EQ(::chmod((base + "/out").c_str(), 0555), 0);
   const std::string seen = fixtures::run_unprivileged([&] {
     fixtures::RecordingReporter reporter;
-    const bool ok = run_builder(settings, RunMode::MakeRom, reporter, {}, 1, CartOptions{c.cart, true});
+    const bool ok = run_action(Action::MakeRom, settings, reporter, RunOptions{{}, 1, CartOptions{c.cart, true}});
     return std::string(ok ? "done\n" : "stopped\n") + reporter.log;
   });
   ASSERT_EQ(::chmod((base + "/out").c_str(), 0755), 0);
@@ -273,8 +273,8 @@ TEST_F(MenuSplitTest, CheckSizeReportsThePartsMakeRomWrites) {
     // Check Size counts every game file; Make Rom drops what is no iNES image.
     ::unlink((base + "/roms/Game b2.nes").c_str());
     fixtures::RecordingReporter size, make;
-    ASSERT_TRUE(estimate_size(settings, size, CartOptions{c.cart, true}));
-    ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, make, {}, 1, CartOptions{c.cart, true}));
+    ASSERT_TRUE(run_action(Action::CheckSize, settings, size, RunOptions{{}, 1, CartOptions{c.cart, true}}));
+    ASSERT_TRUE(run_action(Action::MakeRom, settings, make, RunOptions{{}, 1, CartOptions{c.cart, true}}));
     std::vector<std::string> size_parts, make_parts;
     for (const std::string& e : size.events)
       if (e.rfind("part ", 0) == 0 || e.rfind("game_skipped ", 0) == 0) size_parts.push_back(e);

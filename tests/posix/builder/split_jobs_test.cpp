@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "builder/menu_split.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 #include "support/run_folder.h"
@@ -34,7 +34,7 @@ TEST_F(SplitJobsTest, OneThreadAndEightGiveTheSameParts) {
   };
   const auto run = [&](unsigned jobs) {
     fixtures::RecordingReporter r;
-    EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, r, {}, jobs, cart)) << r.log;
+    EXPECT_TRUE(run_action(Action::MakeRom, settings, r, RunOptions{{}, jobs, cart})) << r.log;
     Outcome o{r.log, r.events, {}};
     for (std::size_t k = 1; fixtures::file_exists(part_path(settings.romfile, k)); ++k)
       o.parts.push_back(fixtures::read_file(part_path(settings.romfile, k)));
