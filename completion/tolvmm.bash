@@ -23,19 +23,23 @@ _tolvmm() {
     --jobs)
       return
       ;;
+    --cart-size)
+      mapfile -t COMPREPLY < <(compgen -W "4M 8M 16M 32M" -- "$cur")
+      return
+      ;;
   esac
 
   local options="--ini --roms --emulator --out --vars --splash
     --number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
     --use-vars --no-use-vars --pad --no-pad --use-splash --no-use-splash
-    --jobs --log --save -q --quiet --progress --no-progress --json -h --help --version"
+    --cart-size --split --jobs --log --save -q --quiet --progress --no-progress --json -h --help --version"
   local commands="list menu check make size"
 
   # Is the command there already? The words that are values of options do not count.
   local i have_command=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log)
+      --ini | --roms | --emulator | --out | --vars | --splash | --cart-size | --jobs | --log)
         ((i++))
         [[ ${COMP_WORDS[i]} == "=" ]] && ((i++))
         ;;

@@ -2,6 +2,7 @@
 #include "builder/menu_parts.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <utility>
 
 #include "builder/messages.h"
@@ -14,9 +15,9 @@ namespace tolvmm {
 
 namespace {
 
-constexpr const char* kDoneParts = "Done! %zu menu ROMs ready to flash.\r\n";
+constexpr const char* kDoneParts = "Done! %" PRIu64 " menu ROMs ready to flash.\r\n";
 constexpr const char* kDonePartsSkipped =
-    "Done! %zu menu ROMs ready to flash, %zu %s too large for a cartridge of %s left out.\r\n";
+    "Done! %" PRIu64 " menu ROMs ready to flash, %" PRIu64 " %s too large for a cartridge of %s left out.\r\n";
 
 // Something that is not a regular file at a part's name cannot be replaced by it; false with the reason logged.
 bool replaceable(const std::string& path) {
@@ -99,9 +100,10 @@ bool MenuParts::finish(Run& run, MenuWriter& writer) {
   }
   report_earlier_parts(run.reporter, earlier_parts(romfile_path_, count));
   if (skipped_ == 0) {
-    log_message(run.reporter, kDoneParts, count);
+    log_message(run.reporter, kDoneParts, static_cast<std::uint64_t>(count));
   } else {
-    log_message(run.reporter, kDonePartsSkipped, count, skipped_, skipped_ == 1 ? "game" : "games",
+    log_message(run.reporter, kDonePartsSkipped, static_cast<std::uint64_t>(count),
+                static_cast<std::uint64_t>(skipped_), skipped_ == 1 ? "game" : "games",
                 cart_size_text(run.cart.size).c_str());
   }
   done_.clear();

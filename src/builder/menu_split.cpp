@@ -13,7 +13,7 @@ namespace tolvmm {
 
 namespace {
 
-constexpr const char* kPart = "Part %zu of %zu: %s, %zu %s, %.1f MiB\r\n";
+constexpr const char* kPart = "Part %" PRIu64 " of %" PRIu64 ": %s, %" PRIu64 " %s, %.1f MiB\r\n";
 constexpr const char* kEarlierParts = "Left as they were, from an earlier split: %s\r\n";
 constexpr const char* kTooLargeForCart = "%s is too large for a cartridge of %s, skipping\r\n";
 
@@ -51,7 +51,8 @@ std::vector<std::string> earlier_parts(const std::string& romfile, std::size_t a
 }
 
 void report_part(Reporter& reporter, const PartReport& part) {
-  log_message(reporter, kPart, part.index, part.count, part.path.c_str(), part.games,
+  log_message(reporter, kPart, static_cast<std::uint64_t>(part.index), static_cast<std::uint64_t>(part.count),
+              part.path.c_str(), static_cast<std::uint64_t>(part.games),
               part.games == 1 ? "game" : "games", static_cast<double>(part.bytes) / 1048576.0);
   reporter.report(PartWritten{part});
 }

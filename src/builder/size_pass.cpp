@@ -26,9 +26,9 @@ constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n"
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
 
 constexpr const char* kFits = "The menu ROM fits a cartridge of %s\r\n";
-constexpr const char* kPartsFor = "%zu menu ROMs for a cartridge of %s\r\n";
+constexpr const char* kPartsFor = "%" PRIu64 " menu ROMs for a cartridge of %s\r\n";
 constexpr const char* kPartsForSkipped =
-    "%zu menu ROMs for a cartridge of %s, %zu %s too large for it left out\r\n";
+    "%" PRIu64 " menu ROMs for a cartridge of %s, %" PRIu64 " %s too large for it left out\r\n";
 
 constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
 
@@ -52,9 +52,10 @@ void report_fit(const Run& run, const std::vector<PlannedPart>& parts, std::size
     for (std::size_t i = 0; i < parts.size(); ++i)
       report_part(run.reporter, {i + 1, parts.size(), part_path(romfile, i + 1), parts[i].games, parts[i].bytes});
     if (skipped == 0) {
-      log_message(run.reporter, kPartsFor, parts.size(), cart_size_text(cart.size).c_str());
+      log_message(run.reporter, kPartsFor, static_cast<std::uint64_t>(parts.size()), cart_size_text(cart.size).c_str());
     } else {
-      log_message(run.reporter, kPartsForSkipped, parts.size(), cart_size_text(cart.size).c_str(), skipped,
+      log_message(run.reporter, kPartsForSkipped, static_cast<std::uint64_t>(parts.size()),
+                  cart_size_text(cart.size).c_str(), static_cast<std::uint64_t>(skipped),
                   skipped == 1 ? "game" : "games");
     }
     return;

@@ -27,6 +27,8 @@ const char* usage_text() {
          "  --use-vars / --no-use-vars          put the game's two variables into its entry [usevars]\n"
          "  --pad / --no-pad                    pad the ROM to the next power of two, for multiboot [padsize]\n"
          "  --use-splash / --no-use-splash      put the splash picture after the emulator [usesplash]\n"
+         "  --cart-size SIZE                    the cartridge: 4M, 8M, 16M, 32M or bytes (make, size; default 32M)\n"
+         "  --split                             a set larger than the cartridge becomes menu ROMs STEM-1.EXT, ...\n"
          "  --jobs N                            threads that read games ahead (default: one per core; 1: none)\n"
          "  --log FILE                          after the action, save the whole log to FILE (CR LF line ends)\n"
          "  --save                              after the action, write the settings back to the settings file\n"

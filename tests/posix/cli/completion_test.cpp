@@ -38,12 +38,14 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
       {{"tolvmm", "make", "--emulator", d + "ga"}, d + "game list.txt\n" + d + "games\n"},
       {{"tolvmm", "make", "--ini", d + "gb"}, d + "gba.ini\n"},
       {{"tolvmm", "make", "--log", d + "x"}, ""},
+      {{"tolvmm", "make", "--cart-size", "1"}, "16M\n"},
+      {{"tolvmm", "make", "--cart-size", "8M", ""}, ""},  // filled in below: every option, the size not the command
   };
   const std::string options =
-      "--clean\n--emulator\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n--no-clean\n--no-lookup-names\n"
+      "--cart-size\n--clean\n--emulator\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n--no-clean\n--no-lookup-names\n"
       "--no-number\n--no-pad\n--no-progress\n--no-small\n--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n"
       "--progress\n--quiet\n--roms\n--save\n"
-      "--small\n--splash\n--use-splash\n--use-vars\n--vars\n--version\n-h\n-q\n";
+      "--small\n--splash\n--split\n--use-splash\n--use-vars\n--vars\n--version\n-h\n-q\n";
 
   std::string script = "source " + shell_word(std::string(TOLVMM_SOURCE_DIR) + "/completion/tolvmm.bash") +
                        "\n"
@@ -58,7 +60,8 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
     script += "complete_line";
     for (const std::string& w : c.words) script += " " + shell_word(w);
     script += "\n";
-    const bool all_options = c.words.size() == 3 && c.words[1] == "make" && (c.words[2] == "-" || c.words[2].empty());
+    const bool all_options = (c.words.size() == 3 && c.words[1] == "make" && (c.words[2] == "-" || c.words[2].empty())) ||
+                             (c.words.size() == 5 && c.words[2] == "--cart-size" && c.words[4].empty());
     expected += (all_options ? options : c.expected) + "--\n";
   }
   fixtures::write_text(dir.file("drive.sh"), script);

@@ -40,9 +40,9 @@ TEST(CliUsageTest, TheReadmeShowsWhatHelpPrints) {
 TEST(CliUsageTest, EveryOptionOfHelpIsInTheManualPageAndTheCompletion) {
   const std::string help = fixtures::run_cli({"--help"}).out;
   const std::set<std::string> options = options_in(help);
-  // 6 with a value, 7 pairs of switches, --jobs, --log, --save, -q, --quiet, --progress, --no-progress, --json, -h,
-  // --help, --version.
-  ASSERT_EQ(options.size(), 31u) << help;
+  // 6 with a value, 7 pairs of switches, --cart-size, --split, --jobs, --log, --save, -q, --quiet, --progress,
+  // --no-progress, --json, -h, --help, --version.
+  ASSERT_EQ(options.size(), 33u) << help;
 
   // roff spells each "-" of an option "\-".
   std::string page = fixtures::read_text(kSource + "/doc/tolvmm.1.in");
