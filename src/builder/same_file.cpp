@@ -33,11 +33,13 @@ std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::strin
   return files;
 }
 
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file) {
+std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file,
+                                        const std::vector<std::string>& parts) {
   std::vector<RoleFile> files = {{kMenuRom, resolve_path(settings.romfile)},
                                  {kEmulator, resolve_path(settings.tolvane)},
                                  {kSplash, resolve_path(settings.splashfile)},
                                  {kVarsList, resolve_path(settings.varsfile)}};
+  for (const std::string& part : parts) files.push_back({kMenuRom, part});
   if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
   // Every game, past the cap of a run too; the folder as a run normalises it.
   std::string folder = settings.rompath;

@@ -20,8 +20,10 @@ std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::strin
                                       const std::vector<std::string>& games);
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
-// splash, the variables list, the settings file (when not empty) and every game in the ROM folder.
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
+// splash, the variables list, the settings file (when not empty) and every game in the ROM folder; parts are the menu
+// ROMs of a split set the run wrote, guarded as the menu ROM is.
+std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file,
+                                        const std::vector<std::string>& parts = {});
 
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.

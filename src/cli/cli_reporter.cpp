@@ -65,6 +65,12 @@ void CliReporter::print_log(std::string_view text) {
   if (progress_ && progress_shares_terminal_) progress_->redraw();
 }
 
+std::vector<std::string> CliReporter::parts_written() const {
+  std::vector<std::string> paths;
+  for (const PartReport& part : parts_) paths.push_back(part.path);
+  return paths;
+}
+
 void CliReporter::show_progress() {
   progress_.emplace(stderr, platform::terminal_columns(stderr));
   progress_shares_terminal_ = platform::is_terminal(stdout) && platform::is_terminal(stderr);

@@ -30,6 +30,9 @@ class CliReporter : public Reporter {
   std::size_t games() const { return games_; }
   int alerts() const { return alerts_; }
 
+  // The parts of a split set the run reported: put in place by make, planned by size.
+  std::vector<std::string> parts_written() const;
+
   void show_progress();
 
   // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds;

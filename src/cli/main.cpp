@@ -208,7 +208,10 @@ int main(int argc, char** argv) {
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
-    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
+    // The parts a split wrote are menu ROMs too; those Check Size planned are not written.
+    const std::vector<std::string> parts =
+        action == Action::MakeRom ? cli_reporter.parts_written() : std::vector<std::string>{};
+    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path, parts))) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
       status = 1;
     } else if (!save_log_file(log_path, cli_reporter.log_text())) {

@@ -128,6 +128,16 @@ TEST_F(SplitCliTest, JsonHasThePartsOfMakeAndOfSize) {
   EXPECT_TRUE(json::parse(whole.out).contains("rom_written"));
 }
 
+TEST_F(SplitCliTest, TheLogIsNeverSavedOverAPart) {
+  add_games(5, 1);
+  const auto r = fixtures::run_cli(args("make", {"--cart-size", std::to_string(4096 + 2 * 16448), "--split", "-q",
+                                                 "--log", part(2)}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tolvmm: not saving the log to " + part(2) + ", it is the menu ROM\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(fixtures::read_file(part(2)).size(), 4096u + 2 * 16448);
+}
+
 class SplitFaultsTest : public SplitCliTest {
  protected:
   // Earlier parts, each of its own bytes, and nothing else in the folder.
