@@ -19,7 +19,7 @@ constexpr const char* kDoneParts = "Done! %" PRIu64 " menu ROMs ready to flash.\
 constexpr const char* kDonePartsSkipped =
     "Done! %" PRIu64 " menu ROMs ready to flash, %" PRIu64 " %s too large for a cartridge of %s left out.\r\n";
 
-// Something that is not a regular file at a part's name cannot be replaced by it; false with the reason logged.
+// Something that is not a regular file at a part's name (a folder, a device) cannot be replaced by it.
 bool replaceable(const std::string& path) {
   platform::FileIdentity id;
   if (!platform::file_identity(path, id)) return true;

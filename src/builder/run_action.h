@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "builder/cartridge.h"
 #include "builder/reporter.h"
@@ -14,6 +15,10 @@ namespace tolvmm {
 enum class Action { ListRoms, ListMenu, CheckBad, MakeRom, CheckSize };
 
 struct RunOptions {
+  // Spelled RunOptions{settings_file, jobs} where the cartridge is the default one.
+  RunOptions(std::string settings_file_ = {}, unsigned jobs_ = 0, CartOptions cart_ = {})
+      : settings_file(std::move(settings_file_)), jobs(jobs_), cart(cart_) {}
+
   // The settings file the front end read (empty: none), which Make Rom refuses to overwrite as it refuses to overwrite
   // any other input.
   std::string settings_file;

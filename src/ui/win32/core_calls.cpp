@@ -27,7 +27,7 @@ bool Core::run(int control_id, Settings& settings, const std::string& ini_path) 
   // The run reads its own copy of the record; what it changes comes back as events.
   std::function<void(tolvmm::Reporter&)> work = [copy = settings, action = *action,
                                                   ini_path](tolvmm::Reporter& reporter) {
-    tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0, {}});
+    tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0});
   };
   target_ = &settings;
   running_ = true;

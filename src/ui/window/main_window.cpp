@@ -281,7 +281,7 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
 void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
   start_run([settings = settings_, action, ini = ini_path_](Reporter& reporter) {
-    run_action(action, settings, reporter, RunOptions{ini, 0, {}});
+    run_action(action, settings, reporter, RunOptions{ini, 0});
   });
 }
 
