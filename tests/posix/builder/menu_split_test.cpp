@@ -265,6 +265,42 @@ TEST_F(MenuSplitTest, AnUnwritableFolderKeepsEveryEarlierPart) {
   for (int k : {1, 2, 3}) EXPECT_EQ(fixtures::read_file(part_path(settings.romfile, k)), old);
 }
 
+// Stops the run from the given poll of cancelled() on.
+class CancellingReporter : public fixtures::RecordingReporter {
+ public:
+  explicit CancellingReporter(int from_poll) : from_poll_(from_poll) {}
+  bool cancelled() override { return ++polls_ >= from_poll_; }
+  int polls() const { return polls_; }
+
+ private:
+  int from_poll_;
+  int polls_ = 0;
+};
+
+TEST_F(MenuSplitTest, ACancelAtAnyPointKeepsEveryEarlierFileAndClosesEveryPart) {
+  const SplitCase& c = kCases[2];  // five parts
+  const std::string base = make_set("set", c);
+  const Settings settings = settings_for(base, c);
+  const Bytes old = fixtures::make_bytes(100, 9);
+  for (int k : {1, 2}) fixtures::write_file(part_path(settings.romfile, k), old);
+  CancellingReporter counting(1 << 30);
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, counting, RunOptions{{}, 1, CartOptions{c.cart, true}}));
+  for (int k : {1, 2}) fixtures::write_file(part_path(settings.romfile, k), old);
+  ::unlink(part_path(settings.romfile, 3).c_str());
+  ::unlink(part_path(settings.romfile, 4).c_str());
+  ::unlink(part_path(settings.romfile, 5).c_str());
+  const std::size_t open_before = fixtures::open_descriptor_count();
+  for (int poll = 1; poll <= counting.polls(); ++poll) {
+    SCOPED_TRACE(poll);
+    CancellingReporter cancelling(poll);
+    EXPECT_FALSE(run_action(Action::MakeRom, settings, cancelling, RunOptions{{}, 1, CartOptions{c.cart, true}}));
+    EXPECT_TRUE(cancelling.log.ends_with("Cancelled\r\n")) << cancelling.log;
+    EXPECT_EQ(fixtures::list_names(base + "/out"), (std::vector<std::string>{"menu-1.gba", "menu-2.gba"}));
+    for (int k : {1, 2}) EXPECT_EQ(fixtures::read_file(part_path(settings.romfile, k)), old);
+    EXPECT_EQ(fixtures::open_descriptor_count(), open_before);
+  }
+}
+
 TEST_F(MenuSplitTest, CheckSizeReportsThePartsMakeRomWrites) {
   for (const SplitCase& c : {kCases[1], kCases[4], kCases[6]}) {
     SCOPED_TRACE(c.what);
