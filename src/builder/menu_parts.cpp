@@ -67,12 +67,12 @@ bool MenuParts::finish(Run& run, MenuWriter& writer) {
   if (!end_part(run, writer)) return false;
   const std::size_t count = done_.size();
   // A part may be no input and nothing that cannot be replaced, by whatever name or link it is reached.
-  const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+  const auto inputs = make_rom_inputs(run.settings, run.settings_file);
   for (std::size_t i = 0; i < count; ++i) {
     done_[i].path = part_path(romfile_path_, i + 1);
     const std::string name = configured_name(run, i + 1);
     if (const char* role = same_file_role(done_[i].path, inputs)) {
-      log_message(run.reporter, kOutputIsInput, name.c_str(), role);
+      refuse_output(run.reporter, name, done_[i].path, role);
       abort(run.reporter);
       return false;
     }

@@ -42,9 +42,9 @@ bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
     const std::string output = resolve_path(run.settings.romfile);
-    const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+    const auto inputs = make_rom_inputs(run.settings, run.settings_file);
     if (const char* role = same_file_role(output, inputs)) {
-      log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
+      refuse_output(run.reporter, run.settings.romfile, output, role);
       return false;
     }
     if (!writer_start(run.settings, writer_, run.reporter)) return false;

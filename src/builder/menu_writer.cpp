@@ -26,6 +26,7 @@ constexpr const char* kErrorReading = "Error reading %s file\r\n";
 constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
 constexpr const char* kCannotRead = "cannot read";
 constexpr const char* kCameShort = "the image came short of the length it had when opened";
+constexpr const char* kTooLargeToFlash = "too large to flash";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
@@ -265,6 +266,12 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& repor
   if (writer.length > cart_size) {
     log_message(reporter, kTooBig);
     log_message(reporter, kDoneTooLarge, settings.romfile.c_str());
+    // "a 32 MiB cartridge", "a cartridge of 1000000 bytes"
+    const std::string cart = cart_size % (1u << 20) == 0 ? "a " + cart_size_text(cart_size) + " cartridge"
+                                                         : "a cartridge of " + cart_size_text(cart_size);
+    report_failure(reporter, kTooLargeToFlash, writer.output.path,
+                   std::to_string(writer.length) + " bytes, more than " + cart + " holds",
+                   [](const Problem& p) { return p.path + " is " + p.reason; });
     return false;
   }
   log_message(reporter, kReadyToFlash, settings.romfile.c_str());

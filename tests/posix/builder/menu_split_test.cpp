@@ -238,6 +238,8 @@ TEST_F(MenuSplitTest, APartNameThatIsAnInputIsRefusedAndNothingIsTouched) {
   EXPECT_TRUE(reporter.log.ends_with("Error creating " + part_path(settings.romfile, 2) +
                                      " file, it is the emulator image\r\n"))
       << reporter.log;
+  const std::string problem = "problem failure not writing " + settings.tolvane + ": it is the emulator image";
+  EXPECT_NE(std::find(reporter.events.begin(), reporter.events.end(), problem), reporter.events.end());
   EXPECT_EQ(fixtures::read_file(settings.tolvane), emulator);
   EXPECT_EQ(fixtures::read_file(part_path(settings.romfile, 1)), old);
   EXPECT_EQ(fixtures::list_names(base + "/out"), (std::vector<std::string>{"menu-1.gba", "menu-2.gba"}));

@@ -89,6 +89,7 @@ TEST_F(SplitCliTest, TheCartridgeSizeDecidesReadyToFlashWithoutASplit) {
   EXPECT_TRUE(over.out.ends_with("File to big please reduce the number of roms\nDone! " + out +
                                  "/menu.gba is too large to flash.\n"))
       << over.out;
+  EXPECT_EQ(over.err, "tolvmm: " + out + "/menu.gba is 397504 bytes, more than a cartridge of 397503 bytes holds\n");
   EXPECT_EQ(fixtures::read_file(out + "/menu.gba").size(), 397504u);
 
   const auto size_fits = fixtures::run_cli(args("size", {"--cart-size", "397504"}));
