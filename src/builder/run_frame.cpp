@@ -9,7 +9,6 @@
 #include "builder/game_pool.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -69,7 +68,7 @@ bool run_pass(Run& run, RunPass& pass) {
   bool list_open = false;
   bool list_failed = false;
   if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
-    list_open = open_list(run.settings, list, run.reporter, run.jobs);
+    list_open = open_list_at(run.inputs.list, list, run.reporter, run.jobs);
     if (!list_open) {
       // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
       list_failed = true;
@@ -81,7 +80,7 @@ bool run_pass(Run& run, RunPass& pass) {
   const bool walking = pass.before_walk(run, list_open);
   if (list_failed) {
     report_problem(run.reporter, walking ? ProblemKind::Warning : ProblemKind::Failure, kCannotOpenList,
-                   resolve_path(run.settings.varsfile), list.error);
+                   run.inputs.list, list.error);
   }
   if (!walking) {
     close_list(list);

@@ -4,7 +4,6 @@
 #include "builder/rom_folder.h"
 #include "platform/dir_list.h"
 #include "platform/file_identity.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -23,24 +22,22 @@ void add_games(std::vector<RoleFile>& files, const std::string& rompath, const s
 
 }  // namespace
 
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings,
                                       const std::vector<std::string>& games) {
-  std::vector<RoleFile> files = {{kEmulator, resolve_path(settings.tolvane)}};
-  if (settings.usesplash) files.push_back({kSplash, resolve_path(settings.splashfile)});
-  if (settings.lookupname || settings.usevars) files.push_back({kVarsList, resolve_path(settings.varsfile)});
-  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
+  std::vector<RoleFile> files = {{kEmulator, inputs.emulator}};
+  if (settings.usesplash) files.push_back({kSplash, inputs.splash});
+  if (settings.lookupname || settings.usevars) files.push_back({kVarsList, inputs.list});
+  if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
   add_games(files, settings.rompath, games);
   return files;
 }
 
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file) {
-  std::vector<RoleFile> files = {{kMenuRom, resolve_path(settings.romfile)},
-                                 {kEmulator, resolve_path(settings.tolvane)},
-                                 {kSplash, resolve_path(settings.splashfile)},
-                                 {kVarsList, resolve_path(settings.varsfile)}};
-  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
+std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath) {
+  std::vector<RoleFile> files = {
+      {kMenuRom, inputs.output}, {kEmulator, inputs.emulator}, {kSplash, inputs.splash}, {kVarsList, inputs.list}};
+  if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
   // Every game, past the cap of a run too; the folder as a run normalises it.
-  std::string folder = settings.rompath;
+  std::string folder = rompath;
   add_final_separator(folder);
   std::vector<std::string> games;
   platform::list_dir(folder, [&](const platform::DirEntry& e) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -15,13 +16,13 @@ struct RoleFile {
 };
 
 // What Make Rom reads with settings as they stand: the emulator image, the splash when used, the variables list when
-// used, the settings file (when settings_file is not empty) and each of games (names in settings.rompath).
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
+// used, the settings file (when there is one) and each of games (names in settings.rompath).
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings,
                                       const std::vector<std::string>& games);
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
-// splash, the variables list, the settings file (when not empty) and every game in the ROM folder.
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
+// splash, the variables list, the settings file (when there is one) and every game in rompath.
+std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath);
 
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.

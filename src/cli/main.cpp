@@ -22,6 +22,7 @@
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
 #include "settings/program_dir.h"
+#include "settings/run_inputs.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "version.h"
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
-    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
+    if (const char* role = same_file_role(log_path, log_guarded_files(resolve_inputs(settings, ini_path), settings.rompath))) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
       status = 1;
     } else if (!save_log_file(log_path, cli_reporter.log_text())) {
