@@ -67,7 +67,7 @@ constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
 
 MainDialog::MainDialog(std::string ini_path)
     : ini_path_(std::move(ini_path)),
-      core_({[this](std::string_view message) { show_appended(message); },
+      session_({[this](std::string_view message) { show_appended(message); },
              [this] { ::SetDlgItemTextW(dialog_, kLog, L""); }, [this] { refresh_controls(); },
              [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); },
              [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); },
@@ -82,7 +82,7 @@ void MainDialog::run(HINSTANCE instance) {
   ::DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr, procedure,
                             reinterpret_cast<LPARAM>(this));
   // The dialog waited for its run before it closed; this is for a dialog that could not be made at all.
-  core_.finish();
+  session_.finish();
   dialog_ = nullptr;
   // The one place the settings are written: the dialog's end, whether by Exit or by the close box.
   save_once();
@@ -103,7 +103,7 @@ INT_PTR CALLBACK MainDialog::procedure(HWND dialog, UINT message, WPARAM wparam,
 INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case kRunEventsMessage:
-      core_.deliver();
+      session_.deliver();
       // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
       if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
       return TRUE;
@@ -116,14 +116,14 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (code == EN_CHANGE) {
         if (refreshing_ || path_member(id) == nullptr) return TRUE;
         // A field closed for the run keeps the record's value, whatever reaches it.
-        if (core_.running())
+        if (session_.running())
           refresh_controls();
         else
           copy_field(id);
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
-      if (core_.running() && id != kCancelButtonId && !kept_during_run(id)) {
+      if (session_.running() && id != kCancelButtonId && !kept_during_run(id)) {
         // Closed for the run: a click that reaches the control anyway changes nothing.
         refresh_controls();
         return TRUE;
@@ -139,7 +139,7 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* drop = reinterpret_cast<HDROP>(wparam);
       const std::string folder = dropped_folder(drop);
       ::DragFinish(drop);
-      if (!core_.running()) take_rom_folder(folder);
+      if (!session_.running()) take_rom_folder(folder);
       return TRUE;
     }
     case WM_CLOSE:
@@ -148,7 +148,7 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENDSESSION:
       // The session ends before the dialog does: the run is stopped and the settings written now, as closing would.
       if (wparam != 0) {
-        core_.finish();
+        session_.finish();
         save_once();
       }
       return TRUE;
@@ -170,9 +170,9 @@ void MainDialog::init_dialog() {
     if (::GetDlgCtrlID(child) == kNoId) frames.push_back(child);
   for (HWND frame : frames) ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DragAcceptFiles(dialog_, TRUE);
-  core_.set_window(dialog_);
+  session_.set_window(dialog_);
 
-  core_.start(settings_, ini_path_);
+  session_.start(settings_, ini_path_);
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
 }
@@ -242,7 +242,7 @@ void MainDialog::command(int id) {
       run_action(id);
       break;
     case kClearLog:
-      core_.clear_log();
+      session_.clear_log();
       break;
     case kSaveLog:
       save_log();
@@ -255,8 +255,8 @@ void MainDialog::command(int id) {
       break;
     case kCancelButtonId:
       // Cancel, or Escape: stops a run that is going, and nothing else.
-      if (core_.running()) {
-        core_.cancel();
+      if (session_.running()) {
+        session_.cancel();
         ::EnableWindow(::GetDlgItem(dialog_, kCancelButtonId), FALSE);
       }
       break;
@@ -266,12 +266,12 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
-  if (core_.running()) return;
+  if (session_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
   ::SetDlgItemTextW(dialog_, kProgressTextId, L"");
   set_run_going(true);
-  if (!core_.run(id, settings_, ini_path_)) set_run_going(false);
+  if (!session_.run(id, settings_, ini_path_)) set_run_going(false);
 }
 
 void MainDialog::set_run_going(bool going) {
@@ -304,7 +304,7 @@ void MainDialog::show_progress(std::size_t done, std::size_t total, std::uint64_
 void MainDialog::close() {
   // The dialog waits for the run it cancels, so that nothing the run wrote is left half done; what the run changed
   // is taken before the settings are written.
-  core_.finish();
+  session_.finish();
   ::EndDialog(dialog_, 0);
 }
 
@@ -315,7 +315,7 @@ void MainDialog::save_log() {
   std::FILE* out = platform::open_file(path, "wb");
   bool ok = out != nullptr;
   if (ok) {
-    const std::string& text = core_.log_text();
+    const std::string& text = session_.log_text();
     const std::size_t size = std::min(text.size(), kSaveLogMax);
     ok = std::fwrite(text.data(), 1, size, out) == size;
     ok = std::fclose(out) == 0 && ok;
@@ -328,7 +328,7 @@ void MainDialog::show_help() {
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
     warn(dialog_, kReadmeMissing, kErrorCaption);
-    core_.append(kAboutText);
+    session_.append(kAboutText);
     return;
   }
   std::fclose(in);
@@ -347,7 +347,7 @@ void MainDialog::show_appended(std::string_view message) {
 void MainDialog::save_once() {
   if (saved_) return;
   saved_ = true;
-  core_.save(settings_, ini_path_);
+  session_.save(settings_, ini_path_);
 }
 
 }  // namespace tolvmm::win32

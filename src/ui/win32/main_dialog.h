@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
-#include "ui/win32/core_calls.h"
+#include "ui/win32/dialog_session.h"
 #include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
@@ -49,7 +49,7 @@ class MainDialog {
 
   Settings settings_;
   std::string ini_path_;
-  Core core_;
+  DialogSession session_;
   HWND dialog_ = nullptr;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;

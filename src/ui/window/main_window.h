@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -15,7 +16,7 @@
 #include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
-#include "ui/window/run_channel.h"
+#include "session/run_session.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -100,8 +101,9 @@ class MainWindow : public QWidget {
   void build_run_strip();
   // Every control where the layout puts it at the window's current size.
   void place_controls();
-  RunEvents run_events();
-  void start_run(std::function<void(tolvmm::Reporter&)> work);
+  // The window's adapter of the run session: its calls, and each event of a run taken into the window.
+  tolvmm::SessionCalls session_calls();
+  void take_event(const tolvmm::Event& event);
   void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
@@ -129,10 +131,10 @@ class MainWindow : public QWidget {
   QPushButton* cancel_ = nullptr;
   QShortcut* escape_ = nullptr;
   QPointer<QWidget> focus_before_run_;
-  std::size_t games_found_ = 0;
-  std::uint64_t bytes_shown_ = 0;
+  // Takes the session's events over while a run goes on: often enough for a smooth log and progress bar.
+  QTimer delivery_;
   // Last: destroyed first, so that a run still going ends before the controls it reports to.
-  RunChannel run_{run_events()};
+  tolvmm::RunSession run_{session_calls()};
 };
 
 // The object names of the run strip's controls, which have no identifier of the template.
