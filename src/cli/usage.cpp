@@ -1,6 +1,8 @@
 // What tolvmm --help prints: the commands, the options, the exit statuses.
 #include "cli/usage.h"
 
+namespace tolvmm {
+
 const char* usage_text() {
   return "Usage: tolvmm COMMAND [OPTIONS]\n"
          "Builds a Game Boy Advance menu ROM from the Tolvane NES emulator and NES games (.nes, or the first member\n"
@@ -40,3 +42,5 @@ const char* usage_text() {
          "Exit status: 0 the action succeeded; 1 it failed; 2 a usage error, or a --ini FILE that cannot be read;\n"
          "3 check ran to its end and raised an alert; 128 + N when signal N ended it (Ctrl+C: 130).\n";
 }
+
+}  // namespace tolvmm
