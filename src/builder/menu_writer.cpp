@@ -190,12 +190,12 @@ bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& write
     return false;
   }
   if (emulator == nullptr) {
-    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.emulator_image.c_str());
     report_problem(reporter, ProblemKind::Failure, kCannotOpenEmulator, emulator_path, emulator_error);
     discard(writer, reporter);
     return false;
   }
-  if (!append_stream(writer, emulator, settings.tolvane, emulator_path, reporter)) return false;
+  if (!append_stream(writer, emulator, settings.emulator_image, emulator_path, reporter)) return false;
 
   if (settings.usesplash) {
     const std::string& splash_path = inputs.splash;

@@ -42,7 +42,7 @@ bool SizePass::start(Run& run) {
   std::uint64_t length = 0;
   if (!platform::regular_file_length(run.inputs.emulator, length)) {
     const int error = errno;
-    log_message(run.reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(run.reporter, kTolvaneNotFound, settings.emulator_image.c_str());
     report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, run.inputs.emulator, error);
     return false;
   }

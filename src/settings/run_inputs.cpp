@@ -7,7 +7,7 @@ namespace tolvmm {
 
 RunInputs resolve_inputs(const Settings& settings, const std::string& settings_file) {
   RunInputs inputs;
-  inputs.emulator = resolve_path(settings.tolvane);
+  inputs.emulator = resolve_path(settings.emulator_image);
   inputs.splash = resolve_path(settings.splashfile);
   inputs.list = resolve_path(settings.varsfile);
   inputs.output = resolve_path(settings.romfile);

@@ -28,7 +28,7 @@ const std::array<ControlTemplate, 38> kMainWindowControls = {{
     {kNoId, GroupBox, path_field(&Settings::splashfile).caption, 204, 162, 192, 30},
     {kSplashFile, PathField, "", 210, 174, 168, 12},
     {kSplashBrowse, PushButton, "..", 378, 174, 12, 12},
-    {kNoId, GroupBox, path_field(&Settings::tolvane).caption, 12, 198, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::emulator_image).caption, 12, 198, 192, 30},
     {kTolvane, PathField, "", 18, 210, 168, 12},
     {kTolvaneBrowse, PushButton, "..", 186, 210, 12, 12},
     {kNoId, GroupBox, path_field(&Settings::romfile).caption, 204, 198, 192, 30},

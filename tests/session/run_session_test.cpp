@@ -133,11 +133,11 @@ class SessionRunTest : public ::testing::Test {
     settings.rompath = dir.file("roms");
     fixtures::make_dir(settings.rompath);
     fixtures::make_dir(dir.file("out"));
-    settings.tolvane = dir.file("tolvane.gba");
+    settings.emulator_image = dir.file("tolvane.gba");
     settings.romfile = dir.file("out") + platform::kPathSeparator + "menu.gba";
     settings.varsfile = dir.file("vars.txt");
     settings.usesplash = false;
-    fixtures::write_file(settings.tolvane, fixtures::make_bytes(5000, 9));
+    fixtures::write_file(settings.emulator_image, fixtures::make_bytes(5000, 9));
     // A list without entries: Check Bad runs, and finds every game unknown.
     fixtures::write_text(settings.varsfile, "- Sprite following Variables\n");
     for (int i = 0; i < 3; ++i) {

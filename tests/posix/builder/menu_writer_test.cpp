@@ -46,7 +46,7 @@ class MenuWriterTest : public ::testing::Test {
     set_program_dir(dir.path() + "/");
     fixtures::make_dir(dir.file("roms"));
     settings.rompath = dir.file("roms") + "/";
-    settings.tolvane = "tolvane.gba";
+    settings.emulator_image = "tolvane.gba";
     settings.romfile = "menu.gba";
     settings.splashfile = "splash.raw";
     settings.usesplash = false;
@@ -221,7 +221,7 @@ TEST_F(MenuWriterTest, MissingEmulatorImageWritesNothingAndKeepsAnEarlierRom) {
     SCOPED_TRACE(had_earlier ? "earlier ROM present" : "no earlier ROM");
     clear_log();
     if (had_earlier) fixtures::write_file(dir.file("menu.gba"), earlier);
-    settings.tolvane = "nothere.gba";
+    settings.emulator_image = "nothere.gba";
     EXPECT_FALSE(writer_start(resolve_inputs(settings), settings, writer, reporter));
     EXPECT_EQ(log_text(), "Tolvane file nothere.gba not found!\r\n");
     writer_abort(writer, reporter);
@@ -289,10 +289,10 @@ TEST_F(MenuWriterTest, AnAbandonedRomThatCannotBeRemovedIsToldOfOnce) {
 TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
   fixtures::make_dir(dir.file("out"));
   settings.romfile = dir.file("out/menu.gba");
-  settings.tolvane = dir.file("tolvane.gba");
+  settings.emulator_image = dir.file("tolvane.gba");
   fixtures::write_file(settings.romfile, fixtures::make_bytes(1000, 99));
   const Bytes emulator = fixtures::make_bytes(12, 1);
-  fixtures::write_file(settings.tolvane, emulator);
+  fixtures::write_file(settings.emulator_image, emulator);
 
   ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(writer_finish(settings, writer, reporter));

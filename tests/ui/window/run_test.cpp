@@ -129,7 +129,7 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   EXPECT_EQ(log.substr(log.size() - done.size()), done);
   EXPECT_EQ(control<QPlainTextEdit>(kLog)->toPlainText(), window_test::as_displayed(log));
   EXPECT_FALSE(w.settings().number);
-  EXPECT_EQ(w.settings().tolvane, tolvane);
+  EXPECT_EQ(w.settings().emulator_image, tolvane);
   EXPECT_FALSE(w.settings().usesplash);
   EXPECT_EQ(progress()->value(), kGames);
   EXPECT_EQ(progress()->maximum(), kGames);

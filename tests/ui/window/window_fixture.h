@@ -53,7 +53,7 @@ QString as_displayed(const std::string& log);
 // a mapper the emulator lacks, one zipped), an emulator image, a splash picture and a variables list.
 struct GameFolder {
   std::string roms;      // without a final separator
-  std::string tolvane;
+  std::string emulator_image;
   std::string splash;
   std::string vars;
 };
