@@ -3,6 +3,8 @@
 
 #include "settings/setting_fields.h"
 
+namespace tolvmm {
+
 using tolvmm::path_field;
 using tolvmm::Settings;
 using tolvmm::switch_field;
@@ -50,3 +52,5 @@ const std::array<ControlTemplate, 38> kMainWindowControls = {{
     {kListMenu, PushButton, "List Menu", 132, 126, 54, 12},
     {kHelp, PushButton, "Help", 276, 246, 54, 12},
 }};
+
+}  // namespace tolvmm

@@ -43,6 +43,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using namespace control_id;
@@ -450,3 +452,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (handle_drag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace tolvmm

@@ -26,6 +26,8 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 
+namespace tolvmm {
+
 // Owns the live Settings and the log for its whole life and keeps them and the controls equal both ways. It reads the
 // settings file when it opens and writes it once, when it is destroyed (it deletes itself when closed). Each action
 // runs with the window as its reporter: the log grows in the field, and what a run changes shows at once.
@@ -143,3 +145,5 @@ inline constexpr const char* kCancelButtonName = "cancel";
 
 // The first local folder among dropped items, as the folder chooser would give it; empty when there is none.
 std::string dropped_folder(const QMimeData* data);
+
+}  // namespace tolvmm

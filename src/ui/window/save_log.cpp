@@ -9,6 +9,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using tolvmm::ui::kUnableToSaveFile;
@@ -34,3 +36,5 @@ bool save_log(Desktop& desktop, const std::string& text) {
   }
   return true;
 }
+
+}  // namespace tolvmm

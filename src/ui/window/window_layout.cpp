@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvmm {
+
 namespace {
 
 // In dialog units of the template. The log's frame spans this band from the top; everything that starts at or below its
@@ -53,3 +55,5 @@ QRect control_rect(const ControlTemplate& c, DialogBaseUnits base, QSize extra) 
   }
   return r;
 }
+
+}  // namespace tolvmm

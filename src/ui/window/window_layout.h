@@ -7,6 +7,8 @@
 #include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 
+namespace tolvmm {
+
 // The template's size, in pixels of the font's dialog units.
 QSize design_size(DialogBaseUnits base);
 
@@ -22,3 +24,5 @@ QRect cancel_button_rect(DialogBaseUnits base, QSize extra);
 // parts count as none). The log's frame and field grow by all of it; what lies right of the log's column moves right,
 // what lies below the log moves down, and the Paths frame, which spans the window, widens with it.
 QRect control_rect(const ControlTemplate& control, DialogBaseUnits base, QSize extra);
+
+}  // namespace tolvmm

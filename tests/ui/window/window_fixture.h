@@ -16,6 +16,8 @@
 
 namespace window_test {
 
+using namespace tolvmm;
+
 // Stand-ins for the desktop: every request is recorded, with where its chooser starts; the choosers answer with
 // `answer` (nullopt: the user cancels).
 struct StandInDialogs {
