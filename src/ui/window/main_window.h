@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/reporter.h"
+#include "builder/events.h"
 #include "builder/run_action.h"
 #include "platform/log_sink.h"
+#include "session/run_session.h"
 #include "settings/settings.h"
 #include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
-#include "session/run_session.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -30,7 +30,8 @@ namespace tolvmm {
 
 // Owns the live Settings and the log for its whole life and keeps them and the controls equal both ways. It reads the
 // settings file when it opens and writes it once, when it is destroyed (it deletes itself when closed). Each action
-// runs with the window as its reporter: the log grows in the field, and what a run changes shows at once.
+// runs through the run session, whose events the window takes over from a timer: the log grows in the field, and
+// what a run changes shows at once.
 // Every control with an identifier carries it, in digits, as its object name ("1009").
 class MainWindow : public QWidget {
   Q_OBJECT
