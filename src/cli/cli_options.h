@@ -10,7 +10,7 @@
 namespace tolvmm {
 
 struct CliOptions {
-  std::string command;   // list, menu, check, make or size
+  std::string command;   // list, menu, check, make or size (help is answered by parse_command_line)
   std::string ini;       // --ini as given; empty: the settings file beside the program
   std::string log_file;  // --log as given; empty: none
   // One per path field (kPathFields), as given; empty when not given.
@@ -24,8 +24,8 @@ struct CliOptions {
   int progress = -1;  // -1: on when standard error is a terminal and the log is printed
 };
 
-// Reads argv (as UTF-8) into options; false when the program ends here, with status its exit status: --help or
-// --version printed (0), or the usage error told on standard error (2).
+// Reads argv (as UTF-8) into options; false when the program ends here, with status its exit status: the help
+// (--help, help COMMAND) or --version printed (0), or the usage error told on standard error (2).
 bool parse_command_line(int argc, char** argv, CliOptions& options, int& status);
 
 // The action of a command that parse_command_line accepted.

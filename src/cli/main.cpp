@@ -87,7 +87,11 @@ bool load(Invocation& in, int& status) {
       return false;
     }
   }
-  startup_settings(in.settings, in.ini_path, in.reporter());
+  // Run with no settings file, the ROM folder and the files are those of the current folder, as a shell user expects
+  // (the window keeps to its own folder); each option given still names its own.
+  if (!startup_settings(in.settings, in.ini_path, in.reporter())) {
+    if (const std::string here = platform::current_folder(); !here.empty()) set_default_paths_in(in.settings, here);
+  }
   if (o.progress == 1 || (o.progress == -1 && !o.quiet && !o.json && platform::is_terminal(stderr)))
     in.cli_reporter.show_progress();
   for (std::size_t i = 0; i < kPathFields.size(); ++i) {
@@ -101,7 +105,13 @@ bool load(Invocation& in, int& status) {
 
 // The action; the run reads a copy of the record, and what it changes comes back through the reporter.
 bool run(Invocation& in, Action action) {
-  const bool ok = run_action(action, in.settings, in.reporter(), RunOptions{in.ini_path, in.options.jobs});
+  bool ok = run_action(action, in.settings, in.reporter(), RunOptions{in.ini_path, in.options.jobs});
+  // The design finishes a menu ROM of no games and calls it ready to flash; a script must be able to tell it failed.
+  if (ok && action == Action::MakeRom && in.cli_reporter.games() == 0) {
+    std::fprintf(stderr, "tolvmm: no games in %s\n", path_as_shown(in.settings.rompath).c_str());
+    in.json_report.count_as_failed();
+    ok = false;
+  }
   if (ok && action == Action::MakeRom && !in.options.quiet) in.cli_reporter.report_made_rom();
   return ok;
 }
