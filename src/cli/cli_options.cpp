@@ -57,8 +57,10 @@ Action action_of(const std::string& command) {
   return Action::ListRoms;  // not reached: argument_problem() takes only the words above
 }
 
-bool parse_command_line(int argc, char** argv, CliOptions& options, int& status) {
-  CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
+namespace {
+
+// Every option of tolvmm on app, each writing into options; the help's topic and --jobs as given, into their texts.
+void declare_options(CLI::App& app, CliOptions& options, std::string& topic, std::string& jobs_text) {
   app.set_version_flag("-V,--version", "tolvmm " TOLVMM_VERSION);
   // --help prints usage_text() or command_usage(), which the README and the man page follow, rather than CLI11's own
   // layout; and argument_problem() words what CLI11 refuses.
@@ -67,7 +69,6 @@ bool parse_command_line(int argc, char** argv, CliOptions& options, int& status)
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
   // The command, and after help the command asked about; argument_problem() checks both.
-  std::string topic;
   app.add_option("command", options.command, "list, menu, check, make, size or help");
   app.add_option("topic", topic, "the command help tells of");
 
@@ -89,7 +90,6 @@ bool parse_command_line(int argc, char** argv, CliOptions& options, int& status)
 
   app.add_option("--log", options.log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
   // Checked by argument_problem(), which words what is wrong with it.
-  std::string jobs_text;
   app.add_option("--jobs", jobs_text, "threads that read games ahead")->option_text("N");
   app.add_flag("--save", options.save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", options.quiet, "do not print the log");
@@ -100,6 +100,14 @@ bool parse_command_line(int argc, char** argv, CliOptions& options, int& status)
   app.add_flag_callback("--no-progress", [&progress] { progress = 0; }, "never show the progress line")
       ->trigger_on_parse();
   app.add_flag("--json", options.json, "print one JSON document of the run (games, totals, result) instead of the log");
+}
+
+}  // namespace
+
+bool parse_command_line(int argc, char** argv, CliOptions& options, int& status) {
+  CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
+  std::string topic, jobs_text;
+  declare_options(app, options, topic, jobs_text);
 
   // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
   std::vector<std::string> args = platform::utf8_arguments(argc, argv);
