@@ -19,6 +19,7 @@ constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
 // romfile as configured, then the role of the input it is ("the emulator image").
 constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
+constexpr const char* kNotWriting = "not writing";
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -42,9 +43,11 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
-    const auto inputs = make_rom_inputs(run.inputs, run.settings, run.names);
-    if (const char* role = same_file_role(run.inputs.output, inputs)) {
+    const std::string& output = run.inputs.output;
+    if (const char* role = same_file_role(output, make_rom_inputs(run.inputs, run.settings))) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
+      report_failure(run.reporter, kNotWriting, output, std::string("it is ") + role,
+                     [](const Problem& p) { return p.what + " " + p.path + ", " + p.reason; });
       return false;
     }
     return writer_start(run.inputs, run.settings, writer_, run.reporter);

@@ -4,6 +4,7 @@
 #include "builder/rom_folder.h"
 #include "platform/dir_list.h"
 #include "platform/file_identity.h"
+#include "platform/file_open.h"
 
 namespace tolvmm {
 
@@ -16,19 +17,25 @@ constexpr const char* kVarsList = "the variables list";
 constexpr const char* kSettingsFile = "the settings file";
 constexpr const char* kGame = "a game in the ROM folder";
 
-void add_games(std::vector<RoleFile>& files, const std::string& rompath, const std::vector<std::string>& games) {
-  for (const std::string& name : games) files.push_back({kGame, rompath + name});
+// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it.
+void add_games(std::vector<RoleFile>& files, const std::string& rompath) {
+  std::string folder = rompath;
+  add_final_separator(folder);
+  platform::list_dir(folder, [&](const platform::DirEntry& e) {
+    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
+      files.push_back({kGame, folder + e.name});
+    return true;
+  });
 }
 
 }  // namespace
 
-std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings,
-                                      const std::vector<std::string>& games) {
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings) {
   std::vector<RoleFile> files = {{kEmulator, inputs.emulator}};
   if (settings.usesplash) files.push_back({kSplash, inputs.splash});
   if (settings.lookupname || settings.usevars) files.push_back({kVarsList, inputs.list});
   if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
-  add_games(files, settings.rompath, games);
+  add_games(files, settings.rompath);
   return files;
 }
 
@@ -36,17 +43,19 @@ std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::stri
   std::vector<RoleFile> files = {
       {kMenuRom, inputs.output}, {kEmulator, inputs.emulator}, {kSplash, inputs.splash}, {kVarsList, inputs.list}};
   if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
-  // Every game, past the cap of a run too; the folder as a run normalises it.
-  std::string folder = rompath;
-  add_final_separator(folder);
-  std::vector<std::string> games;
-  platform::list_dir(folder, [&](const platform::DirEntry& e) {
-    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
-      games.push_back(e.name);
-    return true;
-  });
-  add_games(files, folder, games);
+  add_games(files, rompath);
   return files;
+}
+
+const char* log_file_role(const std::string& path, const RunInputs& inputs, const std::string& rompath) {
+  if (const char* role = same_file_role(path, log_guarded_files(inputs, rompath))) return role;
+  // A settings file that --save is about to create is the settings file all the same.
+  const std::string& settings_file = inputs.settings_file;
+  std::string log_target, settings_target;
+  if (!settings_file.empty() && platform::replaced_path(path, log_target) &&
+      platform::replaced_path(settings_file, settings_target) && platform::same_new_file(log_target, settings_target))
+    return kSettingsFile;
+  return nullptr;
 }
 
 const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files) {
