@@ -37,6 +37,7 @@ bool DialogSession::run(int control_id, Settings& settings, const std::string& i
   const std::optional<Action> action = ui::action_of(control_id);
   if (!action) return false;
   target_ = &settings;
+  succeeded_ = false;
   return session_.start(*action, settings, RunOptions{ini_path, 0});
 }
 
@@ -59,8 +60,9 @@ void DialogSession::take_event(const Event& event) {
       },
       // The log tells of the rest.
       [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
+      [&](const RunEnded& e) { succeeded_ = e.succeeded; },
       [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {}, [](const ProblemMet&) {},
-      [](const RunCancelled&) {}, [](const RunEnded&) {});
+      [](const RunCancelled&) {});
 }
 
 bool DialogSession::save(const Settings& settings, const std::string& ini_path) {

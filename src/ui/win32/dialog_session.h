@@ -48,6 +48,9 @@ class DialogSession {
   // started) for an identifier that names no action or while a run is going.
   bool run(int control_id, Settings& settings, const std::string& ini_path);
   bool running() const { return session_.running(); }
+  // Once run_ended has come: whether the run reached its end, and whether Cancel had been asked for.
+  bool succeeded() const { return succeeded_; }
+  bool cancel_asked() const { return session_.cancel_asked(); }
   // Asks the run to stop at its next chance (between two games, between two chunks of a copy).
   void cancel() { session_.cancel(); }
   // For the dialog's end: cancels a run that is going, waits for its thread and hands over what it still reported,
@@ -80,6 +83,7 @@ class DialogSession {
   DialogLog dialog_log_{*this};
   HWND window_ = nullptr;
   Settings* target_ = nullptr;  // the dialog's record, while a run goes on
+  bool succeeded_ = false;  // what the run's RunEnded said
   // Last: destroyed first, so that a run still going ends before what it reports to.
   RunSession session_;
 };

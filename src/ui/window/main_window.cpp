@@ -32,6 +32,7 @@
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
 #include "ui/control_template.h"
+#include "ui/run_strip_text.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
@@ -56,10 +57,6 @@ constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
 
 // How often the window takes the run's events over while a run goes on: often enough for a smooth log and progress bar.
 constexpr int kDeliveryIntervalMs = 10;
-
-QString megabytes(std::uint64_t bytes) {
-  return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
-}
 
 QString object_name_of(int id) { return QString::number(id); }
 
@@ -114,6 +111,7 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   resize(minimumSize());
   build_controls();
   build_run_strip();
+  build_shortcuts();
   connect_controls();
   delivery_.setInterval(kDeliveryIntervalMs);
   connect(&delivery_, &QTimer::timeout, this, [this] { run_.deliver(); });
@@ -240,11 +238,23 @@ void MainWindow::build_run_strip() {
   connect(escape_, &QShortcut::activated, this, [this] { cancel_run(); });
 }
 
+void MainWindow::build_shortcuts() {
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { command(kHelp); });
+  // The desktops' quit key (Command+Q on a Mac). Exit stays open during a run, and so does this: it cancels the run.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, [this] { command(kExit); });
+}
+
 void MainWindow::place_controls() {
   const QSize extra = size() - minimumSize();
+  // A log shown to its end stays so: the new width wraps its lines anew, which would leave the view where it was.
+  QScrollBar* scroll = log_field_ != nullptr ? log_field_->verticalScrollBar() : nullptr;
+  const bool at_end = scroll != nullptr && scroll->value() == scroll->maximum();
   for (const PlacedControl& p : placed_) p.widget->setGeometry(control_rect(*p.control, base_, extra));
   if (progress_ != nullptr) progress_->setGeometry(progress_bar_rect(base_, extra));
   if (cancel_ != nullptr) cancel_->setGeometry(cancel_button_rect(base_, extra));
+  if (at_end) scroll->setValue(scroll->maximum());
 }
 
 SessionCalls MainWindow::session_calls() {
@@ -253,6 +263,7 @@ SessionCalls MainWindow::session_calls() {
   calls.event = [this](const Event& event) { take_event(event); };
   calls.finished = [this] {
     delivery_.stop();
+    show_run_end();
     set_run_going(false);
   };
   return calls;
@@ -267,22 +278,36 @@ void MainWindow::take_event(const Event& event) {
         show_progress(0, e.games, 0);
       },
       [&](const Progress& e) { show_progress(e.done, e.total, e.bytes_written); },
+      [&](const RunEnded& e) { run_succeeded_ = e.succeeded; },
       // The log tells of the rest.
       [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
       [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {}, [](const ProblemMet&) {},
-      [](const RunCancelled&) {}, [](const RunEnded&) {});
+      [](const RunCancelled&) {});
 }
 
 void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  done_shown_ = done;
+  total_shown_ = total;
+  bytes_shown_ = bytes_written;
   progress_->setValue(static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(progress_->maximum()))));
-  QString text = QStringLiteral("%1 of %2 games").arg(done).arg(total);
-  if (bytes_written > 0) text += QStringLiteral(", ") + megabytes(bytes_written) + QStringLiteral(" written");
-  progress_->setFormat(text);
+  progress_->setFormat(QString::fromStdString(ui::progress_text(done, total, bytes_written)));
+  progress_->setTextVisible(true);
+}
+
+void MainWindow::show_run_end() {
+  const ui::RunEnd end = ui::run_end_of(run_succeeded_, run_.cancel_asked());
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setFormat(QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_)));
   progress_->setTextVisible(true);
 }
 
 void MainWindow::start_action(Action action) {
   if (run_.running()) return;
+  done_shown_ = 0;
+  total_shown_ = 0;
+  bytes_shown_ = 0;
+  run_succeeded_ = false;
   progress_->setRange(0, 1);
   progress_->setValue(0);
   progress_->setTextVisible(false);
