@@ -74,7 +74,10 @@ struct CliResult {
 };
 CliResult run_cli(const std::vector<std::string>& args);
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Runs any program the same way.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args);
+#else
 // Variables to set in a child's environment over the test's own; a value of nullopt removes the variable.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 // Runs any program the same way, with the environment changed.
