@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "builder/menu_pass.h"
+#include "builder/prepare_game.h"
 #include "builder/messages.h"
 #include "database/mappers.h"
 

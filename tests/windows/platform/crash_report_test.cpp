@@ -7,7 +7,7 @@
 #include "platform/crash_report.h"
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
-#include "support/fixtures.h"
+#include "support/processes.h"
 
 namespace {
 
