@@ -113,7 +113,8 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     line.add(")");
   }
   if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
-    line.add(record.ExceptionInformation[0] == 0 ? " reading " : " writing ");
+    const ULONG_PTR access = record.ExceptionInformation[0];
+    line.add(access == 0 ? " reading " : access == 8 ? " executing " : " writing ");
     line.add_hex(record.ExceptionInformation[1], 16);
   }
   const auto at = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
