@@ -66,7 +66,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   if (is_ines(game.source)) {
     MenuEntryHeader header;
     header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
-    run.reporter.game_prepared(facts_of(name, game, header.title.data()));
+    run.reporter.report(GamePrepared{facts_of(name, game, header.title.data())});
     if (output_ == Output::Log) {
       log_message(run.reporter, "%s\r\n", header.title.data());
     } else {
@@ -78,7 +78,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
     }
     if (ok) ++counter_;
   } else {
-    run.reporter.game_skipped(name, SkipReason::NotInes);
+    run.reporter.report(GameSkipped{name, SkipReason::NotInes});
   }
   // Back to the frame, which closes it and keeps its buffer for a later game.
   ahead.source = std::move(game.source);
@@ -88,7 +88,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
 bool MenuPass::end(Run& run) {
   if (output_ == Output::Rom) {
     if (!writer_finish(run.settings, writer_, run.reporter)) return false;
-    run.reporter.rom_written(writer_.output.path, writer_.length);
+    run.reporter.report(RomWritten{writer_.output.path, writer_.length});
     return true;
   }
   log_message(run.reporter, kDone);

@@ -16,7 +16,7 @@ std::uint32_t rounded_size(std::uint64_t length) {
 }  // namespace
 
 SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter) {
-  reporter.game_skipped(name, why);
+  reporter.report(GameSkipped{name, why});
   return SourceResult::Skipped;
 }
 
