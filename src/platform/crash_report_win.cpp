@@ -35,7 +35,8 @@ class Line {
     add("\r\n");
     const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD written = 0;
-    if (err != nullptr && err != INVALID_HANDLE_VALUE) ::WriteFile(err, text_, static_cast<DWORD>(size_), &written, nullptr);
+    if (err != nullptr && err != INVALID_HANDLE_VALUE)
+      ::WriteFile(err, text_, static_cast<DWORD>(size_), &written, nullptr);
   }
 
  private:

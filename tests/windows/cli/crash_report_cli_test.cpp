@@ -20,7 +20,8 @@ TEST(CrashReportCliTest, AThreadOfTolvmmThatFaultsEndsItWithTheReportsLineAndSta
   // Listing these prints far more than the pipe below holds: tolvmm.exe waits in its writing until it is ended.
   const std::string roms = dir.file("roms");
   fixtures::make_dir(roms);
-  for (int i = 0; i < 2000; ++i) fixtures::write_text(roms + "\\game number " + std::to_string(10000 + i) + ".nes", "x");
+  for (int i = 0; i < 2000; ++i)
+    fixtures::write_text(roms + "\\game number " + std::to_string(10000 + i) + ".nes", "x");
   fixtures::write_text(dir.file("tolvmmw.ini"), "");
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
