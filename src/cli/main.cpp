@@ -13,6 +13,7 @@
 #include "cli/cli_reporter.h"
 #include "cli/json_report.h"
 #include "platform/command_line.h"
+#include "platform/crash_report.h"
 #include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
@@ -152,6 +153,8 @@ int finish(Invocation& in, Action action, bool ok) {
 
 int main(int argc, char** argv) {
   using namespace tolvmm;
+  // On Windows, a fault of the program's own says so on standard error and ends it with a status of its own.
+  platform::install_crash_report("tolvmm");
   // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
   platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CliOptions options;
