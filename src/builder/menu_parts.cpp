@@ -55,7 +55,7 @@ PartStep MenuParts::before_entry(Run& run, MenuWriter& writer, const std::string
     report_too_large_for_cart(run.reporter, name, run.cart.size);
     ++skipped_;
   } else if (step == PartStep::NewPart) {
-    ok = end_part(run, writer) && writer_start(run.settings, writer, run.reporter);
+    ok = end_part(run, writer) && writer_start(run.inputs, run.settings, writer, run.reporter);
     // Its failures from here on are told by the part's name.
     writer.romfile = configured_name(run, done_.size() + 1);
     if (ok) writer.output.path = part_path(romfile_path_, done_.size() + 1);
@@ -67,7 +67,7 @@ bool MenuParts::finish(Run& run, MenuWriter& writer) {
   if (!end_part(run, writer)) return false;
   const std::size_t count = done_.size();
   // A part may be no input and nothing that cannot be replaced, by whatever name or link it is reached.
-  const auto inputs = make_rom_inputs(run.settings, run.settings_file);
+  const auto inputs = make_rom_inputs(run.inputs, run.settings);
   for (std::size_t i = 0; i < count; ++i) {
     done_[i].path = part_path(romfile_path_, i + 1);
     const std::string name = configured_name(run, i + 1);

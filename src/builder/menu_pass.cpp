@@ -8,7 +8,6 @@
 #include "builder/prepare_game.h"
 #include "builder/same_file.h"
 #include "builder/title.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -41,13 +40,12 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
-    const std::string output = resolve_path(run.settings.romfile);
-    const auto inputs = make_rom_inputs(run.settings, run.settings_file);
-    if (const char* role = same_file_role(output, inputs)) {
+    const std::string& output = run.inputs.output;
+    if (const char* role = same_file_role(output, make_rom_inputs(run.inputs, run.settings))) {
       refuse_output(run.reporter, run.settings.romfile, output, role);
       return false;
     }
-    if (!writer_start(run.settings, writer_, run.reporter)) return false;
+    if (!writer_start(run.inputs, run.settings, writer_, run.reporter)) return false;
     parts_.started(writer_);
     return true;
   }

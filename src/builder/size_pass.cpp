@@ -15,7 +15,6 @@
 #include "builder/rom_source.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -48,7 +47,7 @@ std::string megabits(std::uint64_t bytes) {
 void report_fit(const Run& run, const std::vector<PlannedPart>& parts, std::size_t skipped, std::uint64_t total) {
   const CartOptions& cart = run.cart;
   if (parts.size() > 1) {
-    const std::string romfile = resolve_path(run.settings.romfile);
+    const std::string& romfile = run.inputs.output;
     for (std::size_t i = 0; i < parts.size(); ++i)
       report_part(run.reporter, {i + 1, parts.size(), part_path(romfile, i + 1), parts[i].games, parts[i].bytes});
     if (skipped == 0) {
@@ -74,20 +73,20 @@ void report_fit(const Run& run, const std::vector<PlannedPart>& parts, std::size
 bool SizePass::start(Run& run) {
   const Settings& settings = run.settings;
   std::uint64_t length = 0;
-  if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+  if (!platform::regular_file_length(run.inputs.emulator, length)) {
     const int error = errno;
-    log_message(run.reporter, kTolvaneNotFound, settings.tolvane.c_str());
-    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, resolve_path(settings.tolvane), error);
+    log_message(run.reporter, kTolvaneNotFound, settings.emulator_image.c_str());
+    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, run.inputs.emulator, error);
     return false;
   }
   total_ = round_up4(length);
   if (settings.usesplash) {
-    if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
+    if (platform::regular_file_length(run.inputs.splash, length)) {
       total_ = round_up4(add(total_, length));
     } else {
       const int error = errno;
       log_message(run.reporter, kSplashNotFound);
-      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, resolve_path(settings.splashfile), error);
+      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, run.inputs.splash, error);
     }
   }
   plan_ = PartPlan(total_, run.cart.size, settings.padsize);

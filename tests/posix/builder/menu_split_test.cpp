@@ -83,7 +83,7 @@ class MenuSplitTest : public ::testing::Test {
   Settings settings_for(const std::string& base, const SplitCase& c) const {
     Settings s;
     s.rompath = base + "/roms/";
-    s.tolvane = base + "/emu.gba";
+    s.emulator_image = base + "/emu.gba";
     s.splashfile = base + "/splash.raw";
     s.varsfile = base + "/vars.txt";
     s.romfile = base + "/out/" + c.romfile;
@@ -228,9 +228,9 @@ TEST_F(MenuSplitTest, APartNameThatIsAnInputIsRefusedAndNothingIsTouched) {
   const std::string base = make_set("set", c);
   Settings settings = settings_for(base, c);
   // The emulator image is where the second part would go.
-  settings.tolvane = part_path(settings.romfile, 2);
+  settings.emulator_image = part_path(settings.romfile, 2);
   const Bytes emulator = fixtures::read_file(base + "/emu.gba");
-  fixtures::write_file(settings.tolvane, emulator);
+  fixtures::write_file(settings.emulator_image, emulator);
   const Bytes old = fixtures::make_bytes(100, 9);
   fixtures::write_file(part_path(settings.romfile, 1), old);
   fixtures::RecordingReporter reporter;
@@ -238,9 +238,9 @@ TEST_F(MenuSplitTest, APartNameThatIsAnInputIsRefusedAndNothingIsTouched) {
   EXPECT_TRUE(reporter.log.ends_with("Error creating " + part_path(settings.romfile, 2) +
                                      " file, it is the emulator image\r\n"))
       << reporter.log;
-  const std::string problem = "problem failure not writing " + settings.tolvane + ": it is the emulator image";
+  const std::string problem = "problem failure not writing " + settings.emulator_image + ": it is the emulator image";
   EXPECT_NE(std::find(reporter.events.begin(), reporter.events.end(), problem), reporter.events.end());
-  EXPECT_EQ(fixtures::read_file(settings.tolvane), emulator);
+  EXPECT_EQ(fixtures::read_file(settings.emulator_image), emulator);
   EXPECT_EQ(fixtures::read_file(part_path(settings.romfile, 1)), old);
   EXPECT_EQ(fixtures::list_names(base + "/out"), (std::vector<std::string>{"menu-1.gba", "menu-2.gba"}));
 }

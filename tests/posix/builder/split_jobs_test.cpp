@@ -23,7 +23,7 @@ TEST_F(SplitJobsTest, OneThreadAndEightGiveTheSameParts) {
   name_files_in_dir();
   settings.number = settings.showsmall = true;
   settings.usevars = settings.lookupname = false;
-  fixtures::write_file(settings.tolvane, fixtures::make_bytes(3001, 5));
+  fixtures::write_file(settings.emulator_image, fixtures::make_bytes(3001, 5));
   // Forty games of many sizes, loose and zipped (stored and deflated), that the workers finish out of order.
   fixtures::write_mixed_games(roms, 40, 500);
   const CartOptions cart{1u << 20, true};
