@@ -38,7 +38,7 @@ void BM_writer_add_entry(benchmark::State& state, From from, To to) {
   MenuWriter writer;
   // The copy writes nothing to the log unless it fails.
   struct : Reporter {
-    void message(std::string_view) override {}
+    void report(const Event&) override {}
   } log;
   writer.romfile = "bench.gba";
   writer.output.out = std::fopen(to == To::DevNull ? "/dev/null" : (bench::scratch_dir() + "menu.gba").c_str(), "wb");

@@ -17,7 +17,7 @@ namespace fuzz {
 
 // The runs under test report here; what they log is not kept, so memory stays flat over millions of inputs.
 struct QuietReporter : tolvmm::Reporter {
-  void message(std::string_view) override {}
+  void report(const tolvmm::Event&) override {}
 };
 
 // A broken property is a finding: abort so that libFuzzer keeps the input.

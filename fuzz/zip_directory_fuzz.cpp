@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "builder/archive_listing.h"
 #include "builder/rom_source.h"
 #include "fuzz_support.h"
 #include "platform/zip_directory.h"

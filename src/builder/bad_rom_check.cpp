@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "builder/menu_pass.h"
+#include "builder/prepare_game.h"
 #include "builder/messages.h"
 #include "database/mappers.h"
 
@@ -38,14 +38,14 @@ bool CheckPass::game(Run& run, VarsList& list, const std::string& name, OpenedGa
   const SourceResult opened = prepare_game(run, list, name, ahead, false, game);
   if (opened == SourceResult::Fatal) return false;
   if (opened == SourceResult::Skipped) return true;
-  run.reporter.game_prepared(facts_of(name, game, ""));
+  run.reporter.report(GamePrepared{facts_of(name, game, "")});
 
   // The file name is shown whole, even beyond the 199 characters a display name holds.
   const char* file = name.c_str();
   const char* shown = game.display_name.c_str();
   const auto alert = [&](AlertKind kind) {
     ++alerts_;
-    run.reporter.alert(name, kind);
+    run.reporter.report(AlertRaised{name, kind});
   };
   if (!game.entry.name_found) {
     log_message(run.reporter, kUnknown, file);

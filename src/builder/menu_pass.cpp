@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "builder/messages.h"
+#include "builder/prepare_game.h"
 #include "builder/same_file.h"
 #include "builder/title.h"
-#include "database/mappers.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
@@ -20,9 +20,6 @@ constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
 // romfile as configured, then the role of the input it is ("the emulator image").
 constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
-
-// The display name holds at most this many characters; only the first 29 after the extension cuts reach a title.
-constexpr std::size_t kDisplayNameMax = 199;
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -42,40 +39,6 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 }
 
 }  // namespace
-
-SourceResult prepare_game(const Run& run, VarsList& list, const std::string& name, OpenedGame& opened, bool use_vars,
-                          PreparedGame& game) {
-  game.display_name = name.substr(0, kDisplayNameMax);
-  game.entry = DatabaseEntry{};
-  opened.report.replay(run.reporter);
-  if (opened.result != SourceResult::Opened) return opened.result;
-  game.source = std::move(opened.source);
-  opened.source = RomSource{};
-  game.mapper = mapper_number(game.source.header.data(), game.source.header.size());
-  if (use_vars && run.settings.usevars) lookup_variables(list, game.source.crc, game.entry);
-  if (run.settings.lookupname) {
-    lookup_name(list, game.source.crc, game.entry);
-    if (game.entry.name_found) game.display_name = game.entry.name;
-  }
-  return SourceResult::Opened;
-}
-
-GameFacts facts_of(const std::string& name, const PreparedGame& game, const std::string& title) {
-  GameFacts f;
-  f.file = name;
-  f.display_name = game.display_name;
-  f.title = title;
-  f.size = game.source.size;
-  f.crc = game.source.crc;
-  f.in_database = game.entry.in_database;
-  f.has_vars = game.entry.has_vars;
-  f.var1 = game.entry.var1;
-  f.var2 = game.entry.var2;
-  f.name_found = game.entry.name_found;
-  f.database_name = game.entry.name;
-  f.mapper = game.mapper;
-  return f;
-}
 
 bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
@@ -103,7 +66,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   if (is_ines(game.source)) {
     MenuEntryHeader header;
     header.title = build_title(game.display_name, counter_, game.source.size, run.settings);
-    run.reporter.game_prepared(facts_of(name, game, header.title.data()));
+    run.reporter.report(GamePrepared{facts_of(name, game, header.title.data())});
     if (output_ == Output::Log) {
       log_message(run.reporter, "%s\r\n", header.title.data());
     } else {
@@ -115,7 +78,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
     }
     if (ok) ++counter_;
   } else {
-    run.reporter.game_skipped(name, SkipReason::NotInes);
+    run.reporter.report(GameSkipped{name, SkipReason::NotInes});
   }
   // Back to the frame, which closes it and keeps its buffer for a later game.
   ahead.source = std::move(game.source);
@@ -125,7 +88,7 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
 bool MenuPass::end(Run& run) {
   if (output_ == Output::Rom) {
     if (!writer_finish(run.settings, writer_, run.reporter)) return false;
-    run.reporter.rom_written(writer_.output.path, writer_.length);
+    run.reporter.report(RomWritten{writer_.output.path, writer_.length});
     return true;
   }
   log_message(run.reporter, kDone);

@@ -51,7 +51,7 @@ void discard(MenuWriter& writer, Reporter& reporter) {
   // What a failed commit could not remove is left_behind already.
   if (platform::discard_replacement(writer.output) && writer.output.left_behind.empty()) return;
   log_message(reporter, kUnableToRemove, writer.output.left_behind.c_str());
-  reporter.file_left_behind(writer.output.left_behind);
+  reporter.report(FileLeftBehind{writer.output.left_behind});
   writer.output.left_behind.clear();
 }
 

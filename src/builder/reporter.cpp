@@ -13,7 +13,7 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   SettingChange change;
   change.switch_field = field;
   change.on = on;
-  reporter.setting_changed(change);
+  reporter.report(SettingChanged{change});
 }
 
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error) {
@@ -31,7 +31,7 @@ void report_problem(Reporter& reporter, ProblemKind kind, const char* what, cons
          problem.path[problem.path.size() - 2] != ':')
     problem.path.pop_back();
   problem.reason = reason;
-  reporter.problem(problem);
+  reporter.report(ProblemMet{problem});
 }
 
 }  // namespace tolvmm

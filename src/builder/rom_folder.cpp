@@ -45,7 +45,7 @@ void normalise_rompath(Settings& settings, Reporter& reporter) {
     SettingChange change;
     change.path_field = &Settings::rompath;
     change.value = settings.rompath;
-    reporter.setting_changed(change);
+    reporter.report(SettingChanged{change});
   }
 }
 

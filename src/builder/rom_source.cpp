@@ -1,327 +1,20 @@
-// Opening a game, loose or zipped: its checksum, rounded size, header window, first chunk, and the stream of the rest.
+// Opening a game, loose or zipped, by the reader its name calls for; the stream of the rest; Check Size's lengths.
 #include "builder/rom_source.h"
 
-#include <unzip.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
 
+#include "builder/archive_listing.h"
+#include "builder/archive_reader.h"
 #include "builder/cartridge.h"
+#include "builder/loose_file_reader.h"
+#include "builder/messages.h"
 #include "builder/rom_folder.h"
+#include "builder/source_reading.h"
 #include "platform/deflate.h"
 #include "platform/file_info.h"
-#include "platform/file_open.h"
-#include "platform/file_tail.h"
-#include "platform/zip_directory.h"
-#include "platform/zip_io.h"
 
 namespace tolvmm {
-
-namespace {
-
-constexpr const char* kErrorOpening = "Error opening %s file, exiting\r\n";
-constexpr const char* kNotEnoughMemory = "NOT ENOUGH MEMORY TO DECOMPRESS ROM\r\n";
-// A game whose image cannot be read whole would go into the menu cut short, or not at all without a word.
-constexpr const char* kUnableToRead = "Unable to read %s, skipping\r\n";
-// No cartridge holds a game longer than kCartridgeBytes: it is skipped before it is read.
-constexpr const char* kTooLarge = "%s is too large for a menu ROM, skipping\r\n";
-constexpr const char* kCannotOpenGame = "cannot open game";
-
-constexpr std::size_t kInesHeaderSize = 16;
-constexpr unsigned kMemberReadStep = 1u << 20;
-constexpr std::uint64_t kFirstMemberRead = 64u << 10;
-constexpr std::uint64_t kMostInflation = 1032;
-constexpr uLong kMethodStored = 0;
-constexpr uLong kFlagEncrypted = 1;
-constexpr std::size_t kExtraFieldMax = 0xFFFF;
-// The end record is looked for in the last 65535 bytes; a directory of a few members lies there too.
-constexpr std::uint64_t kDirectoryTail = 64u << 10;
-// The most of an archive's end that is read to find its first directory entry without minizip.
-constexpr std::uint64_t kLongestTail = 4u << 20;
-
-std::uint32_t rounded_size(std::uint64_t length) {
-  return static_cast<std::uint32_t>((length + 3) & ~std::uint64_t{3});
-}
-
-// The skip reported as an event; the message, if the reason has one, is logged by the caller first.
-SourceResult skipped(const std::string& name, SkipReason why, Reporter& reporter) {
-  reporter.game_skipped(name, why);
-  return SourceResult::Skipped;
-}
-
-// The opening stopped by its admission: a run that is ending, which says nothing more of this game.
-SourceResult refused(RomSource& source) {
-  close_source(source);
-  return SourceResult::Skipped;
-}
-
-SourceResult skip_unreadable(RomSource& source, Reporter& reporter) {
-  log_message(reporter, kUnableToRead, source.name.c_str());
-  skipped(source.name, SkipReason::Unreadable, reporter);
-  close_source(source);
-  return SourceResult::Skipped;
-}
-
-SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
-  log_message(reporter, kTooLarge, source.name.c_str());
-  skipped(source.name, SkipReason::TooLarge, reporter);
-  close_source(source);
-  return SourceResult::Skipped;
-}
-
-// The image is in memory: the header window, the first chunk and the rest are served from it.
-void serve_member(RomSource& source) {
-  const ImageBytes& m = source.member;
-  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
-  source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
-  source.length = m.size();
-  source.size = rounded_size(m.size());
-  source.position = source.first_chunk.size();
-}
-
-// Reads the whole file once, and closes it: one byte past the cartridge's length at most, which shows a game too
-// long for it.
-SourceResult read_whole(std::FILE* file, std::uint64_t known, RomSource& source, Reporter& reporter) {
-  std::uint64_t total = 0;
-  // The first read asks for one byte more than the system gave, which shows a file that has grown since; only such
-  // a file, or one of unknown length, is read on in larger steps.
-  std::uint64_t step = std::min<std::uint64_t>(known, kCartridgeBytes) + 1;
-  try {
-    while (total <= kCartridgeBytes) {
-      step = std::min(step, kCartridgeBytes + 1 - total);
-      // Grown to what the next read needs and no more: the room a buffer holds is what it was admitted with.
-      if (total + step > source.member.capacity()) source.member.reserve(static_cast<std::size_t>(total + step));
-      source.member.resize(static_cast<std::size_t>(total + step));
-      const std::size_t got = std::fread(source.member.data() + total, 1, static_cast<std::size_t>(step), file);
-      total += got;
-      if (got < step) break;
-      step = kMemberReadStep;
-    }
-  } catch (const std::bad_alloc&) {
-    std::fclose(file);
-    log_message(reporter, kNotEnoughMemory);
-    skipped(source.name, SkipReason::OutOfMemory, reporter);
-    close_source(source);
-    return SourceResult::Skipped;
-  }
-  source.member.resize(static_cast<std::size_t>(total));
-  const bool read_failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (read_failed) return skip_unreadable(source, reporter);
-  if (total > kCartridgeBytes) return skip_too_large(source, reporter);
-  return SourceResult::Opened;
-}
-
-// A loose game is read once, whole: the checksum and the copy into the menu ROM both take it from memory.
-SourceResult open_loose(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
-  // The folder scan passed over FIFOs and devices; one that has taken the name since is skipped, never waited on.
-  bool not_regular = false;
-  std::FILE* file = platform::open_regular_file(path, not_regular);
-  if (file == nullptr) {
-    if (not_regular) return skip_unreadable(source, reporter);
-    const int error = errno;
-    log_message(reporter, kErrorOpening, source.name.c_str());
-    report_problem(reporter, ProblemKind::Failure, kCannotOpenGame, path, error);
-    return SourceResult::Fatal;
-  }
-  // Judged by the length the system gives before a byte is read; the reading stops at the limit as well, for a file
-  // that grows meanwhile or whose length is not known.
-  std::uint64_t known = 0;
-  const bool has_length = platform::open_file_length(file, known);
-  if (has_length && known > kCartridgeBytes) {
-    std::fclose(file);
-    return skip_too_large(source, reporter);
-  }
-  // A length the system does not give is taken as the most a game may have; the reading holds one byte more, which
-  // shows a file that has grown since.
-  if (admit.admit) {
-    ReadBuffers buffers;
-    if (!admit.admit(ReadRequest{(has_length ? known : kCartridgeBytes) + 1, 0}, buffers)) {
-      std::fclose(file);
-      return refused(source);
-    }
-    source.member = std::move(buffers.image);
-  }
-  const SourceResult read = read_whole(file, has_length ? known : 0, source, reporter);
-  if (read != SourceResult::Opened) return read;
-  source.crc = crc32_after_header(source.member.data(), source.member.size());
-  serve_member(source);
-  return SourceResult::Opened;
-}
-
-// The first member's directory entry. minizip 1.1 as some systems ship it compares the 32-bit sizes with
-// (unsigned long)-1 and so never takes the zip64 extra field on 64-bit builds: a member whose sizes only that field
-// holds (zip -fz, or any tool that always writes zip64) would seem 4 GiB long. The sizes are taken from it here.
-// The extra field is read at the length the entry gives it, mostly a few bytes, and not into a buffer of the most it
-// could have.
-bool first_member_info(unzFile zip, unz_file_info64& info) {
-  if (unzGoToFirstFile(zip) != UNZ_OK ||
-      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return false;
-  std::vector<unsigned char> extra(std::min<std::size_t>(info.size_file_extra, kExtraFieldMax));
-  if (!extra.empty() &&
-      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, extra.data(), static_cast<uLong>(extra.size()), nullptr, 0) !=
-          UNZ_OK)
-    return false;
-  std::uint64_t uncompressed = info.uncompressed_size;
-  std::uint64_t compressed = info.compressed_size;
-  platform::zip64_member_sizes(extra.data(), std::min<std::size_t>(info.size_file_extra, extra.size()), uncompressed,
-                               compressed);
-  info.uncompressed_size = uncompressed;
-  info.compressed_size = compressed;
-  return true;
-}
-
-// Reads up to want bytes of the current member, as minizip hands them out, onto the end of into; false when minizip
-// reports a failure. Memory grows with the bytes that really arrive, never with a claim, and to no more than they
-// need: a buffer that is handed on holds no room it was not admitted with.
-bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
-  const std::size_t start = into.size();
-  std::uint64_t total = 0;
-  // Small first, then doubling: a member of a few kilobytes takes a buffer of its size, whatever it claims.
-  std::uint64_t ask = kFirstMemberRead;
-  while (total < want) {
-    const unsigned step = static_cast<unsigned>(std::min(want - total, ask));
-    ask = std::min<std::uint64_t>(ask * 2, kMemberReadStep);
-    const std::size_t grown = start + static_cast<std::size_t>(total) + step;
-    if (grown > into.capacity()) into.reserve(grown);
-    into.resize(grown);
-    const int got = unzReadCurrentFile(zip, into.data() + start + total, step);
-    if (got <= 0) {
-      into.resize(start + static_cast<std::size_t>(total));
-      return got == 0;
-    }
-    total += static_cast<unsigned>(got);
-  }
-  return true;
-}
-
-// The member's bytes as stored (raw), inflated here into exactly the claimed length; false when the data are
-// damaged or run out, or minizip fails. A stream longer than its claim gives its first claimed bytes, as minizip's
-// own inflating did. packed is the buffer the compressed bytes are read into; it is handed back to the admission
-// once inflated.
-bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source, ImageBytes& packed,
-                     const ReadAdmission& admit) {
-  const std::uint64_t claimed = info.uncompressed_size;
-  if (info.compression_method == kMethodStored) {
-    source.member.reserve(static_cast<std::size_t>(claimed));
-    return read_current(zip, claimed, source.member) && source.member.size() == claimed;
-  }
-  if (!read_current(zip, info.compressed_size, packed)) return false;
-  // No deflate stream grows more than 1032 times (258 bytes from two bits): a claim beyond that of the data that
-  // arrived cannot be met, and gets no memory.
-  if (claimed > packed.size() * kMostInflation + kMostInflation) return false;
-  if (claimed > source.member.capacity()) source.member.reserve(static_cast<std::size_t>(claimed));
-  source.member.resize(static_cast<std::size_t>(claimed));
-  std::size_t produced = 0;
-  const platform::InflateResult inflated =
-      platform::inflate_raw(packed.data(), packed.size(), source.member.data(), source.member.size(), produced);
-  if (admit.release) admit.release(packed);
-  return inflated != platform::InflateResult::Bad && produced == claimed;
-}
-
-// The current member, read whole into source.member and checked against the archive's CRC; the member is closed
-// again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
-                         const ReadAdmission& admit) {
-  // A method other than these (bzip2, say) is not inflated here, and nothing is decrypted without a password: such a
-  // member is refused before it is read.
-  if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
-      (info.flag & kFlagEncrypted) != 0) {
-    log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source.name, SkipReason::Unreadable, reporter);
-  }
-  // No more than the claimed length is inflated, and memory is reserved for no more: refusing a claim above the
-  // cartridge's length here bounds both, whatever the data holds.
-  if (info.uncompressed_size > kCartridgeBytes) {
-    log_message(reporter, kTooLarge, source.name.c_str());
-    return skipped(source.name, SkipReason::TooLarge, reporter);
-  }
-  // A stored member is read straight into the image; a deflated one also holds its compressed bytes until inflated.
-  ReadBuffers buffers;
-  if (admit.admit) {
-    const std::uint64_t packed = info.compression_method == kMethodStored ? 0 : info.compressed_size;
-    if (!admit.admit(ReadRequest{info.uncompressed_size, packed}, buffers)) return SourceResult::Skipped;
-    source.member = std::move(buffers.image);
-  }
-  int method = 0;
-  int level = 0;
-  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
-    log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source.name, SkipReason::Unreadable, reporter);
-  }
-  bool read = false;
-  try {
-    read = read_raw_member(zip, info, source, buffers.packed, admit);
-  } catch (const std::bad_alloc&) {
-    unzCloseCurrentFile(zip);
-    source.member = {};
-    log_message(reporter, kNotEnoughMemory);
-    return skipped(source.name, SkipReason::OutOfMemory, reporter);
-  }
-  const int closed = unzCloseCurrentFile(zip);
-  // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
-  // combined from it and the header's few bytes. Read raw, the member is checked here and only here.
-  const ImageBytes& m = source.member;
-  const std::size_t head = std::min(m.size(), kInesHeaderSize);
-  source.crc = crc32_after_header(m.data(), m.size());
-  const uLong head_crc = platform::crc32_update(0, m.data(), head);
-  const uLong whole_crc = head == m.size() ? head_crc
-                                           : ::crc32_combine(head_crc, source.crc, static_cast<z_off_t>(m.size() - head));
-  if (!read || closed != UNZ_OK || whole_crc != info.crc) {
-    source.member = {};
-    log_message(reporter, kUnableToRead, source.name.c_str());
-    return skipped(source.name, SkipReason::Unreadable, reporter);
-  }
-  return SourceResult::Opened;
-}
-
-enum class ZipOpen { Opened, Refused, NotAnArchive };
-
-// Refused: the file is there but the system would not open it (no permission, say); a file that is gone by now,
-// or a link that leads nowhere, has nothing to read and counts as no archive.
-ZipOpen open_zip(const std::string& path, unzFile& zip) {
-  int open_error = 0;
-  zlib_filefunc64_def io = platform::zip_tail_io(&open_error);
-  zip = unzOpen2_64(path.c_str(), &io);
-  if (zip != nullptr) return ZipOpen::Opened;
-  return open_error != 0 && open_error != ENOENT ? ZipOpen::Refused : ZipOpen::NotAnArchive;
-}
-
-// An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
-// be listed, are passed over silently; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
-  source.is_archive = true;
-  unzFile zip = nullptr;
-  const ZipOpen opened = open_zip(path, zip);
-  if (opened == ZipOpen::Refused) return skip_unreadable(source, reporter);
-  if (opened != ZipOpen::Opened) {
-    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
-    close_source(source);
-    return SourceResult::Skipped;
-  }
-  unz_file_info64 info{};
-  if (!first_member_info(zip, info)) {
-    unzClose(zip);
-    skipped(source.name, SkipReason::ArchiveUnlisted, reporter);
-    close_source(source);
-    return SourceResult::Skipped;
-  }
-  const SourceResult read = read_member(zip, info, source, reporter, admit);
-  unzClose(zip);
-  if (read != SourceResult::Opened) {
-    close_source(source);
-    return read;
-  }
-
-  serve_member(source);
-  return SourceResult::Opened;
-}
-
-}  // namespace
 
 SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
                          const ReadAdmission& admit) {
@@ -357,62 +50,18 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
   return platform::crc32_update(0, data + kInesHeaderSize, size - kInesHeaderSize);
 }
 
-namespace {
-
-ArchiveListing minizip_first_member(const std::string& path, std::uint64_t& size) {
-  unzFile zip = nullptr;
-  const ZipOpen opened = open_zip(path, zip);
-  if (opened == ZipOpen::Refused) return ArchiveListing::Refused;
-  unz_file_info64 info{};
-  const bool listed = opened == ZipOpen::Opened && first_member_info(zip, info);
-  if (opened == ZipOpen::Opened) unzClose(zip);
-  if (listed) size = info.uncompressed_size;
-  return listed ? ArchiveListing::Listed : ArchiveListing::Unlisted;
-}
-
-}  // namespace
-
-bool archive_first_member_size(const std::string& path, std::uint64_t& size) {
-  return minizip_first_member(path, size) == ArchiveListing::Listed;
-}
-
-ArchiveListing list_first_member(const std::string& path, std::uint64_t& size) {
-  int open_error = 0;
-  platform::FileTail tail;
-  std::uint64_t want = kDirectoryTail;
-  for (;;) {
-    const platform::TailRead read = platform::read_regular_file_tail(path, want, tail, open_error);
-    if (read == platform::TailRead::NotOpened) {
-      return open_error != ENOENT ? ArchiveListing::Refused : ArchiveListing::Unlisted;
-    }
-    // A file whose length cannot be taken is no archive (as minizip finds through zip_tail_io).
-    if (read == platform::TailRead::NoLength) return ArchiveListing::Unlisted;
-    const platform::FirstMember first =
-        platform::first_member_size({tail.bytes.get(), tail.length, tail.start, tail.size});
-    if (first.listing == platform::ZipListing::Listed) size = first.uncompressed_size;
-    if (first.listing != platform::ZipListing::NeedBytes) {
-      return first.listing == platform::ZipListing::Listed ? ArchiveListing::Listed : ArchiveListing::Unlisted;
-    }
-    // The directory starts before the tail (an archive of many members): the tail is read again from there. A tail
-    // that came up short, or a directory further back than kLongestTail, is left to minizip.
-    if (first.need_from >= tail.start || tail.size - first.need_from > kLongestTail) break;
-    want = tail.size - first.need_from;
-  }
-  return minizip_first_member(path, size);
-}
-
 bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
   const std::string path = rompath + name;
   if (has_extension(name, ".NES")) {
     if (!platform::regular_file_length(path, length)) {
-      log_message(reporter, kUnableToRead, name.c_str());
+      log_message(reporter, kUnableToReadGame, name.c_str());
       skipped(name, SkipReason::Unreadable, reporter);
       return false;
     }
   } else {
     const ArchiveListing listing = list_first_member(path, length);
     if (listing == ArchiveListing::Refused) {
-      log_message(reporter, kUnableToRead, name.c_str());
+      log_message(reporter, kUnableToReadGame, name.c_str());
       skipped(name, SkipReason::Unreadable, reporter);
       return false;
     }
@@ -430,3 +79,4 @@ bool game_length(const std::string& rompath, const std::string& name, std::uint6
 }
 
 }  // namespace tolvmm
+

@@ -132,18 +132,6 @@ std::size_t read_source(RomSource& source, unsigned char* buffer, std::size_t si
 // The checksum that keys the database: CRC-32 over everything after the first 16 bytes.
 std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size);
 
-// The uncompressed size the archive's directory gives for its first member; false when the archive cannot be opened,
-// is empty or its first member cannot be listed.
-bool archive_first_member_size(const std::string& path, std::uint64_t& size);
-
-enum class ArchiveListing { Listed, Refused, Unlisted };
-
-// The size archive_first_member_size gives, read without minizip from the archive's end (up to 4 MiB of it, minizip
-// reading any archive whose first directory entry lies further back), except where minizip would take bytes past the
-// end of the file (platform::FirstMember::past_end). Refused: the system would not open the file (and said why,
-// other than that it is not there); Unlisted: it opens but its first member cannot be listed.
-ArchiveListing list_first_member(const std::string& path, std::uint64_t& size);
-
 // What Check Size counts for a game, by the rules open_source skips by: the loose file's length, or the size the
 // archive's directory gives for its first member. False when open_source would skip the game for it: longer than a
 // cartridge, or refused by the system (both logged as open_source logs them), or an archive that opens but is none

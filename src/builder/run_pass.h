@@ -37,6 +37,10 @@ class RunPass {
   virtual bool uses_database() const = 0;
   // Whether each game is opened (open_source) for the pass: the frame then opens them, ahead when run.jobs > 1.
   virtual bool opens_games() const { return false; }
+  // The folder could not be listed: the line the log says so with (the frame then reports the problem and aborts).
+  virtual void folder_unreadable(Run& run);
+  // The folder was listed into run.names: by default "No roms found in dir" when it holds none.
+  virtual void folder_scanned(Run& run);
   // After the scan, told whether the list is open; false ends the run (without abort).
   virtual bool before_walk(Run& run, bool list_open) {
     (void)run;
@@ -53,7 +57,7 @@ class RunPass {
   virtual void abort(Run& run) { (void)run; }
 };
 
-// The frame: the whole run of one pass, as described above; run_ended is left to the caller.
+// The frame: the whole run of one pass, as described above; RunEnded is left to the caller (run_action).
 bool run_pass(Run& run, RunPass& pass);
 
 }  // namespace tolvmm

@@ -47,27 +47,6 @@ void put_text(json& object, const std::string& key, const std::string& bytes) {
   object[key + "_bytes"] = hex;
 }
 
-const char* skip_name(SkipReason why) {
-  switch (why) {
-    case SkipReason::Unreadable: return "unreadable";
-    case SkipReason::TooLarge: return "too_large";
-    case SkipReason::OutOfMemory: return "out_of_memory";
-    case SkipReason::ArchiveUnlisted: return "archive_unlisted";
-    case SkipReason::NotInes: return "not_ines";
-  }
-  return "unknown";
-}
-
-const char* alert_name(AlertKind kind) {
-  switch (kind) {
-    case AlertKind::UnknownRom: return "unknown_rom";
-    case AlertKind::BadDump: return "bad_dump";
-    case AlertKind::OverDump: return "over_dump";
-    case AlertKind::UnsupportedMapper: return "unsupported_mapper";
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 template <typename F>
@@ -85,69 +64,26 @@ JsonReport::Game* JsonReport::current(const std::string& file) {
   return &games_.back();
 }
 
-void JsonReport::message(std::string_view text) {
-  record([&] { log_.append(text); });
-  next_.message(text);
-}
-
-void JsonReport::run_started(std::size_t games, std::size_t left_out) {
-  found_ = games;
-  left_out_ = left_out;
-  next_.run_started(games, left_out);
-}
-
-void JsonReport::game_found(const std::string& file) {
-  record([&] { games_.push_back(Game{file, {}, {}, {}}); });
-  next_.game_found(file);
-}
-
-void JsonReport::game_prepared(const GameFacts& game) {
-  record([&] { current(game.file)->facts = game; });
-  next_.game_prepared(game);
-}
-
-void JsonReport::game_skipped(const std::string& file, SkipReason why) {
-  record([&] { current(file)->skipped = why; });
-  next_.game_skipped(file, why);
-}
-
-void JsonReport::alert(const std::string& file, AlertKind kind) {
-  record([&] { current(file)->alerts.push_back(kind); });
-  next_.alert(file, kind);
-}
-
-void JsonReport::progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
-  next_.progress(done, total, bytes_written);
-}
-
-void JsonReport::setting_changed(const SettingChange& change) {
-  record([&] { changes_.push_back(change); });
-  next_.setting_changed(change);
-}
-
-void JsonReport::size_reported(const SizeReport& size) {
-  size_ = size;
-  next_.size_reported(size);
-}
-
-void JsonReport::file_left_behind(const std::string& path) {
-  record([&] { left_behind_.push_back(path); });
-  next_.file_left_behind(path);
-}
-
-void JsonReport::problem(const Problem& problem) {
-  record([&] { problems_.push_back(problem); });
-  next_.problem(problem);
-}
-
-void JsonReport::rom_written(const std::string& path, std::uint64_t length) {
-  record([&] { rom_.emplace(path, length); });
-  next_.rom_written(path, length);
-}
-
-void JsonReport::run_ended(bool succeeded) {
-  succeeded_ = succeeded;
-  next_.run_ended(succeeded);
+void JsonReport::report(const Event& event) {
+  visit_event(
+      event, [&](const LogMessage& e) { record([&] { log_.append(e.text); }); },
+      [&](const RunStarted& e) {
+        found_ = e.games;
+        left_out_ = e.left_out;
+      },
+      [&](const GameFound& e) { record([&] { games_.push_back(Game{e.file, {}, {}, {}}); }); },
+      [&](const GamePrepared& e) { record([&] { current(e.game.file)->facts = e.game; }); },
+      [&](const GameSkipped& e) { record([&] { current(e.file)->skipped = e.why; }); },
+      [&](const AlertRaised& e) { record([&] { current(e.file)->alerts.push_back(e.kind); }); },
+      // The document has the totals of the walk, not its steps; the log says "Cancelled" and run_ended its result.
+      [](const Progress&) {}, [](const RunCancelled&) {},
+      [&](const SettingChanged& e) { record([&] { changes_.push_back(e.change); }); },
+      [&](const SizeReported& e) { size_ = e.size; },
+      [&](const FileLeftBehind& e) { record([&] { left_behind_.push_back(e.path); }); },
+      [&](const ProblemMet& e) { record([&] { problems_.push_back(e.problem); }); },
+      [&](const RomWritten& e) { record([&] { rom_.emplace(e.path, e.length); }); },
+      [&](const RunEnded& e) { succeeded_ = e.succeeded; });
+  next_.report(event);
 }
 
 bool JsonReport::document(std::string& out, std::string& error) const {
@@ -171,7 +107,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       put_text(game, "file", g.file);
       if (g.skipped) {
         game["status"] = "skipped";
-        game["skipped"] = skip_name(*g.skipped);
+        game["skipped"] = skip_reason_name(*g.skipped);
       } else if (g.facts) {
         game["status"] = "prepared";
       } else if (command_ == "list") {
@@ -197,7 +133,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       }
       if (command_ == "check" && g.facts) {
         json alerts = json::array();
-        for (const AlertKind kind : g.alerts) alerts.push_back(alert_name(kind));
+        for (const AlertKind kind : g.alerts) alerts.push_back(alert_kind_name(kind));
         game["alerts"] = alerts;
       }
       games.push_back(game);

@@ -21,19 +21,7 @@ class JsonReport : public Reporter {
  public:
   JsonReport(std::string command, Reporter& next) : command_(std::move(command)), next_(next) {}
 
-  void message(std::string_view text) override;
-  void run_started(std::size_t games, std::size_t left_out) override;
-  void game_found(const std::string& file) override;
-  void game_prepared(const GameFacts& game) override;
-  void game_skipped(const std::string& file, SkipReason why) override;
-  void alert(const std::string& file, AlertKind kind) override;
-  void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
-  void setting_changed(const SettingChange& change) override;
-  void size_reported(const SizeReport& size) override;
-  void file_left_behind(const std::string& path) override;
-  void problem(const Problem& problem) override;
-  void rom_written(const std::string& path, std::uint64_t length) override;
-  void run_ended(bool succeeded) override;
+  void report(const Event& event) override;
   bool cancelled() override { return next_.cancelled(); }
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.

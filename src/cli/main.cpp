@@ -6,17 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "builder/reporter.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "builder/same_file.h"
-#include "builder/size_estimate.h"
+#include "cli/cli_reporter.h"
 #include "cli/json_report.h"
-#include "cli/progress_line.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
 #include "platform/error_text.h"
@@ -34,108 +33,31 @@ namespace {
 constexpr int kExitUsage = 2;
 constexpr int kExitAlerts = 3;  // check found games to look at
 
-enum class Action { List, Menu, Check, Make, Size };
-
-const std::map<std::string, Action> kActions = {
-    {"list", Action::List}, {"menu", Action::Menu}, {"check", Action::Check},
-    {"make", Action::Make}, {"size", Action::Size},
+// The command line's words for the actions: the one table that maps a command to its action.
+struct Command {
+  const char* word;
+  Action action;
 };
+constexpr Command kCommands[] = {
+    {"list", Action::ListRoms}, {"menu", Action::ListMenu},  {"check", Action::CheckBad},
+    {"make", Action::MakeRom},  {"size", Action::CheckSize},
+};
+
+std::vector<std::string> command_words() {
+  std::vector<std::string> words;
+  for (const Command& c : kCommands) words.emplace_back(c.word);
+  return words;
+}
+
+Action action_of(const std::string& word) {
+  for (const Command& c : kCommands) {
+    if (word == c.word) return c.action;
+  }
+  return Action::ListRoms;  // not reached: the parser takes only the words above
+}
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
-
-// Prints a message with plain line ends; false, with errno set, when standard output takes it not whole.
-bool print_message(std::string_view message) {
-  std::string out;
-  out.reserve(message.size());
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-    out += message[i];
-  }
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
-}
-
-// The log printed as it grows (unless quiet) and kept for --log; the changes a run makes go into the record that
-// --save writes; when asked, the progress line on standard error. Once standard output fails, nothing more is printed
-// and the reason is kept for the end.
-class CliReporter : public Reporter {
- public:
-  CliReporter(bool print, Settings& settings) : print_(print), settings_(settings) {}
-  void message(std::string_view text) override {
-    log_.message(text);
-    if (!print_ || print_error_ != 0) return;
-    // A log line printed on the terminal that shows the progress line goes above it.
-    if (progress_ && progress_shares_terminal_) progress_->clear();
-    if (!print_message(text)) print_error_ = errno != 0 ? errno : EIO;
-    if (progress_ && progress_shares_terminal_) progress_->redraw();
-  }
-  void setting_changed(const SettingChange& change) override { apply_change(settings_, change); }
-  // The reason the log does not give, also when quiet: "tolvmm: cannot read folder /nope/roms: No such file or
-  // directory", and for a run that goes on, "tolvmm: warning: cannot open splash image ...".
-  void problem(const Problem& problem) override {
-    print_error_line(std::string(problem.kind == ProblemKind::Warning ? "warning: " : "") + problem.what + " " +
-                     problem.path + ": " + problem.reason);
-  }
-  void file_left_behind(const std::string& path) override { print_error_line("unable to remove " + path); }
-  void run_started(std::size_t games, std::size_t) override {
-    progress_total_ = games;
-    progress_place_ = 0;
-  }
-  void game_found(const std::string& file) override {
-    if (progress_) progress_->show(++progress_place_, progress_total_, file);
-  }
-  void run_ended(bool) override {
-    if (progress_) progress_->clear();
-  }
-  void game_prepared(const GameFacts& /*game*/) override { ++games_; }
-  void alert(const std::string& /*file*/, AlertKind /*kind*/) override { ++alerts_; }
-  void rom_written(const std::string& path, std::uint64_t length) override {
-    rom_path_ = path;
-    rom_length_ = length;
-  }
-  const std::string& log_text() const { return log_.text(); }
-  // The reason standard output failed, or 0.
-  int print_error() const { return print_error_; }
-
-  void show_progress() {
-    progress_.emplace(stderr, platform::terminal_columns(stderr));
-    progress_shares_terminal_ = platform::is_terminal(stdout) && platform::is_terminal(stderr);
-  }
-
-  // The exit status of a run: a check that raised an alert succeeded, but a script must be able to tell.
-  int status(Action action, bool ok) const {
-    if (!ok) return 1;
-    return action == Action::Check && alerts_ > 0 ? kExitAlerts : 0;
-  }
-
-  // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
-  void report_made_rom() const {
-    const std::string line = "tolvmm: wrote " + from_current_dir(rom_path_) + ": " + std::to_string(rom_length_) +
-                             " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
-    std::fputs(line.c_str(), stderr);
-  }
-
- private:
-  bool print_;
-  Settings& settings_;
-  LogText log_;
-  int print_error_ = 0;
-  std::size_t games_ = 0;  // prepared by List Menu or Make Rom: in a made ROM, its entries
-  int alerts_ = 0;
-  std::string rom_path_;
-  std::uint64_t rom_length_ = 0;
-  // "tolvmm: " and text on standard error, above the progress line.
-  void print_error_line(const std::string& text) {
-    if (progress_) progress_->clear();
-    std::fputs(("tolvmm: " + text + "\n").c_str(), stderr);
-    if (progress_) progress_->redraw();
-  }
-
-  std::optional<ProgressLine> progress_;
-  bool progress_shares_terminal_ = false;
-  std::size_t progress_total_ = 0;  // the games the run takes up, and the place of the one it is at
-  std::size_t progress_place_ = 0;
-};
 
 bool save_log_file(const std::string& path, const std::string& text) {
   std::FILE* f = platform::open_file(path, "wb");
@@ -164,23 +86,6 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
-bool run_action(Action action, const Settings& settings, Reporter& reporter, const std::string& ini_path,
-                unsigned jobs) {
-  switch (action) {
-    case Action::List:
-      return run_builder(settings, RunMode::ListRoms, reporter, ini_path, jobs);
-    case Action::Menu:
-      return run_builder(settings, RunMode::ListMenu, reporter, ini_path, jobs);
-    case Action::Check:
-      return run_builder(settings, RunMode::CheckBad, reporter, ini_path, jobs);
-    case Action::Make:
-      return run_builder(settings, RunMode::MakeRom, reporter, ini_path, jobs);
-    case Action::Size:
-      return estimate_size(settings, reporter);
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +101,7 @@ int main(int argc, char** argv) {
   std::string command;
   app.add_option("command", command, "list, menu, check, make or size")
       ->required()
-      ->check(CLI::IsMember({"list", "menu", "check", "make", "size"}));
+      ->check(CLI::IsMember(command_words()));
 
   std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
@@ -279,11 +184,11 @@ int main(int argc, char** argv) {
   }
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
-  const Action action = kActions.at(command);
-  const bool ok = run_action(action, settings, reporter, ini_path, jobs);
-  if (ok && action == Action::Make && !quiet) cli_reporter.report_made_rom();
+  const Action action = action_of(command);
+  const bool ok = run_action(action, settings, reporter, RunOptions{ini_path, jobs});
+  if (ok && action == Action::MakeRom && !quiet) cli_reporter.report_made_rom();
 
-  int status = cli_reporter.status(action, ok);
+  int status = !ok ? 1 : action == Action::CheckBad && cli_reporter.alerts() > 0 ? kExitAlerts : 0;
   if (json && !json_report.write(stdout)) status = 1;
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.

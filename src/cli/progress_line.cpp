@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvmm {
+
 std::string ProgressLine::format(std::size_t place, std::size_t total, const std::string& name, std::size_t width) {
   const std::string total_text = std::to_string(total);
   std::string place_text = std::to_string(place);
@@ -49,3 +51,5 @@ void ProgressLine::draw(const std::string& text) {
   std::fflush(out_);
   drawn_ = text.size();
 }
+
+}  // namespace tolvmm

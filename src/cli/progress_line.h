@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace tolvmm {
+
 class ProgressLine {
  public:
   // Draws into out, which has this many columns; the line is cut to fit one fewer, so that it never wraps.
@@ -29,3 +31,5 @@ class ProgressLine {
   std::string text_;         // the line last shown
   std::size_t drawn_ = 0;    // characters on the terminal now
 };
+
+}  // namespace tolvmm

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/run_folder.h"
@@ -41,7 +41,7 @@ class CheckBadTest : public RunFolderTest {
 
 TEST_F(CheckBadTest, AKnownCleanGameRaisesNoAlert) {
   write_list(add_game("Clean (U).nes", fixtures::make_ines(4, 2, 1, 1), "Clean (U) [!]"));
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\nNo bad roms found\r\nDone!\r\n");
   EXPECT_TRUE(after_changes().lookupname);
 }
@@ -59,7 +59,7 @@ TEST_F(CheckBadTest, OnlyAMapperOutsideTheSixteenTheEmulatorSupportsRaisesTheMap
   for (const int mapper : {0, 1, 2, 3, 4, 7, 9, 11, 16, 17, 21, 25, 66, 71, 99, 151})
     list += add_game(game_file(mapper), fixtures::make_ines(mapper, 1, 0, seed++), game_file(mapper));
   write_list(list);
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\nNo bad roms found\r\nDone!\r\n");
 
   // The neighbours of the supported ones, and the largest number.
@@ -71,7 +71,7 @@ TEST_F(CheckBadTest, OnlyAMapperOutsideTheSixteenTheEmulatorSupportsRaisesTheMap
   }
   write_list(list);
   clear_log();
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\n" + alerts + "Done!\r\n");
 }
 
@@ -84,7 +84,7 @@ TEST_F(CheckBadTest, AlertsInTheirOrderAndOnlyForTheGamesThatEarnThem) {
   // Not an iNES image at all: looked up and tested all the same.
   fixtures::write_text(roms + "/Zz notes.nes", "This is text\r\n");
   write_list(list);
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "Bar.nes | Bar (E) [o1] | Alert - Over Dump!\r\n"
@@ -102,7 +102,7 @@ TEST_F(CheckBadTest, AllFourAlertsForOneGame) {
   Bytes image = fixtures::make_ines(69, 1, 0, 6);
   fixtures::write_file(roms + "/x [b1][o1].nes", image);
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "x [b1][o1].nes | Alert - Unknown ROM!\r\n"
@@ -114,14 +114,14 @@ TEST_F(CheckBadTest, AllFourAlertsForOneGame) {
 
 TEST_F(CheckBadTest, EmptyFolderWithTheList) {
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\nNo roms found in dir\r\nNo bad roms found\r\nDone!\r\n");
 }
 
 TEST_F(CheckBadTest, MissingListEndsTheRunWithoutDone) {
   fixtures::write_file(roms + "/a.nes", fixtures::make_ines(0, 1, 0, 7));
-  EXPECT_FALSE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_FALSE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "Variables file not found, variables won't be added / names looked up...\r\n"
@@ -135,7 +135,7 @@ TEST_F(CheckBadTest, ShortImagesReadNoBytesTheyLack) {
   fixtures::write_file(roms + "/short.nes", {'N', 'E', 'S', 0x1A, 1, 0, 0x40});
   fixtures::write_file(roms + "/tiny.nes", {'N'});
   write_list("");
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(),
             "Checking For Bad Roms...........\r\n"
             "short.nes | Alert - Unknown ROM!\r\n"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <variant>
 #include <vector>
 
 #include "support/recording_reporter.h"
@@ -21,34 +21,40 @@ TEST(DeferredReportTest, ReplaysEveryEventAsIfToldDirectly) {
   Problem problem{ProblemKind::Failure, "cannot open game", "/roms/b.nes", "No such file or directory"};
   SizeReport size;
   size.games = 2;
-  // One call of each event, in an order no run follows, so that nothing is put right by order alone.
-  const std::vector<std::function<void(Reporter&)>> calls = {
-      [](Reporter& r) { log_message(r, "first %d\r\n", 1); },
-      [&](Reporter& r) { r.problem(problem); },
-      [](Reporter& r) { r.run_started(3, 1); },
-      [](Reporter& r) { r.game_found("a.nes"); },
-      [&](Reporter& r) { r.game_prepared(facts); },
-      [](Reporter& r) { r.game_skipped("b.nes", SkipReason::TooLarge); },
-      [](Reporter& r) { r.alert("a.nes", AlertKind::BadDump); },
-      [](Reporter& r) { r.progress(1, 3, 4096); },
-      [&](Reporter& r) { r.setting_changed(change); },
-      [&](Reporter& r) { r.size_reported(size); },
-      [](Reporter& r) { r.file_left_behind("/out/.tolvmm-x"); },
-      [](Reporter& r) { r.rom_written("/out/menu.gba", 8192); },
-      [](Reporter& r) { log_message(r, "last\r\n"); },
-      [](Reporter& r) { r.run_ended(false); },
+  // One event of each kind, in an order no run follows, so that nothing is put right by order alone.
+  const std::vector<Event> told = {
+      LogMessage{"first 1\r\n"},
+      ProblemMet{problem},
+      RunStarted{3, 1},
+      GameFound{"a.nes"},
+      GamePrepared{facts},
+      GameSkipped{"b.nes", SkipReason::TooLarge},
+      AlertRaised{"a.nes", AlertKind::BadDump},
+      Progress{1, 3, 4096},
+      SettingChanged{change},
+      SizeReported{size},
+      FileLeftBehind{"/out/.tolvmm-x"},
+      RomWritten{"/out/menu.gba", 8192},
+      RunCancelled{},
+      LogMessage{"last\r\n"},
+      RunEnded{false},
   };
+  // Every kind is there once, messages twice.
+  ASSERT_EQ(told.size(), std::variant_size_v<Event> + 1);
   fixtures::RecordingReporter direct;
   DeferredReport deferred;
-  for (const auto& call : calls) {
-    call(direct);
-    call(deferred);
+  for (const Event& event : told) {
+    direct.report(event);
+    deferred.report(event);
   }
+  log_message(direct, "formatted %d\r\n", 2);
+  log_message(deferred, "formatted %d\r\n", 2);
   fixtures::RecordingReporter replayed;
   deferred.replay(replayed);
+  EXPECT_EQ(replayed.log, "first 1\r\nlast\r\nformatted 2\r\n");
   EXPECT_EQ(replayed.log, direct.log);
   EXPECT_EQ(replayed.events, direct.events);
-  EXPECT_EQ(replayed.events.size(), calls.size() - 2);  // the two messages are log text, not events
+  EXPECT_EQ(replayed.events.size(), told.size() - 2);  // the two messages are log text, not events
 
   // What was replayed is forgotten.
   fixtures::RecordingReporter again;

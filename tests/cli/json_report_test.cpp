@@ -20,9 +20,9 @@ void make_run(Reporter& r) {
   SettingChange folder;
   folder.path_field = &Settings::rompath;
   folder.value = "/roms\xff/";
-  r.setting_changed(folder);
-  r.run_started(3, 1);
-  r.game_found("a.nes");
+  r.report(SettingChanged{folder});
+  r.report(RunStarted{3, 1});
+  r.report(GameFound{"a.nes"});
   GameFacts a;
   a.file = "a.nes";
   a.display_name = "a";
@@ -36,25 +36,25 @@ void make_run(Reporter& r) {
   a.name_found = true;
   a.database_name = "Alpha";
   a.mapper = 4;
-  r.game_prepared(a);
-  r.progress(1, 3, 16448);
-  r.game_found("b\xc3.zip");
-  r.game_skipped("b\xc3.zip", SkipReason::TooLarge);
-  r.progress(2, 3, 16448);
+  r.report(GamePrepared{a});
+  r.report(Progress{1, 3, 16448});
+  r.report(GameFound{"b\xc3.zip"});
+  r.report(GameSkipped{"b\xc3.zip", SkipReason::TooLarge});
+  r.report(Progress{2, 3, 16448});
   SettingChange splash;
   splash.switch_field = &Settings::usesplash;
   splash.on = false;
-  r.setting_changed(splash);
-  r.game_found("c.nes");
-  r.file_left_behind("/out/.tolvmm-\xfe");
+  r.report(SettingChanged{splash});
+  r.report(GameFound{"c.nes"});
+  r.report(FileLeftBehind{"/out/.tolvmm-\xfe"});
   Problem p;
   p.kind = ProblemKind::Warning;
   p.what = "cannot open splash image";
   p.path = "/s\xe9.raw";
   p.reason = "No such file or directory";
-  r.problem(p);
-  r.rom_written("/out/menu.gba", 65536);
-  r.run_ended(false);
+  r.report(ProblemMet{p});
+  r.report(RomWritten{"/out/menu.gba", 65536});
+  r.report(RunEnded{false});
 }
 
 TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
@@ -101,31 +101,31 @@ TEST(JsonReportTest, PassesEveryEventOnAndReportsEachOne) {
 TEST(JsonReportTest, CheckSizeAndListingHaveTheirOwnFields) {
   fixtures::RecordingReporter behind;
   JsonReport check("check", behind);
-  check.run_started(1, 0);
-  check.game_found("x.nes");
+  check.report(RunStarted{1, 0});
+  check.report(GameFound{"x.nes"});
   GameFacts x;
   x.file = "x.nes";
   x.display_name = "x.nes";
-  check.game_prepared(x);
-  check.alert("x.nes", AlertKind::UnknownRom);
-  check.alert("x.nes", AlertKind::OverDump);
-  check.run_ended(true);
+  check.report(GamePrepared{x});
+  check.report(AlertRaised{"x.nes", AlertKind::UnknownRom});
+  check.report(AlertRaised{"x.nes", AlertKind::OverDump});
+  check.report(RunEnded{true});
   JsonReport size("size", behind);
-  size.run_started(2, 0);
-  size.game_found("x.nes");
-  size.game_found("y.zip");
-  size.game_skipped("y.zip", SkipReason::ArchiveUnlisted);
+  size.report(RunStarted{2, 0});
+  size.report(GameFound{"x.nes"});
+  size.report(GameFound{"y.zip"});
+  size.report(GameSkipped{"y.zip", SkipReason::ArchiveUnlisted});
   SizeReport totals;
   totals.games = 1;
   totals.total = 5000;
   totals.padded = true;
   totals.padded_total = 8192;
-  size.size_reported(totals);
-  size.run_ended(true);
+  size.report(SizeReported{totals});
+  size.report(RunEnded{true});
   JsonReport list("list", behind);
-  list.run_started(1, 0);
-  list.game_found("x.nes");
-  list.run_ended(true);
+  list.report(RunStarted{1, 0});
+  list.report(GameFound{"x.nes"});
+  list.report(RunEnded{true});
 
   const auto games_of = [](const JsonReport& r, const char* field) {
     std::string text, error;

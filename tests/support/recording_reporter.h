@@ -20,19 +20,7 @@ using tolvmm::SkipReason;
 // compare the whole list.
 class RecordingReporter : public tolvmm::Reporter {
  public:
-  void message(std::string_view text) override { log.append(text); }
-  void run_started(std::size_t games, std::size_t left_out) override;
-  void game_found(const std::string& file) override;
-  void game_prepared(const GameFacts& game) override;
-  void game_skipped(const std::string& file, SkipReason why) override;
-  void alert(const std::string& file, AlertKind kind) override;
-  void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
-  void setting_changed(const SettingChange& change) override;
-  void size_reported(const SizeReport& size) override;
-  void problem(const tolvmm::Problem& problem) override;
-  void file_left_behind(const std::string& path) override;
-  void rom_written(const std::string& path, std::uint64_t length) override;
-  void run_ended(bool succeeded) override;
+  void report(const tolvmm::Event& event) override;
 
   // Forgets everything recorded so far.
   void clear();

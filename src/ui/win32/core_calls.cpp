@@ -2,55 +2,33 @@
 // events come back to the dialog through a bounded queue and a posted message.
 #include "ui/win32/core_calls.h"
 
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "settings/settings_file.h"
-#include "ui/control_template.h"
+#include "ui/action_buttons.h"
 #include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
 
 Core::~Core() { finish(); }
 
-void Core::DialogReporter::message(std::string_view text) {
+void Core::DialogLog::message(std::string_view text) {
   core_.log_.message(text);
   if (core_.events_.appended) core_.events_.appended(text);
 }
 
 void Core::start(Settings& settings, const std::string& ini_path) {
-  tolvmm::startup_settings(settings, ini_path, reporter_);
+  tolvmm::startup_settings(settings, ini_path, dialog_log_);
 }
 
 bool Core::run(int control_id, Settings& settings, const std::string& ini_path) {
-  using namespace control_id;
-  using tolvmm::RunMode;
   if (running_) return false;
-  std::function<void(tolvmm::Reporter&)> work;
+  const std::optional<Action> action = ui::action_of(control_id);
+  if (!action) return false;
   // The run reads its own copy of the record; what it changes comes back as events.
-  const auto builder = [&](RunMode mode) {
-    return [copy = settings, mode, ini_path](tolvmm::Reporter& reporter) {
-      tolvmm::run_builder(copy, mode, reporter, ini_path);
-    };
+  std::function<void(tolvmm::Reporter&)> work = [copy = settings, action = *action,
+                                                  ini_path](tolvmm::Reporter& reporter) {
+    tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0});
   };
-  switch (control_id) {
-    case kCheckSize:
-      work = [copy = settings](tolvmm::Reporter& reporter) { tolvmm::estimate_size(copy, reporter); };
-      break;
-    case kListRoms:
-      work = builder(RunMode::ListRoms);
-      break;
-    case kListMenu:
-      work = builder(RunMode::ListMenu);
-      break;
-    case kCheckBad:
-      work = builder(RunMode::CheckBad);
-      break;
-    case kMakeRom:
-      work = builder(RunMode::MakeRom);
-      break;
-    default:
-      return false;
-  }
   target_ = &settings;
   running_ = true;
   cancel_ = false;
@@ -59,7 +37,7 @@ bool Core::run(int control_id, Settings& settings, const std::string& ini_path) 
   bytes_shown_ = 0;
   thread_ = std::thread([this, work = std::move(work)] {
     work(thread_reporter_);
-    post({Event::Kind::Ended, {}, {}, 0, 0, 0});
+    post(std::nullopt);
   });
   return true;
 }
@@ -80,7 +58,7 @@ void Core::finish() {
   deliver();
 }
 
-void Core::post(Event event) {
+void Core::post(Queued event) {
   bool first = false;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -93,67 +71,50 @@ void Core::post(Event event) {
 }
 
 void Core::deliver() {
-  std::deque<Event> batch;
+  std::deque<Queued> batch;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(queue_);
   }
   space_.notify_all();
-  for (const Event& e : batch) dispatch(e);
+  for (const Queued& e : batch) dispatch(e);
 }
 
-void Core::dispatch(const Event& e) {
-  using Kind = Event::Kind;
-  switch (e.kind) {
-    case Kind::Message:
-      log_.message(e.text);
-      if (events_.appended) events_.appended(e.text);
-      break;
-    case Kind::Change:
-      if (target_ != nullptr) tolvmm::apply_change(*target_, e.change);
-      if (events_.settings_changed) events_.settings_changed();
-      break;
-    case Kind::Started:
-      games_ = e.total;
-      if (events_.progress) events_.progress(0, games_, 0);
-      break;
-    case Kind::Found:
-      // Check Size reports no progress of its own: the games taken up so far stand for it.
-      ++games_found_;
-      if (games_found_ > 1 && events_.progress) events_.progress(games_found_ - 1, games_, bytes_shown_);
-      break;
-    case Kind::Progress:
-      bytes_shown_ = e.bytes;
-      if (events_.progress) events_.progress(e.done, e.total, e.bytes);
-      break;
-    case Kind::Ended:
-      // The work has returned: its thread ends at once.
-      if (thread_.joinable()) thread_.join();
-      running_ = false;
-      target_ = nullptr;
-      if (events_.run_ended) events_.run_ended();
-      break;
+void Core::dispatch(const Queued& queued) {
+  if (!queued) {
+    // The work has returned: its thread ends at once.
+    if (thread_.joinable()) thread_.join();
+    running_ = false;
+    target_ = nullptr;
+    if (events_.run_ended) events_.run_ended();
+    return;
   }
-}
-
-void Core::ThreadReporter::message(std::string_view text) {
-  core_.post({Event::Kind::Message, std::string(text), {}, 0, 0, 0});
-}
-
-void Core::ThreadReporter::setting_changed(const tolvmm::SettingChange& change) {
-  core_.post({Event::Kind::Change, {}, change, 0, 0, 0});
-}
-
-void Core::ThreadReporter::run_started(std::size_t games, std::size_t) {
-  core_.post({Event::Kind::Started, {}, {}, 0, games, 0});
-}
-
-void Core::ThreadReporter::game_found(const std::string& file) {
-  core_.post({Event::Kind::Found, file, {}, 0, 0, 0});
-}
-
-void Core::ThreadReporter::progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
-  core_.post({Event::Kind::Progress, {}, {}, done, total, bytes_written});
+  visit_event(
+      *queued,
+      [&](const LogMessage& e) {
+        log_.message(e.text);
+        if (events_.appended) events_.appended(e.text);
+      },
+      [&](const SettingChanged& e) {
+        if (target_ != nullptr) tolvmm::apply_change(*target_, e.change);
+        if (events_.settings_changed) events_.settings_changed();
+      },
+      [&](const RunStarted& e) {
+        games_ = e.games;
+        if (events_.progress) events_.progress(0, games_, 0);
+      },
+      [&](const GameFound&) {
+        // Check Size reports no progress of its own: the games taken up so far stand for it.
+        ++games_found_;
+        if (games_found_ > 1 && events_.progress) events_.progress(games_found_ - 1, games_, bytes_shown_);
+      },
+      [&](const Progress& e) {
+        bytes_shown_ = e.bytes_written;
+        if (events_.progress) events_.progress(e.done, e.total, e.bytes_written);
+      },
+      [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {}, [](const SizeReported&) {},
+      [](const RomWritten&) {}, [](const FileLeftBehind&) {}, [](const ProblemMet&) {}, [](const RunCancelled&) {},
+      [](const RunEnded&) {});
 }
 
 bool Core::save(const Settings& settings, const std::string& ini_path) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -68,23 +69,14 @@ class Core {
   bool save(const Settings& settings, const std::string& ini_path);
 
   const std::string& log_text() const { return log_.text(); }
-  void append(std::string_view text) { reporter_.message(text); }
+  void append(std::string_view text) { dialog_log_.message(text); }
   void clear_log();
 
  private:
-  struct Event {
-    enum class Kind { Message, Change, Started, Found, Progress, Ended } kind;
-    std::string text;
-    tolvmm::SettingChange change;
-    std::size_t done = 0;
-    std::size_t total = 0;
-    std::uint64_t bytes = 0;
-  };
-
   // The dialog's thread: start-up and the dialog's own lines, straight into the log.
-  class DialogReporter : public tolvmm::Reporter {
+  class DialogLog : public tolvmm::LogSink {
    public:
-    explicit DialogReporter(Core& core) : core_(core) {}
+    explicit DialogLog(Core& core) : core_(core) {}
     void message(std::string_view text) override;
 
    private:
@@ -95,23 +87,21 @@ class Core {
   class ThreadReporter : public tolvmm::Reporter {
    public:
     explicit ThreadReporter(Core& core) : core_(core) {}
-    void message(std::string_view text) override;
-    void setting_changed(const tolvmm::SettingChange& change) override;
-    void run_started(std::size_t games, std::size_t left_out) override;
-    void game_found(const std::string& file) override;
-    void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
+    void report(const tolvmm::Event& event) override { core_.post(event); }
     bool cancelled() override { return core_.cancel_.load(); }
 
    private:
     Core& core_;
   };
 
-  void post(Event event);  // the run's thread
-  void dispatch(const Event& event);
+  // An event of the run; none: the work has returned.
+  using Queued = std::optional<tolvmm::Event>;
+  void post(Queued event);  // the run's thread
+  void dispatch(const Queued& event);
 
   CoreEvents events_;
   tolvmm::LogText log_;
-  DialogReporter reporter_{*this};
+  DialogLog dialog_log_{*this};
   ThreadReporter thread_reporter_{*this};
   HWND window_ = nullptr;
   Settings* target_ = nullptr;  // the dialog's record, while a run goes on
@@ -123,7 +113,7 @@ class Core {
   std::atomic<bool> cancel_{false};
   std::mutex mutex_;
   std::condition_variable space_;
-  std::deque<Event> queue_;
+  std::deque<Queued> queue_;
 };
 
 }  // namespace tolvmm::win32

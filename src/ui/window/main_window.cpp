@@ -26,11 +26,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "ui/action_buttons.h"
 #include "ui/control_template.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
@@ -112,7 +112,7 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   connect_controls();
 
   desktop_ = desktop_dialogs(this);
-  startup_settings(settings_, ini_path_, reporter_);
+  startup_settings(settings_, ini_path_, window_log_);
   refresh_controls();
   // The settings cannot be saved where they belong: told once the window is up, so that the box stands over it.
   if (const std::string& problem = program_dir_problem(); !problem.empty()) {
@@ -278,10 +278,10 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
   run_.start(std::move(work));
 }
 
-void MainWindow::start_builder(RunMode mode) {
+void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
-  start_run([settings = settings_, mode, ini = ini_path_](Reporter& reporter) {
-    run_builder(settings, mode, reporter, ini);
+  start_run([settings = settings_, action, ini = ini_path_](Reporter& reporter) {
+    run_action(action, settings, reporter, RunOptions{ini, 0});
   });
 }
 
@@ -365,6 +365,10 @@ void MainWindow::take_rom_folder(const std::string& folder) {
 }
 
 void MainWindow::command(int id) {
+  if (const std::optional<Action> action = tolvmm::ui::action_of(id)) {
+    start_action(*action);
+    return;
+  }
   if (const tolvmm::ui::FileBrowse* browse = tolvmm::ui::file_browse_of(id)) {
     browse_file(browse->field, file_filter(*browse->filter));
     return;
@@ -375,21 +379,6 @@ void MainWindow::command(int id) {
       if (choose_folder(desktop_, chosen)) take_rom_folder(chosen);
       break;
     }
-    case kCheckSize:
-      start_run([settings = settings_](Reporter& reporter) { estimate_size(settings, reporter); });
-      break;
-    case kListRoms:
-      start_builder(RunMode::ListRoms);
-      break;
-    case kListMenu:
-      start_builder(RunMode::ListMenu);
-      break;
-    case kCheckBad:
-      start_builder(RunMode::CheckBad);
-      break;
-    case kMakeRom:
-      start_builder(RunMode::MakeRom);
-      break;
     case kClearLog:
       clear_log();
       break;
@@ -398,7 +387,7 @@ void MainWindow::command(int id) {
       break;
     case kHelp:
       // A desktop that has no opener to start: the readme is shown in a window of the program's own instead.
-      if (show_help(desktop_, reporter_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
+      if (show_help(desktop_, window_log_) == HelpShown::NotOpened) show_readme_window(path_to_qt(readme_path()), this);
       break;
     case kExit:
       close();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builder/reporter.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
 #include "ui/control_template.h"
@@ -42,7 +42,7 @@ class MainWindow : public QWidget {
 
   // The log: its whole text (what Save Log writes), the sink that appends to it and to the field, and Clear Log.
   const std::string& log_text() const { return log_.text(); }
-  tolvmm::LogSink& log() { return reporter_; }
+  tolvmm::LogSink& log() { return window_log_; }
   void clear_log();
 
   // A value a run changed, taken into the record and shown.
@@ -79,12 +79,11 @@ class MainWindow : public QWidget {
     QLineEdit* edit;
     std::string tolvmm::Settings::*field;
   };
-  // What the runs started from the window report to.
-  class WindowReporter : public tolvmm::Reporter {
+  // The window's own lines (start-up, Help) into the log.
+  class WindowLog : public tolvmm::LogSink {
    public:
-    explicit WindowReporter(MainWindow& window) : window_(window) {}
+    explicit WindowLog(MainWindow& window) : window_(window) {}
     void message(std::string_view text) override { window_.append_log(text); }
-    void setting_changed(const tolvmm::SettingChange& change) override { window_.take_change(change); }
 
    private:
     MainWindow& window_;
@@ -103,7 +102,7 @@ class MainWindow : public QWidget {
   void place_controls();
   RunEvents run_events();
   void start_run(std::function<void(tolvmm::Reporter&)> work);
-  void start_builder(tolvmm::RunMode mode);
+  void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
   void connect_controls();
@@ -121,7 +120,7 @@ class MainWindow : public QWidget {
   DialogBaseUnits base_;
   Desktop desktop_;
   tolvmm::LogText log_;
-  WindowReporter reporter_{*this};
+  WindowLog window_log_{*this};
   QPlainTextEdit* log_field_ = nullptr;
   std::vector<SwitchControl> switches_;
   std::vector<PathControl> paths_;

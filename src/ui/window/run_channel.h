@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,32 +54,22 @@ class RunChannel {
   void finish();
 
  private:
-  struct Event {
-    enum class Kind { Message, Change, Started, Found, Progress, Finished } kind;
-    std::string text;
-    tolvmm::SettingChange change;
-    std::size_t done = 0;
-    std::size_t total = 0;
-    std::uint64_t bytes = 0;
-  };
   // The run's side: each event into the queue.
   class ThreadReporter : public tolvmm::Reporter {
    public:
     explicit ThreadReporter(RunChannel& channel) : channel_(channel) {}
-    void message(std::string_view text) override;
-    void setting_changed(const tolvmm::SettingChange& change) override;
-    void run_started(std::size_t games, std::size_t left_out) override;
-    void game_found(const std::string& file) override;
-    void progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) override;
+    void report(const tolvmm::Event& event) override { channel_.post(event); }
     bool cancelled() override { return channel_.cancel_.load(); }
 
    private:
     RunChannel& channel_;
   };
 
-  void post(Event event);  // the run's thread
+  // An event of the run; none: the work has returned.
+  using Queued = std::optional<tolvmm::Event>;
+  void post(Queued event);  // the run's thread
   void deliver();          // the window's thread
-  void dispatch(const Event& event);
+  void dispatch(const Queued& event);
 
   RunEvents events_;
   ThreadReporter reporter_{*this};
@@ -87,6 +78,6 @@ class RunChannel {
   std::atomic<bool> cancel_{false};
   std::mutex mutex_;
   std::condition_variable space_;
-  std::deque<Event> queue_;
+  std::deque<Queued> queue_;
   QTimer delivery_;
 };

@@ -121,7 +121,7 @@ TEST(GamePoolTest, HandsOutEveryGameInIndexOrderWithWhatItsOpeningSaid) {
       if (index % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 - index));
       if (admit.admit && !admit_image(admit, index + 1)) return;
       log_message(game.report, "opened %zu\r\n", index);
-      game.report.game_skipped("g" + std::to_string(index), SkipReason::Unreadable);
+      game.report.report(GameSkipped{"g" + std::to_string(index), SkipReason::Unreadable});
       game.result = index % 2 == 0 ? SourceResult::Opened : SourceResult::Skipped;
       game.source.crc = static_cast<std::uint32_t>(index);
     });

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/run_folder.h"
@@ -46,7 +46,7 @@ TEST_F(MenuPassTest, ListMenuDropsWhatIsNotAnInesImageWithoutUsingANumber) {
   fixtures::make_zip(roms + "/a.zip", {{"readme.txt", Bytes{'h', 'i', '\r', '\n'}}, {"a.nes", fixtures::make_ines(0, 1, 0, 2)}});
   settings.number = true;
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
+  EXPECT_TRUE(run_action(Action::ListMenu, settings, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n1. b\r\nDone!\r\n");
 }
 
@@ -57,7 +57,7 @@ TEST_F(MenuPassTest, ListMenuTitlesFromTheDatabaseAndTheSwitches) {
   fixtures::write_file(roms + "/Zelda II (U) [!].nes", big);
   write_list(fixtures::crc_hex_after_header(known) + "|Star Garden (PD) [!]|1|2\r\n");
   settings.number = settings.showsmall = true;
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
+  EXPECT_TRUE(run_action(Action::ListMenu, settings, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n* 1. Star Garden\r\n  2. Zelda II\r\nDone!\r\n");
 }
 
@@ -73,7 +73,7 @@ TEST_F(MenuPassTest, MakeRomWritesEveryEntryWithItsLogLine) {
   write_list(fixtures::crc_hex_after_header(with_vars) + "|Alpha|1|4\r\n" +
              fixtures::crc_hex_after_header(empty_var1) + "|Beta||5\r\n" +
              fixtures::crc_hex_after_header(name_only) + "|Gamma\r\n");
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(),
             "Adding Rom Alpha - Variables |1|4\r\n"
             "Adding Rom Beta\r\n"
@@ -95,7 +95,7 @@ TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
   settings.usevars = false;
   settings.lookupname = false;
   settings.number = true;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(), "Adding Rom 1. Tetris\r\nDone! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
   fixtures::append_entry(expected, "1. Tetris", game, 0, 0);
@@ -105,7 +105,7 @@ TEST_F(MenuPassTest, MakeRomWithoutVariablesCarriesZeros) {
 TEST_F(MenuPassTest, MissingListTurnsTheDatabaseSwitchesOffAndTheRunGoesOn) {
   const Bytes game = fixtures::make_ines(0, 1, 0, 10);
   fixtures::write_file(roms + "/x.nes", game);
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(),
             "Variables file not found, variables won't be added / names looked up...\r\n"
             "Adding Rom x\r\n"
@@ -121,19 +121,19 @@ TEST_F(MenuPassTest, AGameThatCannotBeOpenedEndsTheRunAndKeepsTheEarlierRom) {
   ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/b.nes").c_str()), 0);
   fixtures::write_file(roms + "/c.nes", fixtures::make_ines(0, 1, 0, 13));
   settings.usevars = settings.lookupname = false;
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_FALSE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(), "Adding Rom a\r\nError opening b.nes file, exiting\r\n");
   EXPECT_EQ(fixtures::read_file(settings.romfile), earlier);
 
   clear_log();
-  EXPECT_FALSE(run_builder(settings, RunMode::ListMenu, reporter));
+  EXPECT_FALSE(run_action(Action::ListMenu, settings, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\na\r\nError opening b.nes file, exiting\r\n");
 }
 
 TEST_F(MenuPassTest, EmptyFolderStillMakesARomOfTheEmulatorAlone) {
   settings.padsize = true;
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(), "No roms found in dir\r\nPadding ROM...\r\nDone! " + settings.romfile + " ready to flash.\r\n");
   Bytes expected = emulator_padded();
   expected.resize(1024, 0);
@@ -172,7 +172,7 @@ TEST_F(MenuPassTest, MakeRomLogsItsStartBeforeWhatTheFolderScanFound) {
     settings.splashfile = dir.file("splash.raw");
     settings.romfile = c.output_folder ? dir.file("out") : dir.file("menu.gba");
     settings.usevars = settings.lookupname = false;
-    EXPECT_EQ(run_builder(settings, RunMode::MakeRom, reporter), c.ok);
+    EXPECT_EQ(run_action(Action::MakeRom, settings, reporter), c.ok);
     EXPECT_EQ(log_text(), c.log);
     if (!c.emulator) std::rename(dir.file("tolvane.gba.gone").c_str(), dir.file("tolvane.gba").c_str());
     const auto names = fixtures::list_names(dir.path());
@@ -189,17 +189,17 @@ TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
   fixtures::write_text(roms + "/c.zip", "not an archive");
   write_list(fixtures::crc_hex_after_header(game) + "|A|1|2\r\n");
   const std::size_t before = fixtures::open_descriptor_count();
-  for (RunMode mode : {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
-    EXPECT_TRUE(run_builder(settings, mode, reporter));
+  for (Action mode : {Action::ListRoms, Action::ListMenu, Action::CheckBad, Action::MakeRom}) {
+    EXPECT_TRUE(run_action(mode, settings, reporter));
     EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   ASSERT_EQ(::symlink(dir.file("gone").c_str(), (roms + "/z.nes").c_str()), 0);
-  for (RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
-    EXPECT_FALSE(run_builder(settings, mode, reporter));
+  for (Action mode : {Action::ListMenu, Action::CheckBad, Action::MakeRom}) {
+    EXPECT_FALSE(run_action(mode, settings, reporter));
     EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
   settings.tolvane = dir.file("missing.gba");
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_FALSE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(fixtures::open_descriptor_count(), before);
 }
 
@@ -209,7 +209,7 @@ TEST_F(MenuPassTest, MakeRomSaysHowManyGamesAFullMenuLeftOutAfterItsStartLines) 
   settings.usesplash = true;
   settings.splashfile = dir.file("splash.raw");
   settings.usevars = settings.lookupname = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   std::string log = "Splash file not found!\r\n1 roms left out, a menu holds at most 4096\r\n";
   Bytes rom = emulator_padded();
   for (int i = 0; i < 4096; ++i) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive_listing.h"
 #include "support/crafted_zips.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"

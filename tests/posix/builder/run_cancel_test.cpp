@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 #include "support/run_folder.h"
@@ -70,7 +69,7 @@ TEST_F(RunCancelTest, MakeRomStopsWhereAskedAndLeavesTheEarlierRomAsItWas) {
     SCOPED_TRACE(c.where);
     fixtures::write_file(settings.romfile, earlier);
     CancellingReporter cancelling(c.from_poll);
-    const bool ok = run_builder(settings, RunMode::MakeRom, cancelling);
+    const bool ok = run_action(Action::MakeRom, settings, cancelling);
     const std::string& log = cancelling.log;
     if (c.from_poll == 0) {
       EXPECT_TRUE(ok);
@@ -92,19 +91,18 @@ TEST_F(RunCancelTest, MakeRomStopsWhereAskedAndLeavesTheEarlierRomAsItWas) {
 TEST_F(RunCancelTest, EveryActionStopsBetweenTwoGames) {
   const struct {
     const char* name;
-    RunMode mode;
-    bool size;
+    Action action;
   } actions[] = {
-      {"List Roms", RunMode::ListRoms, false},
-      {"List Menu", RunMode::ListMenu, false},
-      {"Check Bad", RunMode::CheckBad, false},
-      {"Check Size", RunMode::ListRoms, true},
+      {"List Roms", Action::ListRoms},
+      {"List Menu", Action::ListMenu},
+      {"Check Bad", Action::CheckBad},
+      {"Check Size", Action::CheckSize},
   };
   for (const auto& a : actions) {
     SCOPED_TRACE(a.name);
     // The second poll: after the first game, before the second.
     CancellingReporter cancelling(2);
-    const bool ok = a.size ? estimate_size(settings, cancelling) : run_builder(settings, a.mode, cancelling);
+    const bool ok = run_action(a.action, settings, cancelling);
     EXPECT_FALSE(ok);
     const std::string& log = cancelling.log;
     EXPECT_EQ(log.substr(log.size() - 11), "Cancelled\r\n") << log;

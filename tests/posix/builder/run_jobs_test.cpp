@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 #include "support/run_folder.h"
@@ -45,7 +45,7 @@ class CancellingReporter : public fixtures::RecordingReporter {
   int polls_ = 0;
 };
 
-const RunMode kModes[] = {RunMode::ListRoms, RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom};
+const Action kModes[] = {Action::ListRoms, Action::ListMenu, Action::CheckBad, Action::MakeRom};
 const char* const kCommands[] = {"list", "menu", "check", "make", "size"};
 
 class RunJobsTest : public RunFolderTest {
@@ -95,12 +95,12 @@ class RunJobsTest : public RunFolderTest {
     if (settings.romfile.rfind(dir.path(), 0) == 0) std::remove(settings.romfile.c_str());
   }
 
-  Outcome run_in_process(RunMode mode, unsigned jobs) {
+  Outcome run_in_process(Action mode, unsigned jobs) {
     remove_rom();
     reporter.clear();
     const std::size_t before = fixtures::open_descriptor_count();
     Outcome o;
-    o.ok = run_builder(settings, mode, reporter, {}, jobs);
+    o.ok = run_action(mode, settings, reporter, RunOptions{{}, jobs});
     const std::size_t after = fixtures::open_descriptor_count();
     o.descriptors_left = after > before ? after - before : 0;
     o.log = reporter.log;
@@ -127,7 +127,7 @@ class RunJobsTest : public RunFolderTest {
   // Every action, in process and through tolvmm, once with one thread and once with eight; each pair alike.
   void expect_same_with_one_and_eight_threads(const std::string& expected_in_log) {
     bool seen = false;
-    for (const RunMode mode : kModes) {
+    for (const Action mode : kModes) {
       SCOPED_TRACE(static_cast<int>(mode));
       const Outcome one = run_in_process(mode, 1);
       const Outcome eight = run_in_process(mode, 8);
@@ -155,7 +155,7 @@ class RunJobsTest : public RunFolderTest {
 TEST_F(RunJobsTest, AFolderOfEveryKindGivesTheSameRunWhateverTheThreads) {
   expect_same_with_one_and_eight_threads("Unable to read Game 22 bad crc.zip, skipping\r\n");
   // The bytes compared are those of a whole menu ROM.
-  const Outcome made = run_in_process(RunMode::MakeRom, 8);
+  const Outcome made = run_in_process(Action::MakeRom, 8);
   EXPECT_TRUE(made.ok) << made.log;
   EXPECT_GT(made.rom.size(), 30u * 16384);
 }
@@ -166,7 +166,7 @@ TEST_F(RunJobsTest, AGameThatCannotBeOpenedMidRunStopsTheRunAtTheSameGame) {
   expect_same_with_one_and_eight_threads("Error opening Game 25 gone.nes file, exiting\r\n");
   // Make Rom left the earlier ROM as it was, with the games after the failure opened ahead and discarded.
   fixtures::write_file(settings.romfile, earlier);
-  const Outcome made = run_in_process(RunMode::MakeRom, 8);
+  const Outcome made = run_in_process(Action::MakeRom, 8);
   EXPECT_FALSE(made.ok);
   EXPECT_EQ(made.log.find("Game 26"), std::string::npos) << made.log;
 }
@@ -182,7 +182,7 @@ TEST_F(RunJobsTest, AnOutputThatCannotBeWrittenGivesTheSameRunWhateverTheThreads
 }
 
 TEST_F(RunJobsTest, ACancelledRunStopsAtTheSamePointWhateverTheThreads) {
-  for (const RunMode mode : {RunMode::ListMenu, RunMode::CheckBad, RunMode::MakeRom}) {
+  for (const Action mode : {Action::ListMenu, Action::CheckBad, Action::MakeRom}) {
     for (const int from_poll : {1, 7, 20, 30}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " from poll " + std::to_string(from_poll));
       Outcome outcomes[2];
@@ -191,7 +191,7 @@ TEST_F(RunJobsTest, ACancelledRunStopsAtTheSamePointWhateverTheThreads) {
         remove_rom();
         CancellingReporter cancelling(from_poll);
         const std::size_t before = fixtures::open_descriptor_count();
-        outcomes[i].ok = run_builder(settings, mode, cancelling, {}, jobs[i]);
+        outcomes[i].ok = run_action(mode, settings, cancelling, RunOptions{{}, jobs[i]});
         outcomes[i].descriptors_left = fixtures::open_descriptor_count() - before;
         outcomes[i].log = cancelling.log;
         outcomes[i].events = cancelling.events;
@@ -219,7 +219,7 @@ TEST_F(RunJobsTest, AFullDiskMidRunGivesTheSameRunWhateverTheThreads) {
       ::setrlimit(RLIMIT_FSIZE, &rl);
       ::signal(SIGXFSZ, SIG_IGN);
       const std::size_t before = fixtures::open_descriptor_count();
-      const bool ok = run_builder(settings, RunMode::MakeRom, out, {}, jobs[i]);
+      const bool ok = run_action(Action::MakeRom, settings, out, RunOptions{{}, jobs[i]});
       if (fixtures::open_descriptor_count() != before) log_message(out, "descriptors left open\r\n");
       return ok ? 0 : 1;
     });

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/run_builder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "settings/settings.h"
 #include "support/fixtures.h"
@@ -47,7 +46,7 @@ Bytes compressible_ines(int mapper) {
   return image;
 }
 
-// The options of one run, given to tolvmm on its command line and to run_builder in this process alike.
+// The options of one run, given to tolvmm on its command line and to run_action in this process alike.
 struct Options {
   std::string mode = "make";  // list, menu, check, make, size
   std::string romfile;        // empty: out/menu.gba
@@ -127,13 +126,14 @@ class OddFilesTest : public ::testing::Test {
     s.usesplash = !run.splash.empty();
     s.cleanlist = true;
     s.padsize = run.pad;
-    const RunMode mode = run.mode == "list"    ? RunMode::ListRoms
-                         : run.mode == "menu"  ? RunMode::ListMenu
-                         : run.mode == "check" ? RunMode::CheckBad
-                                               : RunMode::MakeRom;
+    const Action action = run.mode == "list"    ? Action::ListRoms
+                          : run.mode == "menu"  ? Action::ListMenu
+                          : run.mode == "check" ? Action::CheckBad
+                          : run.mode == "size"  ? Action::CheckSize
+                                                : Action::MakeRom;
     fixtures::RecordingReporter reporter;
     const std::vector<std::string> before = open_fds();
-    const bool ok = run.mode == "size" ? estimate_size(s, reporter) : run_builder(s, mode, reporter);
+    const bool ok = run_action(action, s, reporter);
     EXPECT_EQ(open_fds(), before) << "the run left a file open";
     log = reporter.log;
     return ok;

@@ -176,7 +176,7 @@ TEST(ProgressLineTest, PlaceRightAlignedNameCutToTheColumnsAndNeverMidCharacter)
       {1, 1, "abcd\xC3\xA9.nes", 11, "[1/1] abcd"},
       {1, 1, "line\nbreak\t.nes", 79, "[1/1] line?break?.nes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgressLine::format(c.place, c.total, c.name, c.width), c.text) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(tolvmm::ProgressLine::format(c.place, c.total, c.name, c.width), c.text) << c.name;
 }
 
 }  // namespace

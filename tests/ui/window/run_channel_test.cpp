@@ -44,13 +44,13 @@ TEST(RunChannel, EventsArriveOnTheWindowsThreadInOrderWithFinishedLast) {
   std::thread::id run_thread;
   ASSERT_TRUE(channel.start([&](Reporter& r) {
     run_thread = std::this_thread::get_id();
-    r.run_started(2, 0);
-    r.game_found("a.nes");
+    r.report(RunStarted{2, 0});
+    r.report(GameFound{"a.nes"});
     log_message(r, "Adding Rom %s\r\n", "a");
     SettingChange off;
     off.switch_field = &Settings::usesplash;
-    r.setting_changed(off);
-    r.progress(1, 2, 4096);
+    r.report(SettingChanged{off});
+    r.report(Progress{1, 2, 4096});
   }));
   EXPECT_TRUE(channel.running());
   EXPECT_FALSE(channel.start([](Reporter&) {})) << "a second run started beside the first";

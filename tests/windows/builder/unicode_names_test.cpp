@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "builder/rom_folder.h"
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 #include "settings/program_dir.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
@@ -18,7 +18,7 @@ namespace {
 using fixtures::Bytes;
 using fixtures::TempDir;
 
-// Sorted as run_builder sorts: by bytes, only A to Z folded, so every UTF-8 lead byte (0xC3, 0xD0, 0xE3, 0xF0) comes
+// Sorted as the run frame sorts: by bytes, only A to Z folded, so every UTF-8 lead byte (0xC3, 0xD0, 0xE3, 0xF0) comes
 // after the ASCII letters, in the order of its value; '[' (0x5B) comes before the folded letters, where Windows' own
 // listing order (upper case) puts it after them.
 const std::vector<std::string> kSorted = {
@@ -72,7 +72,7 @@ TEST_F(WindowsUnicodeNamesTest, ListedAndSorted) {
   sort_names(names);
   EXPECT_EQ(names, kSorted);
 
-  ASSERT_TRUE(run_builder(settings, RunMode::ListRoms, reporter));
+  ASSERT_TRUE(run_action(Action::ListRoms, settings, reporter));
   std::string expected = "Listing roms in " + roms + "...........\r\n";
   for (const std::string& name : kSorted) expected += name + "\r\n";
   EXPECT_EQ(log_text(), expected + "Done!\r\n");
@@ -80,7 +80,7 @@ TEST_F(WindowsUnicodeNamesTest, ListedAndSorted) {
 
 TEST_F(WindowsUnicodeNamesTest, BuiltIntoTheMenuRom) {
   settings.cleanlist = false;  // the titles are then the names without their extension
-  ASSERT_TRUE(run_builder(settings, RunMode::MakeRom, reporter)) << log_text();
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, reporter)) << log_text();
   Bytes expected = emulator;
   expected.resize((expected.size() + 3) / 4 * 4, 0);
   std::string log;

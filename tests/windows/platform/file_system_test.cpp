@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive_listing.h"
 #include "builder/rom_source.h"
 #include "platform/dir_list.h"
 #include "platform/file_identity.h"

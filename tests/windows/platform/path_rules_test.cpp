@@ -6,7 +6,7 @@
 #include <string>
 
 #include "builder/rom_folder.h"
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 #include "platform/program_path.h"
 #include "settings/program_dir.h"
 #include "settings/settings_file.h"
@@ -135,7 +135,7 @@ TEST_F(WindowsSettingsPathsTest, UnreadableFolderShowsThePatternWithTheDoubledBa
   Settings s;
   s.tolvane = "tolvane.gba";
   s.rompath = dir.file("gone");
-  EXPECT_FALSE(estimate_size(s, reporter));
+  EXPECT_FALSE(run_action(Action::CheckSize, s, reporter));
   // The folder as the run normalised it, which the front end takes over.
   Settings after = s;
   for (const SettingChange& c : reporter.changes) apply_change(after, c);

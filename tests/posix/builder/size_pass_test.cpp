@@ -1,5 +1,5 @@
 // Check Size: totals, padding, the too-big warning and the failure messages.
-#include "builder/size_estimate.h"
+#include "builder/run_action.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,7 +70,7 @@ TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {
     sparse_file(settings.tolvane, c.emulator);
     if (c.game) sparse_file(folder.file("game.nes"), c.game);
     settings.padsize = c.pad;
-    EXPECT_TRUE(estimate_size(settings, reporter)) << c.what;
+    EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter)) << c.what;
     EXPECT_EQ(log_text(), c.log) << c.what;
     EXPECT_EQ(after_changes().rompath, folder.path() + "/") << c.what;
   }
@@ -83,7 +83,7 @@ TEST_F(SizeEstimateTest, ArchivesCountTheirFirstMemberAndOtherFilesNothing) {
   fixtures::write_file(roms + "/B.NES", fixtures::make_bytes(3, 3));
   fixtures::write_text(roms + "/notes.txt", "ignored");
   fixtures::make_dir(roms + "/dir.nes");
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   // 1000 + (5001 + 48) + (3 + 48)
   EXPECT_EQ(log_text(), "Total Romsize = 0.05 Mbit (6100 bytes)\r\n");
 }
@@ -92,26 +92,26 @@ TEST_F(SizeEstimateTest, SplashCountsWhenOnAndIsOnlyReportedWhenMissing) {
   sparse_file(settings.tolvane, 1001);
   sparse_file(settings.splashfile, 1);
   settings.usesplash = true;
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "No roms found in dir\r\nTotal Romsize = 0.01 Mbit (1008 bytes)\r\n");
 
   clear_log();
   ::unlink(settings.splashfile.c_str());
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Splash file not found!\r\nNo roms found in dir\r\nTotal Romsize = 0.01 Mbit (1004 bytes)\r\n");
   EXPECT_TRUE(after_changes().usesplash);  // left on, unlike Make Rom
 }
 
 TEST_F(SizeEstimateTest, FailuresStopTheEstimate) {
   settings.tolvane = "missing.gba";
-  EXPECT_FALSE(estimate_size(settings, reporter));
+  EXPECT_FALSE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Tolvane file missing.gba not found!\r\n");
 
   clear_log();
   sparse_file(dir.file("tolvane.gba"), 64);
   settings.tolvane = "tolvane.gba";  // relative: found beside the program
   settings.rompath = dir.file("nowhere");
-  EXPECT_FALSE(estimate_size(settings, reporter));
+  EXPECT_FALSE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Unable to read files in dir -> " + dir.file("nowhere") + "//* <- !\r\n");
 }
 
@@ -120,7 +120,7 @@ TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
   // Each game as long as a cartridge holds, the longest taken.
   for (int i = 0; i < 160; ++i) sparse_file(roms + "/big" + std::to_string(i) + ".nes", 1ull << 25);
   settings.padsize = true;
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   // 65536 + 160 * (2^25 + 48)
   EXPECT_EQ(log_text(),
             "Total Romsize = 40960.56 Mbit (5368782336 bytes)\r\n"
@@ -162,7 +162,7 @@ TEST_F(SizeEstimateTest, GamesLongerThanACartridgeAreSkippedAndNotCounted) {
     } else {
       sparse_file(roms + "/" + c.name, c.length);
     }
-    EXPECT_TRUE(estimate_size(settings, reporter));
+    EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
     EXPECT_EQ(log_text(), c.log);
     std::remove((roms + "/" + c.name).c_str());
   }
@@ -174,7 +174,7 @@ TEST_F(SizeEstimateTest, CountsTheSame4096GamesAsARunAndSaysHowManyWereLeftOut) 
   for (int i = 0; i < 4096; ++i) fixtures::write_file(roms + "/g" + std::to_string(10000 + i) + ".nes", {1});
   for (int i = 0; i < 4; ++i)
     fixtures::make_zip(roms + "/z" + std::to_string(i) + ".zip", {{"z.nes", fixtures::make_bytes(100000, 3)}});
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   // 65536 + 4096 * (1 + 48)
   EXPECT_EQ(log_text(),
             "4 roms left out, a menu holds at most 4096\r\nTotal Romsize = 2.03 Mbit (266240 bytes)\r\n");
@@ -193,7 +193,7 @@ TEST_F(SizeEstimateTest, GamesTheSystemRefusesToOpenAreNamedAndNotCounted) {
   ASSERT_EQ(::chmod((roms + "/locked.nes").c_str(), 0), 0);
   const std::string seen = fixtures::run_unprivileged([&] {
     clear_log();
-    return std::string(estimate_size(settings, reporter) ? "done\n" : "stopped\n") + log_text();
+    return std::string(run_action(Action::CheckSize, settings, reporter) ? "done\n" : "stopped\n") + log_text();
   });
   // 1000 + (5000 + 48)
   EXPECT_EQ(seen,

@@ -1,74 +1,41 @@
 // The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
-#include "builder/run_builder.h"
+#include "builder/run_pass.h"
 
 #include <cerrno>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "builder/bad_rom_check.h"
 #include "builder/game_pool.h"
-#include "builder/menu_pass.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
-#include "builder/run_pass.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
 
 namespace {
 
-constexpr const char* kListing = "Listing roms in %s...........\r\n";
 constexpr const char* kUnableToRead = "Unable to read files in dir!\r\n";
 
-// List Roms: the sorted names, nothing opened.
-class ListPass : public RunPass {
- public:
-  bool start(Run& run) override {
-    log_message(run.reporter, kListing, run.settings.rompath.c_str());
-    return true;
-  }
-  bool uses_database() const override { return false; }
-  bool game(Run& run, VarsList&, const std::string& name, OpenedGame&) override {
-    log_message(run.reporter, "%s\r\n", name.c_str());
-    return true;
-  }
-  bool end(Run& run) override {
-    log_message(run.reporter, kDone);
-    return true;
-  }
-};
+}  // namespace
 
-bool run_mode(Run& run, RunMode mode) {
-  switch (mode) {
-    case RunMode::ListRoms: {
-      ListPass pass;
-      return run_pass(run, pass);
-    }
-    case RunMode::ListMenu: {
-      MenuPass pass(MenuPass::Output::Log);
-      return run_pass(run, pass);
-    }
-    case RunMode::MakeRom: {
-      MenuPass pass(MenuPass::Output::Rom);
-      return run_pass(run, pass);
-    }
-    case RunMode::CheckBad: {
-      CheckPass pass;
-      return run_pass(run, pass);
-    }
-  }
-  return false;
+void RunPass::folder_unreadable(Run& run) { log_message(run.reporter, kUnableToRead); }
+
+void RunPass::folder_scanned(Run& run) {
+  if (run.names.empty()) log_message(run.reporter, kNoRoms);
 }
 
-}  // namespace
+namespace {
 
 // A run asked to stop says so and goes no further; true when it was asked.
 bool stopped_on_request(Run& run) {
   if (!run.reporter.cancelled()) return false;
   log_message(run.reporter, kCancelled);
+  run.reporter.report(RunCancelled{});
   return true;
 }
+
+}  // namespace
 
 bool run_pass(Run& run, RunPass& pass) {
   bool listed = false;
@@ -88,15 +55,15 @@ bool run_pass(Run& run, RunPass& pass) {
   if (!pass.scans_first()) scan();
 
   if (!listed) {
-    log_message(run.reporter, kUnableToRead);
+    pass.folder_unreadable(run);
     report_problem(run.reporter, ProblemKind::Failure, kCannotReadFolder, run.settings.rompath, list_error);
     pass.abort(run);
     return false;
   }
   report_left_out(left_out, run.reporter);
   const std::vector<std::string>& names = run.names;
-  if (names.empty()) log_message(run.reporter, kNoRoms);
-  run.reporter.run_started(names.size(), left_out);
+  pass.folder_scanned(run);
+  run.reporter.report(RunStarted{names.size(), left_out});
 
   VarsList list;
   bool list_open = false;
@@ -144,7 +111,7 @@ bool run_pass(Run& run, RunPass& pass) {
   };
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (stopped_on_request(run)) return abort_walk();
-    run.reporter.game_found(names[i]);
+    run.reporter.report(GameFound{names[i]});
     OpenedGame opened;
     const bool ok = (!pool || pool->take(opened)) && pass.game(run, list, names[i], opened);
     // The pass leaves the game's source here; its image buffer goes back to the pool for a later game.
@@ -155,21 +122,13 @@ bool run_pass(Run& run, RunPass& pass) {
       stopped_on_request(run);
       return abort_walk();
     }
-    run.reporter.progress(i + 1, names.size(), pass.bytes_written());
+    run.reporter.report(Progress{i + 1, names.size(), pass.bytes_written()});
   }
   if (stopped_on_request(run)) return abort_walk();
 
   pool.reset();
   close_list(list);
   return pass.end(run);
-}
-
-bool run_builder(const Settings& settings, RunMode mode, Reporter& reporter, const std::string& settings_file,
-                 unsigned jobs) {
-  Run run{settings, reporter, settings_file, {}, jobs == 0 ? default_jobs() : jobs};
-  const bool ok = run_mode(run, mode);
-  reporter.run_ended(ok);
-  return ok;
 }
 
 }  // namespace tolvmm

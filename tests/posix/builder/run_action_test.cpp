@@ -1,12 +1,11 @@
 // Whole runs of each action through a recording reporter: the log text and the typed events, side by side.
-#include "builder/run_builder.h"
+#include "builder/run_action.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "builder/size_estimate.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
 #include "support/run_folder.h"
@@ -51,7 +50,7 @@ class RunReportTest : public RunFolderTest {
 };
 
 TEST_F(RunReportTest, ListRoms) {
-  EXPECT_TRUE(run_builder(settings, RunMode::ListRoms, reporter));
+  EXPECT_TRUE(run_action(Action::ListRoms, settings, reporter));
   EXPECT_EQ(log_text(), "Listing roms in " + roms + "...........\r\nAlpha (U).nes\r\nBravo.zip\r\nNotes.nes\r\nDone!\r\n");
   EXPECT_EQ(reporter.events, (Events{rompath_change(), "run_started 3", "game_found Alpha (U).nes", "progress 1/3 0",
                                      "game_found Bravo.zip", "progress 2/3 0", "game_found Notes.nes", "progress 3/3 0",
@@ -59,7 +58,7 @@ TEST_F(RunReportTest, ListRoms) {
 }
 
 TEST_F(RunReportTest, ListMenu) {
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
+  EXPECT_TRUE(run_action(Action::ListMenu, settings, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n1. Alpha Deluxe\r\n2. Bravo\r\nDone!\r\n");
   EXPECT_EQ(reporter.events,
             (Events{rompath_change(), "run_started 3", "game_found Alpha (U).nes", alpha_line("1. Alpha Deluxe", true),
@@ -69,7 +68,7 @@ TEST_F(RunReportTest, ListMenu) {
 
 TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
   settings.usesplash = true;
-  EXPECT_TRUE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_TRUE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(), "Splash file not found!\r\n"
                         "Adding Rom 1. Alpha Deluxe - Variables |3|4\r\n"
                         "Adding Rom 2. Bravo - ROM UNKNOWN TO DATABASE\r\n"
@@ -91,7 +90,7 @@ TEST_F(RunReportTest, MakeRomWithoutItsSplash) {
 
 TEST_F(RunReportTest, CheckBad) {
   settings.lookupname = false;  // the check turns it on for itself
-  EXPECT_TRUE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_TRUE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\n"
                         "Alpha (U).nes | Alpha Deluxe [b1] | Alert - Bad Dump!\r\n"
                         "Bravo.zip | Alert - Unknown ROM!\r\n"
@@ -112,7 +111,7 @@ TEST_F(RunReportTest, CheckBad) {
 TEST_F(RunReportTest, CheckBadWithoutTheListTurnsTheDatabaseSwitchesOffAndFails) {
   std::remove(settings.varsfile.c_str());
   settings.lookupname = false;
-  EXPECT_FALSE(run_builder(settings, RunMode::CheckBad, reporter));
+  EXPECT_FALSE(run_action(Action::CheckBad, settings, reporter));
   EXPECT_EQ(log_text(), "Checking For Bad Roms...........\r\n"
                         "Variables file not found, variables won't be added / names looked up...\r\n"
                         "Unable to check for bad roms\r\n");
@@ -128,7 +127,7 @@ TEST_F(RunReportTest, CheckBadWithoutTheListTurnsTheDatabaseSwitchesOffAndFails)
 TEST_F(RunReportTest, ListMenuWithoutTheListGoesOnWithoutTheDatabase) {
   std::remove(settings.varsfile.c_str());
   settings.cleanlist = false;
-  EXPECT_TRUE(run_builder(settings, RunMode::ListMenu, reporter));
+  EXPECT_TRUE(run_action(Action::ListMenu, settings, reporter));
   EXPECT_EQ(log_text(), "Testing Menu Output...........\r\n"
                         "Variables file not found, variables won't be added / names looked up...\r\n"
                         "1. Alpha (U)\r\n2. Bravo\r\nDone!\r\n");
@@ -143,7 +142,7 @@ TEST_F(RunReportTest, ListMenuWithoutTheListGoesOnWithoutTheDatabase) {
 
 TEST_F(RunReportTest, AFolderThatCannotBeListedEndsTheRunBeforeItStarts) {
   settings.rompath = dir.file("no such folder") + "/";
-  EXPECT_FALSE(run_builder(settings, RunMode::MakeRom, reporter));
+  EXPECT_FALSE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(log_text(), "Unable to read files in dir!\r\n");
   EXPECT_EQ(reporter.events,
             (Events{"problem failure cannot read folder " + dir.file("no such folder") + ": No such file or directory",
@@ -151,16 +150,18 @@ TEST_F(RunReportTest, AFolderThatCannotBeListedEndsTheRunBeforeItStarts) {
   EXPECT_FALSE(fixtures::file_exists(settings.romfile));
 }
 
-// Check Size counts what it can measure; a name that is no archive is found, skipped and not counted.
+// Check Size counts what it can measure; a name that is no archive is found, skipped and not counted. Its walk
+// reports progress after each game, as every action's does.
 TEST_F(RunReportTest, CheckSize) {
   settings.padsize = true;
   fixtures::write_text(roms + "/Zulu.zip", "not an archive");
-  EXPECT_TRUE(estimate_size(settings, reporter));
+  EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Total Romsize = 0.32 Mbit (42240 bytes)\r\n"
                         "Total Romsize after padding = 0.50 Mbit (65536 bytes)\r\n");
   EXPECT_EQ(reporter.events,
-            (Events{rompath_change(), "run_started 4", "game_found Alpha (U).nes", "game_found Bravo.zip",
-                    "game_found Notes.nes", "game_found Zulu.zip", "game_skipped Zulu.zip archive_unlisted",
+            (Events{rompath_change(), "run_started 4", "game_found Alpha (U).nes", "progress 1/4 0",
+                    "game_found Bravo.zip", "progress 2/4 0", "game_found Notes.nes", "progress 3/4 0",
+                    "game_found Zulu.zip", "game_skipped Zulu.zip archive_unlisted", "progress 4/4 0",
                     "size games 3 | total 42240 | padded 65536", "run_ended ok"}));
 }
 

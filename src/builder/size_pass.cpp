@@ -1,0 +1,93 @@
+// Check Size: the menu ROM's size from file lengths and archive entries, with and without padding.
+#include "builder/size_pass.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "builder/cartridge.h"
+#include "builder/menu_writer.h"
+#include "builder/messages.h"
+#include "builder/rom_source.h"
+#include "platform/file_info.h"
+#include "platform/path_rules.h"
+#include "settings/program_dir.h"
+
+namespace tolvmm {
+
+namespace {
+
+constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
+constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
+constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
+
+constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
+
+// Totals stop at the largest count rather than wrap round to a small one; such a total draws the warning all the same.
+std::uint64_t add(std::uint64_t total, std::uint64_t n) { return n > kMaxTotal - total ? kMaxTotal : total + n; }
+
+std::uint64_t round_up4(std::uint64_t n) { return n > kMaxTotal - 3 ? kMaxTotal : (n + 3) & ~std::uint64_t{3}; }
+
+// Megabits with two decimals: bytes * 2^-20 * 8.
+std::string megabits(std::uint64_t bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0 * 8.0);
+  return text;
+}
+
+}  // namespace
+
+bool SizePass::start(Run& run) {
+  const Settings& settings = run.settings;
+  std::uint64_t length = 0;
+  if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+    const int error = errno;
+    log_message(run.reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, resolve_path(settings.tolvane), error);
+    return false;
+  }
+  total_ = round_up4(length);
+  if (settings.usesplash) {
+    if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
+      total_ = round_up4(add(total_, length));
+    } else {
+      const int error = errno;
+      log_message(run.reporter, kSplashNotFound);
+      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, resolve_path(settings.splashfile), error);
+    }
+  }
+  return true;
+}
+
+void SizePass::folder_unreadable(Run& run) {
+  log_message(run.reporter, kUnableToRead, platform::search_pattern(run.settings.rompath).c_str());
+}
+
+bool SizePass::game(Run& run, VarsList&, const std::string& name, OpenedGame&) {
+  std::uint64_t length = 0;
+  if (game_length(run.settings.rompath, name, length, run.reporter)) {
+    total_ = add(total_, length + kMenuEntryHeaderSize);
+    ++counted_;
+  }
+  return true;
+}
+
+bool SizePass::end(Run& run) {
+  SizeReport report;
+  report.games = counted_;
+  report.total = total_;
+  if (counted_ == 0) log_message(run.reporter, kNoRoms);
+  log_message(run.reporter, kTotal, megabits(total_).c_str(), total_);
+  if (run.settings.padsize) {
+    report.padded = true;
+    report.padded_total = padded_length(total_);
+    log_message(run.reporter, kTotalPadded, megabits(report.padded_total).c_str(), report.padded_total);
+  }
+  report.too_big = total_ > kCartridgeBytes;
+  if (report.too_big) log_message(run.reporter, kTooBig);
+  run.reporter.report(SizeReported{report});
+  return true;
+}
+
+}  // namespace tolvmm

@@ -1,0 +1,30 @@
+// The Check Size pass: how large the menu ROM would be, with and without padding, from lengths alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "builder/run_pass.h"
+
+namespace tolvmm {
+
+// The emulator image and the splash measured first, then each game by the rules open_source skips by (game_length),
+// nothing read but lengths and archive directories; the totals logged and reported (SizeReported) at the end.
+class SizePass : public RunPass {
+ public:
+  bool start(Run& run) override;
+  bool uses_database() const override { return false; }
+  void folder_unreadable(Run& run) override;
+  // "No roms found in dir" comes with the totals, when no game was counted.
+  void folder_scanned(Run&) override {}
+  bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
+  bool end(Run& run) override;
+
+ private:
+  // Counted in 64 bits, so that a folder of any size is reported as it is.
+  std::uint64_t total_ = 0;
+  std::size_t counted_ = 0;
+};
+
+}  // namespace tolvmm
