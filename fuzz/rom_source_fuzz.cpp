@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive_listing.h"
 #include "builder/rom_source.h"
 #include "fuzz_support.h"
 
