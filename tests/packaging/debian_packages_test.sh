@@ -99,8 +99,14 @@ for deb in "$cli" "$window"; do
   grep -q '^Copyright: 2026 The Tolvane Menu Maker developers$' "$work/$package.copyright" ||
     fail "$package's copyright file does not name the project's copyright"
   [ "$package" = tolvmm ] && list=$work/cli.depends || list=$work/window.depends
+  # A sanitizer's runtime is linked with --no-as-needed, which keeps libraries that the shipped program does without
+  # (Qt's OpenGL ones): the notices are checked on the other builds.
+  if grep -q '^libasan\|^libtsan' "$list"; then
+    echo "$package: a sanitizer build; its links are not the shipped program's, so its notices are not checked here"
+    continue
+  fi
   while read -r library; do
-    case "$library" in libc6 | libgcc-s1 | libstdc++6 | libasan* | libubsan* | libtsan*) continue ;; esac
+    case "$library" in libc6 | libgcc-s1 | libstdc++6) continue ;; esac
     grep -qw -- "$library" "$work/$package.copyright" || fail "$package links $library, whose notice its copyright lacks"
   done <"$list"
 done
