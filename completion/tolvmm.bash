@@ -1,4 +1,5 @@
-# Bash completion for tolvmm: its commands, its options, and files or folders for the options that take one.
+# Bash completion for tolvmm: its commands, the options of the command given (as tolvmm COMMAND --help lists them),
+# and files or folders for the options that take one.
 
 _tolvmm() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -25,28 +26,56 @@ _tolvmm() {
       ;;
   esac
 
-  local options="--ini --roms --emulator --out --vars --splash
-    --number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
-    --use-vars --no-use-vars --pad --no-pad --use-splash --no-use-splash
-    --jobs --log --save -q --quiet --progress --no-progress --json -h --help --version"
-  local commands="list menu check make size"
+  local commands="list menu check make size help"
+  # The options of every command, then those that change what each command does.
+  local common="--ini --log --save -q --quiet --progress --no-progress --json -h --help -V --version"
+  local names="--number --no-number --small --no-small --lookup-names --no-lookup-names --clean --no-clean
+    --use-vars --no-use-vars"
+  local list="--roms"
+  local menu="--roms --vars $names --jobs"
+  local check="--roms --vars --jobs"
+  local make="--roms --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash --jobs"
+  local size="--roms --emulator --splash --pad --no-pad --use-splash --no-use-splash"
 
-  # Is the command there already? The words that are values of options do not count.
-  local i have_command=""
+  # The command, and after help the command asked about; the words that are values of options do not count.
+  local i command="" topic=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log)
         ((i++))
         [[ ${COMP_WORDS[i]} == "=" ]] && ((i++))
         ;;
-      list | menu | check | make | size) have_command=1 ;;
+      -*) ;;
+      *)
+        if [[ -z $command ]]; then
+          command=${COMP_WORDS[i]}
+        elif [[ $command == help && -z $topic ]]; then
+          topic=${COMP_WORDS[i]}
+        fi
+        ;;
     esac
   done
 
-  if [[ $cur == -* || -n $have_command ]]; then
+  local options
+  case $command in
+    list) options="$list $common" ;;
+    menu) options="$menu $common" ;;
+    check) options="$check $common" ;;
+    make) options="$make $common" ;;
+    size) options="$size $common" ;;
+    help) options="-h --help" ;;
+    *) options="--roms --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash --jobs
+         $common" ;;
+  esac
+
+  if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-  else
+  elif [[ -z $command ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
+  elif [[ $command == help && -z $topic ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "list menu check make size" -- "$cur")
+  elif [[ $command != help ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   fi
 }
 

@@ -16,6 +16,14 @@ void change_switch(Settings& run_settings, bool Settings::*field, bool on, Repor
   reporter.report(SettingChanged{change});
 }
 
+std::string path_as_shown(const std::string& path) {
+  std::string shown = platform::absolute_path(path);
+  // A folder is named as a user types it: the ROM folder's final separator is the run's own.
+  while (shown.size() > 1 && shown.back() == platform::kPathSeparator && shown[shown.size() - 2] != ':')
+    shown.pop_back();
+  return shown;
+}
+
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error) {
   report_problem(reporter, kind, what, path, error == 0 ? std::string(kNotRegular) : platform::error_text(error));
 }
@@ -25,11 +33,7 @@ void report_problem(Reporter& reporter, ProblemKind kind, const char* what, cons
   Problem problem;
   problem.kind = kind;
   problem.what = what;
-  problem.path = platform::absolute_path(path);
-  // A folder is named as a user types it: the ROM folder's final separator is the run's own.
-  while (problem.path.size() > 1 && problem.path.back() == platform::kPathSeparator &&
-         problem.path[problem.path.size() - 2] != ':')
-    problem.path.pop_back();
+  problem.path = path_as_shown(path);
   problem.reason = reason;
   reporter.report(ProblemMet{problem});
 }

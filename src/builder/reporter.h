@@ -27,6 +27,9 @@ class Reporter : public LogSink {
 // The reason for a problem that is not a system error: something is at the path, but it is no regular file.
 inline constexpr const char* kNotRegular = "not a regular file";
 
+// path made absolute, and a folder without its final separator, as problems name it.
+std::string path_as_shown(const std::string& path);
+
 // Reports a problem with path made absolute (without a final separator) and error (an errno value; 0 when what is at
 // path is not a regular file) in the system's words.
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error);

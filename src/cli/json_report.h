@@ -23,6 +23,8 @@ class JsonReport : public Reporter {
 
   void report(const Event& event) override;
   bool cancelled() override { return next_.cancelled(); }
+  // The front end takes a run that reached its end as failed all the same (a make whose ROM holds no game).
+  void count_as_failed() { succeeded_ = false; }
 
   // The document, indented, ending in a newline; false (error says why) when it could not be made.
   bool document(std::string& out, std::string& error) const;

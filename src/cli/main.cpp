@@ -16,6 +16,7 @@
 #include "builder/same_file.h"
 #include "cli/cli_reporter.h"
 #include "cli/json_report.h"
+#include "cli/option_errors.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
 #include "platform/error_text.h"
@@ -53,7 +54,7 @@ Action action_of(const std::string& word) {
   for (const Command& c : kCommands) {
     if (word == c.word) return c.action;
   }
-  return Action::ListRoms;  // not reached: the parser takes only the words above
+  return Action::ListRoms;  // not reached: argument_problem() takes only the words above
 }
 
 // Paths on the command line are taken from the current folder, as a shell user expects.
@@ -86,22 +87,37 @@ std::string named_settings_problem(const std::string& path, bool save) {
   return head + (std::filesystem::is_directory(name, ec) ? std::strerror(EISDIR) : "not a regular file");
 }
 
+// A command line tolvmm cannot take: one line naming what is wrong, one pointing to the help; exit status 2.
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "tolvmm: %s\n%s\n", problem.c_str(), kTryHelp);
+  return kExitUsage;
+}
+
+// The help of the command named (tolvmm make --help, tolvmm help make); with none, or one tolvmm does not have, the
+// whole help.
+int print_help(const std::string& command) {
+  const std::string help = command_usage(command);
+  std::fputs(help.empty() ? usage_text().c_str() : help.c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
   platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
-  app.set_version_flag("--version", "tolvmm " TOLVMM_VERSION);
-  // --help prints usage_text(), which the README and the man page follow, rather than CLI11's own layout.
+  app.set_version_flag("-V,--version", "tolvmm " TOLVMM_VERSION);
+  // --help prints usage_text() or command_usage(), which the README and the man page follow, rather than CLI11's own
+  // layout; and argument_problem() words what CLI11 refuses.
 
   // An option given twice takes its later value, as scripts that add to a base command line expect.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-  std::string command;
-  app.add_option("command", command, "list, menu, check, make or size")
-      ->required()
-      ->check(CLI::IsMember(command_words()));
+  // The command, and after help the command asked about; argument_problem() checks both.
+  std::string command, topic;
+  app.add_option("command", command, "list, menu, check, make, size or help");
+  app.add_option("topic", topic, "the command help tells of");
 
   std::string ini, log_file;
   app.add_option("--ini", ini, "read FILE instead of tolvmmw.ini beside the program")->option_text("FILE");
@@ -124,10 +140,9 @@ int main(int argc, char** argv) {
   }
 
   app.add_option("--log", log_file, "after the action, save the whole log text to FILE")->option_text("FILE");
-  unsigned jobs = 0;
-  app.add_option("--jobs", jobs, "threads that read games ahead")
-      ->option_text("N")
-      ->check(CLI::Range(1u, 1024u));
+  // Checked by argument_problem(), which words what is wrong with it.
+  std::string jobs_text;
+  app.add_option("--jobs", jobs_text, "threads that read games ahead")->option_text("N");
   bool save = false, quiet = false;
   app.add_flag("--save", save, "after the action, write the settings back to the file that was read");
   app.add_flag("-q,--quiet", quiet, "do not print the log");
@@ -141,21 +156,27 @@ int main(int argc, char** argv) {
   bool json = false;
   app.add_flag("--json", json, "print one JSON document of the run (games, totals, result) instead of the log");
 
+  // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
+  std::vector<std::string> args = platform::utf8_arguments(argc, argv);
+  const std::vector<std::string> given(args.begin() + (args.empty() ? 0 : 1), args.end());
   try {
-    // Parsed from UTF-8 copies: on Windows, argv cannot spell every file name.
-    std::vector<std::string> args = platform::utf8_arguments(argc, argv);
     std::vector<char*> arg_pointers;
     for (std::string& a : args) arg_pointers.push_back(a.data());
     app.parse(static_cast<int>(arg_pointers.size()), arg_pointers.data());
   } catch (const CLI::CallForHelp&) {
-    std::fputs(usage_text(), stdout);
-    return 0;
+    return print_help(command);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "tolvmm: %s\nRun 'tolvmm --help' for usage.\n", e.what());
-    return kExitUsage;
+    // Whatever CLI11 refuses is named in our words; its own stand only for what those do not foresee.
+    const std::string problem = argument_problem(app, given, command_words());
+    return usage_error(problem.empty() ? e.what() : problem);
   }
+  if (const std::string problem = argument_problem(app, given, command_words()); !problem.empty())
+    return usage_error(problem);
+  if (command == kHelpCommand) return print_help(topic);
+  unsigned jobs = 0;
+  if (!jobs_text.empty()) parse_jobs(jobs_text, jobs);
 
   platform::use_utf8_console();
   const std::string ini_path = ini.empty() ? default_ini_path() : from_current_dir(ini);
@@ -172,7 +193,11 @@ int main(int argc, char** argv) {
   CliReporter cli_reporter(!quiet && !json, settings);
   JsonReport json_report(command, cli_reporter);
   Reporter& reporter = json ? static_cast<Reporter&>(json_report) : cli_reporter;
-  startup_settings(settings, ini_path, reporter);
+  // Run with no settings file, the ROM folder and the files are those of the current folder, as a shell user expects
+  // (the window keeps to its own folder); each option given still names its own.
+  if (!startup_settings(settings, ini_path, reporter)) {
+    if (const std::string here = platform::current_folder(); !here.empty()) set_default_paths_in(settings, here);
+  }
   if (progress == 1 || (progress == -1 && !quiet && !json && platform::is_terminal(stderr)))
     cli_reporter.show_progress();
 
@@ -185,7 +210,13 @@ int main(int argc, char** argv) {
 
   // The run reads a copy of the record; what it changes comes back through the reporter.
   const Action action = action_of(command);
-  const bool ok = run_action(action, settings, reporter, RunOptions{ini_path, jobs});
+  bool ok = run_action(action, settings, reporter, RunOptions{ini_path, jobs});
+  // The design finishes a menu ROM of no games and calls it ready to flash; a script must be able to tell it failed.
+  if (ok && action == Action::MakeRom && cli_reporter.games() == 0) {
+    std::fprintf(stderr, "tolvmm: no games in %s\n", path_as_shown(settings.rompath).c_str());
+    json_report.count_as_failed();
+    ok = false;
+  }
   if (ok && action == Action::MakeRom && !quiet) cli_reporter.report_made_rom();
 
   int status = !ok ? 1 : action == Action::CheckBad && cli_reporter.alerts() > 0 ? kExitAlerts : 0;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_rules.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -42,6 +44,19 @@ std::string absolute_path(const std::string& path) {
   const fs::path p = fs::absolute(path, ec);
   return ec ? path : p.string();
 #endif
+}
+
+std::string current_folder() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::current_path(ec);
+  if (ec || p.empty()) return {};
+#ifdef _WIN32
+  std::string folder = to_utf8(p.native());
+#else
+  std::string folder = p.string();
+#endif
+  if (folder.back() != kPathSeparator) folder += kPathSeparator;
+  return folder;
 }
 
 void use_utf8_console() {

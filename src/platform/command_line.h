@@ -14,6 +14,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // path taken from the current folder, in the system's form; path itself when it is empty or cannot be made absolute.
 std::string absolute_path(const std::string& path);
 
+// The current folder with its final separator, in the system's form; empty when it cannot be known.
+std::string current_folder();
+
 // Has a console show the UTF-8 that the program prints (Windows); nothing elsewhere.
 void use_utf8_console();
 

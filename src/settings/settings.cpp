@@ -10,6 +10,15 @@ void set_default_settings(Settings& settings) {
   settings.rompath = program_dir();
 }
 
+void set_default_paths_in(Settings& settings, const std::string& folder) {
+  const Settings defaults;
+  settings.rompath = folder;
+  settings.tolvane = folder + defaults.tolvane;
+  settings.romfile = folder + defaults.romfile;
+  settings.varsfile = folder + defaults.varsfile;
+  settings.splashfile = folder + defaults.splashfile;
+}
+
 void apply_change(Settings& settings, const SettingChange& change) {
   if (change.switch_field != nullptr) settings.*change.switch_field = change.on;
   if (change.path_field != nullptr) settings.*change.path_field = change.value;

@@ -27,6 +27,10 @@ struct Settings {
 // The defaults of every field; rompath becomes program_dir().
 void set_default_settings(Settings& settings);
 
+// The defaults of the five path fields found in folder (given with its final separator) rather than in program_dir():
+// rompath becomes folder, each file name folder followed by its default name. The switches are left as they are.
+void set_default_paths_in(Settings& settings, const std::string& folder);
+
 // A value that a run changed for itself: a switch it turned on or off (the splash switch when the splash is missing,
 // the database switches when the list is), or rompath given its final separator. The run reads the caller's record
 // as const; a front end takes the change over into its own record with apply_change, so that what it shows and what

@@ -140,10 +140,11 @@ void make_rompath_absolute(Settings& settings) {
   }
 }
 
-void startup_settings(Settings& settings, const std::string& ini_path, LogSink& log) {
+bool startup_settings(Settings& settings, const std::string& ini_path, LogSink& log) {
   set_default_settings(settings);
-  load_settings(settings, ini_path, log);
+  const bool read = load_settings(settings, ini_path, log);
   make_rompath_absolute(settings);
+  return read;
 }
 
 std::string format_settings(const Settings& settings) {

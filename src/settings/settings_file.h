@@ -12,8 +12,9 @@ namespace tolvmm {
 // What a front end shows (in its own way) when save_settings fails.
 inline constexpr const char* kUnableToSaveIni = "Unable To Save INI File";
 
-// Defaults, then the settings file at ini_path, then rompath made absolute.
-void startup_settings(Settings& settings, const std::string& ini_path, LogSink& log);
+// Defaults, then the settings file at ini_path, then rompath made absolute. True when the file was read; false when it
+// was not found (the log says so) and the defaults stand.
+bool startup_settings(Settings& settings, const std::string& ini_path, LogSink& log);
 
 // True when the file was read; false (with a log line) when it could not be opened.
 bool load_settings(Settings& settings, const std::string& path, LogSink& log);

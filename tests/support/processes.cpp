@@ -163,7 +163,7 @@ void drain(int fd, std::string& into) {
 }  // namespace
 
 CliResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const EnvironmentChanges& changes) {
+                      const EnvironmentChanges& changes, const std::string& folder) {
   std::vector<std::string> env_store;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -184,6 +184,7 @@ CliResult run_program(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> argv_store;
   argv_store.push_back(program);
   argv_store.insert(argv_store.end(), args.begin(), args.end());

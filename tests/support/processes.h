@@ -21,12 +21,19 @@ struct CliResult {
 };
 CliResult run_cli(const std::vector<std::string>& args);
 
+// How each line that tolvmm prints ends: its standard output and error are text streams, CR LF on Windows.
+#ifdef _WIN32
+inline const std::string kEol = "\r\n";
+#else
+inline const std::string kEol = "\n";
+#endif
+
 #ifndef _WIN32
 // Variables to set in a child's environment over the test's own; a value of nullopt removes the variable.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
-// Runs any program the same way, with the environment changed.
+// Runs any program the same way, with the environment changed, in folder when one is given (else in the test's own).
 CliResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const EnvironmentChanges& changes = {});
+                      const EnvironmentChanges& changes = {}, const std::string& folder = {});
 #endif
 
 // Runs body in a child process of this one (POSIX systems), where limits and signals can be set without touching the

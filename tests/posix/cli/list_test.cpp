@@ -195,7 +195,7 @@ TEST_F(CliListTest, UsageErrorsExitWithTwoAndNameTheArgument) {
 TEST_F(CliListTest, HelpAndVersion) {
   auto r = run_cli({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"--roms", "--emulator", "--no-use-splash", "--log", "--save", "--quiet", "make"})
+  for (const char* word : {"--roms", "--emulator", "--[no-]use-splash", "--log", "--save", "--quiet", "make", "help"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   r = run_cli({"--version"});
   EXPECT_EQ(r.status, 0);

@@ -1,4 +1,5 @@
-// tolvmm --ini: a settings file the user names must be there (or be made by --save), and is never a folder.
+// tolvmm --ini: a settings file the user names must be there (or be made by --save), and is never a folder; and where
+// the ROM folder and the files are when no settings file was found.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/examples.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -74,6 +76,96 @@ TEST(CliSettingsOptionTest, WithoutIniTheFileBesideTheProgramMayBeMissing) {
   EXPECT_EQ(r.out.rfind("\nThe ini file " + dir.file("bin/tolvmmw.ini") + " not found, using default settings\n", 0),
             0u)
       << r.out;
+}
+
+// A copy of the program with no settings file beside it (bin/), and a folder to run it in (here/) that holds the
+// examples' games, emulator image, variables list and splash picture under their default names.
+class CliNoSettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::make_dir(bin);
+    std::filesystem::copy_file(TOLVMM_CLI_PATH, program);
+    fixtures::make_dir(here);
+    for (const std::string& name : fixtures::list_names(fixtures::kExamples + "/roms"))
+      std::filesystem::copy_file(fixtures::kExamples + "/roms/" + name, here + "/" + name);
+    for (const char* name : {"tolvane.gba", "TolvaneVarsList.txt", "splash.raw"})
+      std::filesystem::copy_file(fixtures::kExamples + "/" + name, here + "/" + name);
+    fixtures::make_dir(other);
+    fixtures::write_file(other + "/b.nes", fixtures::make_ines(0, 1, 0, 5));
+  }
+
+  fixtures::CliResult run_here(const std::vector<std::string>& args) const {
+    return fixtures::run_program(program, args, {}, here);
+  }
+
+  TempDir dir;
+  const std::string bin = dir.file("bin");
+  const std::string program = bin + "/tolvmm";
+  const std::string here = dir.file("here");
+  const std::string other = dir.file("other");
+  const std::string not_found = "\nThe ini file " + bin + "/tolvmmw.ini not found, using default settings\n";
+};
+
+TEST_F(CliNoSettingsFileTest, TheRomFolderAndEveryFileAreTakenFromTheCurrentFolder) {
+  auto r = run_here({"list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(not_found + "Listing roms in " + here + "/...........\nBrick Wall (PD) [b1].nes\n", 0), 0u)
+      << r.out;
+
+  // The same menu ROM as the one made with every name given, and the log says where it went.
+  r = run_here({"make", "--use-splash", "-q", "--log", "make.log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> named = {"make", "--ini", dir.file("empty.ini"), "--roms", here, "--emulator",
+                                          here + "/tolvane.gba", "--vars", here + "/TolvaneVarsList.txt", "--splash",
+                                          here + "/splash.raw", "--out", dir.file("named.gba"), "--use-splash", "-q"};
+  fixtures::write_text(dir.file("empty.ini"), "");
+  ASSERT_EQ(fixtures::run_cli(named).status, 0);
+  EXPECT_EQ(fixtures::read_file(here + "/TolvaneMenu.gba"), fixtures::read_file(dir.file("named.gba")));
+  const std::string log = fixtures::read_text(here + "/make.log");
+  EXPECT_NE(log.find("\r\nDone! " + here + "/TolvaneMenu.gba ready to flash.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not found!"), std::string::npos) << log;  // no splash, list or emulator missing
+}
+
+TEST_F(CliNoSettingsFileTest, AnOptionNamesItsOwnAndTheOthersStayInTheCurrentFolder) {
+  const auto r = run_here({"make", "--roms", other, "--no-use-vars", "--no-lookup-names", "-q", "--log", "make.log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fixtures::read_text(here + "/make.log"),
+            fixtures::crlf(not_found + "Adding Rom b\nDone! " + here + "/TolvaneMenu.gba ready to flash.\n"));
+  const fixtures::Bytes rom = fixtures::read_file(here + "/TolvaneMenu.gba");
+  const fixtures::Bytes emulator = fixtures::read_file(here + "/tolvane.gba");
+  ASSERT_GT(rom.size(), emulator.size());
+  EXPECT_TRUE(std::equal(emulator.begin(), emulator.end(), rom.begin()));
+}
+
+TEST_F(CliNoSettingsFileTest, ASettingsFileThatIsReadKeepsTheProgramsFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string log_start;
+  };
+  fixtures::write_text(dir.file("named.ini"), "number=1\n");
+  const Case cases[] = {
+      // The file beside the program, without a rompath line: the design's default, the program's folder.
+      {"beside the program", {"list"}, "Listing roms in " + bin + "/...........\nNo roms found in dir\n"},
+      {"named with --ini", {"list", "--ini", dir.file("named.ini")},
+       "Listing roms in " + bin + "/...........\nNo roms found in dir\n"},
+      // Named with --ini and made by --save, it was not found: the current folder, which the new file then keeps.
+      {"made by --save", {"list", "--ini", dir.file("new.ini"), "--save"},
+       "\nThe ini file " + dir.file("new.ini") + " not found, using default settings\nListing roms in " + here +
+           "/...........\nBrick Wall (PD) [b1].nes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.args.size() == 1) fixtures::write_text(bin + "/tolvmmw.ini", "number=1\n");
+    const auto r = run_here(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(c.log_start, 0), 0u) << r.out;
+    std::filesystem::remove(bin + "/tolvmmw.ini");
+  }
+  const std::string saved = fixtures::read_text(dir.file("new.ini"));
+  for (const std::string& line : {"\nrompath=" + here + "/\n", "\ntolvane=" + here + "/tolvane.gba\n",
+                                  "\nromfile=" + here + "/TolvaneMenu.gba\n"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// tolvmm --help against what documents it: the README's usage block says the same, and every option it names is in
-// the manual page and in the bash completion.
+// tolvmm --help against what documents it: the README's usage block says the same, every option it names is in the
+// manual page and in the bash completion, and the manual page reads on 80 columns.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/help_options.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ std::string fenced_block_after(const std::string& text, const std::string& headi
   return text.substr(start, close + 1 - start);
 }
 
-std::set<std::string> options_in(const std::string& text) {
-  static const std::regex option(R"((^|[ ,(])(--[a-z][a-z-]*|-[qh])\b)");
-  std::set<std::string> found;
-  for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i) found.insert((*i)[2]);
-  return found;
-}
+using fixtures::options_in;
 
 TEST(CliUsageTest, TheReadmeShowsWhatHelpPrints) {
   const auto r = fixtures::run_cli({"--help"});
@@ -41,8 +37,8 @@ TEST(CliUsageTest, EveryOptionOfHelpIsInTheManualPageAndTheCompletion) {
   const std::string help = fixtures::run_cli({"--help"}).out;
   const std::set<std::string> options = options_in(help);
   // 6 with a value, 7 pairs of switches, --jobs, --log, --save, -q, --quiet, --progress, --no-progress, --json, -h,
-  // --help, --version.
-  ASSERT_EQ(options.size(), 31u) << help;
+  // --help, -V, --version.
+  ASSERT_EQ(options.size(), 32u) << help;
 
   // roff spells each "-" of an option "\-".
   std::string page = fixtures::read_text(kSource + "/doc/tolvmm.1.in");
@@ -55,6 +51,21 @@ TEST(CliUsageTest, EveryOptionOfHelpIsInTheManualPageAndTheCompletion) {
     EXPECT_EQ(in_completion.count(o), 1u) << o << " is not in the completion";
   }
   for (const std::string& o : in_completion) EXPECT_EQ(options.count(o), 1u) << o << " completes but is not in --help";
+}
+
+TEST(CliUsageTest, TheManualPageReadsOnEightyColumns) {
+  if (fixtures::run_shell("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man on this machine";
+  fixtures::TempDir dir;
+  std::string out;
+  // man -l formats the page's source as installed (the version left unfilled changes no width); only its warnings
+  // reach the file.
+  const int status = fixtures::run_shell("MANWIDTH=80 MANPAGER=cat LC_ALL=C.UTF-8 man -l " +
+                                             fixtures::shell_word(kSource + "/doc/tolvmm.1.in") + " 2>" +
+                                             fixtures::shell_word(dir.file("warnings")),
+                                         &out);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("SETTINGS FILE"), std::string::npos) << out;
+  EXPECT_EQ(fixtures::read_text(dir.file("warnings")), "");
 }
 
 }  // namespace

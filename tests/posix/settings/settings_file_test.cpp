@@ -86,7 +86,7 @@ TEST_F(SettingsFileTest, CarriageReturnsBeforeTheLineEndAreNotPartOfTheValue) {
   // What was read survives being written and read again.
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   Settings back;
-  startup_settings(back, dir.file("tolvmmw.ini"), reporter);
+  EXPECT_TRUE(startup_settings(back, dir.file("tolvmmw.ini"), reporter));
   EXPECT_EQ(format_settings(back), format_settings(s));
 }
 
@@ -162,7 +162,7 @@ TEST_F(SettingsFileTest, ANulByteEndsItsLine) {
 TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
   Settings s;
   s.number = true;
-  startup_settings(s, dir.file("absent.ini"), reporter);
+  EXPECT_FALSE(startup_settings(s, dir.file("absent.ini"), reporter));
   EXPECT_EQ(log_text(), "\r\nThe ini file " + dir.file("absent.ini") + " not found, using default settings\r\n");
   EXPECT_FALSE(s.number);
   EXPECT_TRUE(s.lookupname);
