@@ -53,6 +53,9 @@ struct Problem {
   std::string what;    // "cannot read folder", "cannot create", "cannot open emulator image", ...
   std::string path;    // absolute
   std::string reason;  // the system's text for errno, or "not a regular file"
+  // As standard error tells it, after "tolvmm: " (and "warning: "): "what path: reason", or for a refusal that is no
+  // system error a sentence of the run's own ("not writing PATH, it is the emulator image").
+  std::string line;
 };
 
 // What Check Size found.

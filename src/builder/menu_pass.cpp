@@ -20,6 +20,7 @@ constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
 // romfile as configured, then the role of the input it is ("the emulator image").
 constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
+constexpr const char* kNotWriting = "not writing";
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -44,9 +45,11 @@ bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
     const std::string output = resolve_path(run.settings.romfile);
-    const auto inputs = make_rom_inputs(run.settings, run.settings_file, run.names);
+    const auto inputs = make_rom_inputs(run.settings, run.settings_file);
     if (const char* role = same_file_role(output, inputs)) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
+      report_failure(run.reporter, kNotWriting, output, std::string("it is ") + role,
+                     [](const Problem& p) { return p.what + " " + p.path + ", " + p.reason; });
       return false;
     }
     return writer_start(run.settings, writer_, run.reporter);

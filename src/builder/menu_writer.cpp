@@ -30,6 +30,7 @@ constexpr const char* kCannotCreate = "cannot create";
 constexpr const char* kCannotWrite = "cannot write";
 constexpr const char* kCannotRead = "cannot read";
 constexpr const char* kCameShort = "the image came short of the length it had when opened";
+constexpr const char* kTooLargeToFlash = "too large to flash";
 
 constexpr std::size_t kTitleSize = 32;
 static_assert(kTitleSize + 4 * sizeof(std::uint32_t) == kMenuEntryHeaderSize);
@@ -254,6 +255,9 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& repor
   if (writer.length > kCartridgeBytes) {
     log_message(reporter, kTooBig);
     log_message(reporter, kDoneTooLarge, settings.romfile.c_str());
+    report_failure(reporter, kTooLargeToFlash, writer.output.path,
+                   std::to_string(writer.length) + " bytes, more than a 32 MiB cartridge holds",
+                   [](const Problem& p) { return p.path + " is " + p.reason; });
     return false;
   }
   log_message(reporter, kReadyToFlash, settings.romfile.c_str());

@@ -27,15 +27,20 @@ class Reporter : public LogSink {
 // The reason for a problem that is not a system error: something is at the path, but it is no regular file.
 inline constexpr const char* kNotRegular = "not a regular file";
 
-// path made absolute, and a folder without its final separator, as problems name it.
+// path made absolute as problems name it (platform::message_path): a folder without its final separator, without "."
+// or doubled separators.
 std::string path_as_shown(const std::string& path);
 
-// Reports a problem with path made absolute (without a final separator) and error (an errno value; 0 when what is at
+// Reports a problem with path made absolute (path_as_shown) and error (an errno value; 0 when what is at
 // path is not a regular file) in the system's words.
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path, int error);
 // The same with a reason of the run's own, for a fault that is no system error.
 void report_problem(Reporter& reporter, ProblemKind kind, const char* what, const std::string& path,
                     const std::string& reason);
+// A failure of the run's own, whose line line_of makes from the problem (its path made absolute already).
+using ProblemLine = std::string (*)(const Problem& problem);
+void report_failure(Reporter& reporter, const char* what, const std::string& path, const std::string& reason,
+                    ProblemLine line_of);
 
 // The run's own copy of a switch set to on, and the change reported; nothing when it was so already.
 void change_switch(Settings& run_settings, bool Settings::*field, bool on, Reporter& reporter);

@@ -4,6 +4,7 @@
 #include "builder/rom_folder.h"
 #include "platform/dir_list.h"
 #include "platform/file_identity.h"
+#include "platform/file_open.h"
 #include "settings/program_dir.h"
 
 namespace tolvmm {
@@ -17,19 +18,25 @@ constexpr const char* kVarsList = "the variables list";
 constexpr const char* kSettingsFile = "the settings file";
 constexpr const char* kGame = "a game in the ROM folder";
 
-void add_games(std::vector<RoleFile>& files, const std::string& rompath, const std::vector<std::string>& games) {
-  for (const std::string& name : games) files.push_back({kGame, rompath + name});
+// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it.
+void add_games(std::vector<RoleFile>& files, const Settings& settings) {
+  std::string folder = settings.rompath;
+  add_final_separator(folder);
+  platform::list_dir(folder, [&](const platform::DirEntry& e) {
+    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
+      files.push_back({kGame, folder + e.name});
+    return true;
+  });
 }
 
 }  // namespace
 
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
-                                      const std::vector<std::string>& games) {
+std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file) {
   std::vector<RoleFile> files = {{kEmulator, resolve_path(settings.tolvane)}};
   if (settings.usesplash) files.push_back({kSplash, resolve_path(settings.splashfile)});
   if (settings.lookupname || settings.usevars) files.push_back({kVarsList, resolve_path(settings.varsfile)});
   if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
-  add_games(files, settings.rompath, games);
+  add_games(files, settings);
   return files;
 }
 
@@ -39,17 +46,18 @@ std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::str
                                  {kSplash, resolve_path(settings.splashfile)},
                                  {kVarsList, resolve_path(settings.varsfile)}};
   if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
-  // Every game, past the cap of a run too; the folder as a run normalises it.
-  std::string folder = settings.rompath;
-  add_final_separator(folder);
-  std::vector<std::string> games;
-  platform::list_dir(folder, [&](const platform::DirEntry& e) {
-    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
-      games.push_back(e.name);
-    return true;
-  });
-  add_games(files, folder, games);
+  add_games(files, settings);
   return files;
+}
+
+const char* log_file_role(const std::string& path, const Settings& settings, const std::string& settings_file) {
+  if (const char* role = same_file_role(path, log_guarded_files(settings, settings_file))) return role;
+  // A settings file that --save is about to create is the settings file all the same.
+  std::string log_target, settings_target;
+  if (!settings_file.empty() && platform::replaced_path(path, log_target) &&
+      platform::replaced_path(settings_file, settings_target) && platform::same_new_file(log_target, settings_target))
+    return kSettingsFile;
+  return nullptr;
 }
 
 const char* same_file_role(const std::string& path, const std::vector<RoleFile>& files) {

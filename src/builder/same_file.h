@@ -14,14 +14,18 @@ struct RoleFile {
   std::string path;
 };
 
-// What Make Rom reads with settings as they stand: the emulator image, the splash when used, the variables list when
-// used, the settings file (when settings_file is not empty) and each of games (names in settings.rompath).
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file,
-                                      const std::vector<std::string>& games);
+// What Make Rom must not overwrite with settings as they stand: the emulator image, the splash when used, the variables
+// list when used, the settings file (when settings_file is not empty) and every game in the ROM folder, whether the
+// run takes it or leaves it out of a full menu.
+std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file);
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
 // splash, the variables list, the settings file (when not empty) and every game in the ROM folder.
 std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
+
+// The role of what a log saved to path would overwrite (log_guarded_files), or "the settings file" when path leads
+// where the settings file is to be made (by --save, after the log); nullptr when it is none of them.
+const char* log_file_role(const std::string& path, const Settings& settings, const std::string& settings_file);
 
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.

@@ -32,10 +32,9 @@ void CliReporter::report(const Event& event) {
       // directory", and for a run that goes on, "tolvmm: warning: cannot open splash image ...".
       [&](const ProblemMet& e) {
         const Problem& p = e.problem;
-        print_error_line(std::string(p.kind == ProblemKind::Warning ? "warning: " : "") + p.what + " " + p.path +
-                         ": " + p.reason);
+        print_error_line(std::string(p.kind == ProblemKind::Warning ? "warning: " : "") + p.line);
       },
-      [&](const FileLeftBehind& e) { print_error_line("unable to remove " + e.path); },
+      [&](const FileLeftBehind& e) { print_error_line("unable to remove " + platform::message_path(e.path)); },
       [&](const RunStarted& e) {
         progress_total_ = e.games;
         progress_place_ = 0;
@@ -70,7 +69,7 @@ void CliReporter::show_progress() {
 }
 
 void CliReporter::report_made_rom() const {
-  const std::string line = "tolvmm: wrote " + platform::absolute_path(rom_path_) + ": " + std::to_string(rom_length_) +
+  const std::string line = "tolvmm: wrote " + platform::message_path(rom_path_) + ": " + std::to_string(rom_length_) +
                            " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
   std::fputs(line.c_str(), stderr);
 }

@@ -22,6 +22,7 @@
 #include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
@@ -60,14 +61,6 @@ Action action_of(const std::string& word) {
 // Paths on the command line are taken from the current folder, as a shell user expects.
 std::string from_current_dir(const std::string& path) { return platform::absolute_path(path); }
 
-bool save_log_file(const std::string& path, const std::string& text) {
-  std::FILE* f = platform::open_file(path, "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 // A settings file named with --ini must be a readable file, or missing with --save to create it; a folder, a FIFO or
 // a device never is one. Empty when it can be used, else the reason.
 std::string named_settings_problem(const std::string& path, bool save) {
@@ -80,7 +73,7 @@ std::string named_settings_problem(const std::string& path, bool save) {
     return {};
   }
   if (!not_regular && error == ENOENT && save) return {};
-  const std::string head = "cannot read settings file " + path + ": ";
+  const std::string head = "cannot read settings file " + platform::message_path(path) + ": ";
   if (!not_regular) return head + std::strerror(error != 0 ? error : EIO);
   std::error_code ec;
   const std::u8string name(path.begin(), path.end());
@@ -224,11 +217,15 @@ int main(int argc, char** argv) {
   if (!log_file.empty()) {
     // Looked at after the run, when the ROM it wrote exists: the log never replaces it, nor any input.
     const std::string log_path = from_current_dir(log_file);
-    if (const char* role = same_file_role(log_path, log_guarded_files(settings, ini_path))) {
-      std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", log_file.c_str(), role);
+    const std::string shown = platform::message_path(log_path);
+    if (const char* role = log_file_role(log_path, settings, ini_path)) {
+      std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", shown.c_str(), role);
       status = 1;
-    } else if (!save_log_file(log_path, cli_reporter.log_text())) {
-      std::fprintf(stderr, "tolvmm: unable to save the log to %s\n", log_file.c_str());
+    } else if (!platform::write_whole_file(log_path, cli_reporter.log_text(), platform::FileText::bytes)) {
+      // Replaced only when complete: on any failure an earlier log stays as it was.
+      const int error = errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "tolvmm: cannot save the log to %s: %s\n", shown.c_str(),
+                   platform::error_text(error).c_str());
       status = 1;
     }
   }
@@ -237,7 +234,8 @@ int main(int argc, char** argv) {
     const char* key = unstorable_key(settings);
     const std::string reason = key != nullptr ? std::string(key) + " holds a value the file cannot keep"
                                               : platform::error_text(error != 0 ? error : EIO);
-    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", ini_path.c_str(), reason.c_str());
+    std::fprintf(stderr, "tolvmm: cannot save settings file %s: %s\n", platform::message_path(ini_path).c_str(),
+                 reason.c_str());
     status = 1;
   }
   // As cat does: output that did not reach its file fails the command, whatever the action did.

@@ -1,7 +1,9 @@
 // Arguments, current folder and console on every system; names are UTF-8 throughout.
 #include "platform/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/path_rules.h"
@@ -44,6 +46,26 @@ std::string absolute_path(const std::string& path) {
   const fs::path p = fs::absolute(path, ec);
   return ec ? path : p.string();
 #endif
+}
+
+std::string message_path(const std::string& path) {
+  const std::string full = absolute_path(path);
+  // Up to the first name as it is ("/", "C:\\", the "\\\\" of a share); after it, each name once, without "." and
+  // empty ones.
+  const std::size_t first = full.find(kPathSeparator);
+  std::size_t start = first == std::string::npos ? first : full.find_first_not_of(kPathSeparator, first);
+  if (start == std::string::npos) return full;
+  std::string tidy = full.substr(0, start);
+  while (start < full.size()) {
+    const std::size_t end = std::min(full.find(kPathSeparator, start), full.size());
+    const std::string_view name(full.data() + start, end - start);
+    if (!name.empty() && name != ".") {
+      if (tidy.back() != kPathSeparator) tidy += kPathSeparator;
+      tidy += name;
+    }
+    start = end + 1;
+  }
+  return tidy;
 }
 
 std::string current_folder() {

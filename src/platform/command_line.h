@@ -14,6 +14,10 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // path taken from the current folder, in the system's form; path itself when it is empty or cannot be made absolute.
 std::string absolute_path(const std::string& path);
 
+// absolute_path as a message names it: without "." and empty names ("/home/me/./cart//menu.gba" is
+// "/home/me/cart/menu.gba") and without a final separator. ".." stays: a link before it decides where it leads.
+std::string message_path(const std::string& path);
+
 // The current folder with its final separator, in the system's form; empty when it cannot be known.
 std::string current_folder();
 

@@ -18,4 +18,8 @@ struct FileIdentity {
 // Never opens the file for reading or writing, so a FIFO or device does not block.
 bool file_identity(const std::string& path, FileIdentity& identity);
 
+// Whether a and b name the same file that does not exist yet: the same name (as the file system compares names) in
+// the same folder, by the folder's identity. False when anything is at either of them, or a folder cannot be looked at.
+bool same_new_file(const std::string& a, const std::string& b);
+
 }  // namespace tolvmm::platform

@@ -23,5 +23,22 @@ bool file_identity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool same_new_file(const std::string& a, const std::string& b) {
+  if (::GetFileAttributesW(to_utf16(a).c_str()) != INVALID_FILE_ATTRIBUTES ||
+      ::GetFileAttributesW(to_utf16(b).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  const std::size_t a_cut = a.find_last_of("\\/:");
+  const std::size_t b_cut = b.find_last_of("\\/:");
+  const std::wstring a_name = to_utf16(a_cut == std::string::npos ? a : a.substr(a_cut + 1));
+  const std::wstring b_name = to_utf16(b_cut == std::string::npos ? b : b.substr(b_cut + 1));
+  // Names that differ in case only are one name to the file system.
+  if (a_name.empty() || ::CompareStringOrdinal(a_name.c_str(), static_cast<int>(a_name.size()), b_name.c_str(),
+                                               static_cast<int>(b_name.size()), TRUE) != CSTR_EQUAL)
+    return false;
+  FileIdentity a_folder, b_folder;
+  return file_identity(a_cut == std::string::npos ? "." : a.substr(0, a_cut + 1), a_folder) &&
+         file_identity(b_cut == std::string::npos ? "." : b.substr(0, b_cut + 1), b_folder) && a_folder == b_folder;
+}
+
 }  // namespace tolvmm::platform
 #endif

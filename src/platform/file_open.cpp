@@ -3,6 +3,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ namespace {
 // The temporary file's name stays short, whatever the length of the output's: any name the folder takes works.
 constexpr const char* kTempPrefix = ".tolvmm-";
 constexpr int kLinkAttempts = 100;
+// As many links as the system follows in one name before it gives up (Linux: 40).
+constexpr int kLinkSteps = 40;
 
 
 // path up to and with its last '/'; empty for a name in the current folder.
@@ -93,6 +96,43 @@ bool link_unnamed(int fd, const std::string& folder, std::string& name) {
 
 std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+bool replaced_path(const std::string& path, std::string& target) {
+  target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  // An existing end is named as the system names it, without links or "..".
+  if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
+    target = real;
+    std::free(real);
+    return true;
+  }
+  // Else the chain is followed link by link to the name at its end, which the replacement then creates, as cp does.
+  for (int step = 0; step < kLinkSteps; ++step) {
+    std::string next(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+    if (length < 0) return false;
+    if (length == 0 || static_cast<std::size_t>(length) >= next.size()) {
+      errno = length == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    next.resize(static_cast<std::size_t>(length));
+    target = next.front() == '/' ? next : folder_prefix(target) + next;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
+    // The folder it is to be made in, named as the system names it too, when there is one.
+    const std::size_t slash = target.rfind('/');
+    if (slash != std::string::npos) {
+      if (char* real = ::realpath(target.substr(0, slash + 1).c_str(), nullptr); real != nullptr) {
+        const std::string folder = real;
+        std::free(real);
+        target = folder + (folder.back() == '/' ? "" : "/") + target.substr(slash + 1);
+      }
+    }
+    return true;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   not_regular = false;
   // Without O_NONBLOCK, opening a FIFO that has no writer would wait for one.
@@ -127,15 +167,12 @@ bool sync_file(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fil
 bool open_replacement(const std::string& path, Replacement& file, ReplacementName naming) {
   discard_replacement(file);
   file = Replacement{};
-  file.path = path;
-  struct stat st {};
-  // A link at path stays a link: the file it leads to is the one replaced.
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
-      file.path = real;
-      std::free(real);
-    }
+  // A link at path stays a link: the file it leads to is the one replaced, or created where it does not exist yet.
+  if (!replaced_path(path, file.path)) {
+    file.error = errno;
+    return false;
   }
+  struct stat st {};
   const bool exists = ::stat(file.path.c_str(), &st) == 0;
   // A device or pipe cannot be replaced by renaming (and must not be): it is written as it is.
   if (exists && !S_ISREG(st.st_mode)) {

@@ -20,6 +20,11 @@ inline std::FILE* open_regular_file(const std::string& path) {
   return open_regular_file(path, not_regular);
 }
 
+// The file that writing path through a replacement writes: path itself, or on POSIX systems the end of the chain of
+// links at path, whether that end exists yet or not (a link to "dotfiles/tolvmmw.ini" leads there before the file is
+// made). False, with errno set (ELOOP for a chain that does not end), when the chain cannot be followed.
+bool replaced_path(const std::string& path, std::string& target);
+
 // True when path names no file afterwards: removed, or gone already. False when the file could not be removed.
 bool remove_file(const std::string& path);
 
@@ -48,8 +53,9 @@ enum class ReplacementName { UnnamedWherePossible, Named };
 // Opens ("wb") the file that is to replace path. Where the system allows (Linux, O_TMPFILE) it has no name at all while
 // it is written; elsewhere it is a new file of a short unique name (".tolvmm-" and six characters) in path's folder,
 // removed should the run be interrupted. When path names something that is not a regular file, that is opened itself
-// (direct). On POSIX systems a link at path is followed, and the new file gets the permissions of the one it
-// replaces. False (file.out nullptr, file.error saying why) when nothing could be opened.
+// (direct). On POSIX systems a link at path is followed to the end of its chain (replaced_path), which the new file
+// replaces or, when nothing is there yet, becomes; the new file gets the permissions of the one it replaces. False
+// (file.out nullptr, file.error saying why) when nothing could be opened.
 bool open_replacement(const std::string& path, Replacement& file,
                       ReplacementName naming = ReplacementName::UnnamedWherePossible);
 

@@ -92,6 +92,12 @@ std::FILE* open_regular_file(const std::string& path, bool& not_regular) {
   return file;
 }
 
+// Links are not followed here: the name is replaced as it is.
+bool replaced_path(const std::string& path, std::string& target) {
+  target = path;
+  return true;
+}
+
 bool remove_file(const std::string& path) {
   if (::DeleteFileW(to_utf16(path).c_str()) != 0) return true;
   const DWORD error = ::GetLastError();

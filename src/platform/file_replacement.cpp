@@ -36,6 +36,8 @@ bool commit_replacement(Replacement& file) {
     const InterruptsHeld held;
     ok = replace_file(file.temp_path, file.path) || failed();
     if (ok) {
+      // While interrupts are still held: one that comes now finds the work in place.
+      note_replacement_committed();
       untrack_temp_file(file.tracked);
       file.tracked = -1;
       file.temp_path.clear();

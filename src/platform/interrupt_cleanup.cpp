@@ -27,12 +27,17 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the reco
 
 Record g_records[kRecords];
 std::atomic<int> g_end{static_cast<int>(InterruptEnd::ExitStatus)};
+// Set once a replacement has been moved into place: see note_replacement_committed.
+std::atomic<bool> g_committed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the flag without locks");
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Only async-signal-safe calls: unlink, signal, raise, _exit.
 void on_interrupt(int signal) {
   const int saved_errno = errno;
+  // The work is in place: the program goes on to its end, as a completed run.
+  if (g_committed.load() && g_end.load() == static_cast<int>(InterruptEnd::ExitStatus)) return;
   for (Record& r : g_records) {
     if (r.state.load() == kReady) ::unlink(r.path);
   }
@@ -57,13 +62,20 @@ void install_interrupt_cleanup(InterruptEnd end) {
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_mask = interrupt_set();
+  // A handler that returns (after the commit point) lets a write it came in the middle of go on.
+  action.sa_flags = SA_RESTART;
   for (const int s : kSignals) {
     struct sigaction old {};
     // A signal ignored at start (a run under nohup) stays ignored.
     if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(s, &action, nullptr);
   }
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG and takes the failure path of any write,
+  // instead of ending the program with a partial file beside the output.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
+
+void note_replacement_committed() { g_committed.store(true); }
 
 InterruptsHeld::InterruptsHeld() {
   const sigset_t set = interrupt_set();

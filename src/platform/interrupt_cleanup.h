@@ -13,7 +13,12 @@ namespace tolvmm::platform {
 enum class InterruptEnd { ExitStatus, Signal };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP (the console's events on Windows). A front end calls it once,
-// at its start; without it, a signal ends the program in the system's default way and the tracked files stay.
+// at its start; without it, a signal ends the program in the system's default way and the tracked files stay. SIGXFSZ
+// is ignored from then on, so that a write past a file-size limit fails (EFBIG) rather than ending the program.
+//
+// With InterruptEnd::ExitStatus, the first replacement moved into place (note_replacement_committed) is the commit
+// point of the program's work: an interrupt before it removes the tracked files and ends the program, one after it
+// does nothing at all, and the program finishes as a completed run.
 //
 // The tracked names below are the one piece of process-wide mutable state outside the front ends: a signal handler
 // reaches nothing else. They are fixed-size records written with atomics, so the handler can read them at any moment.
@@ -40,5 +45,8 @@ class InterruptsHeld {
 int track_temp_file(const char* path);
 // Forgets the record (a negative number is ignored); call it once the file is removed or renamed.
 void untrack_temp_file(int record);
+// Tells the handlers that a file has just replaced another (POSIX systems; nothing on Windows): see
+// install_interrupt_cleanup.
+void note_replacement_committed();
 
 }  // namespace tolvmm::platform

@@ -34,6 +34,9 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void install_interrupt_cleanup(InterruptEnd) { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
 
+// The console's events end the process as before: Windows gives them no way to wait for the end of a run.
+void note_replacement_committed() {}
+
 InterruptsHeld::InterruptsHeld() { ::AcquireSRWLockExclusive(&g_lock); }
 
 InterruptsHeld::~InterruptsHeld() { ::ReleaseSRWLockExclusive(&g_lock); }

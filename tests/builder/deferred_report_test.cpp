@@ -18,7 +18,8 @@ TEST(DeferredReportTest, ReplaysEveryEventAsIfToldDirectly) {
   facts.title = "A";
   SettingChange change;
   change.switch_field = &Settings::usesplash;
-  Problem problem{ProblemKind::Failure, "cannot open game", "/roms/b.nes", "No such file or directory"};
+  Problem problem{ProblemKind::Failure, "cannot open game", "/roms/b.nes", "No such file or directory",
+                  "cannot open game /roms/b.nes: No such file or directory"};
   SizeReport size;
   size.games = 2;
   // One event of each kind, in an order no run follows, so that nothing is put right by order alone.

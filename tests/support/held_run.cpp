@@ -74,5 +74,18 @@ int HeldRun::signal_and_wait(int signal) {
   return status;
 }
 
+int HeldRun::signal_and_read(int signal, std::string& printed) {
+  ::kill(pid_, signal);
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    printed.append(buf, static_cast<std::size_t>(n));
+  }
+  // The log's end is the program's: it has ended or is about to.
+  return signal_and_wait(0);
+}
+
 }  // namespace fixtures
 #endif

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_open.h"
 #include "platform/utf16.h"
+#include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "ui/control_template.h"
@@ -311,16 +313,12 @@ void MainDialog::close() {
 void MainDialog::save_log() {
   std::string path;
   if (!pick_file(dialog_, kSaveLogTitle, kLogFileFilter, true, path) || path.empty()) return;
-  // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF.
-  std::FILE* out = platform::open_file(path, "wb");
-  bool ok = out != nullptr;
-  if (ok) {
-    const std::string& text = core_.log_text();
-    const std::size_t size = std::min(text.size(), kSaveLogMax);
-    ok = std::fwrite(text.data(), 1, size, out) == size;
-    ok = std::fclose(out) == 0 && ok;
-  }
-  if (!ok) warn(dialog_, kUnableToSaveFile, kErrorCaption);
+  // As bytes: the log already carries CR LF. The file is replaced only once the new one is complete, so a failed
+  // save leaves an earlier file as it was.
+  const std::string& text = core_.log_text();
+  const std::string_view saved(text.data(), std::min(text.size(), kSaveLogMax));
+  if (!platform::write_whole_file(path, saved, platform::FileText::bytes))
+    warn(dialog_, kUnableToSaveFile, kErrorCaption);
 }
 
 void MainDialog::show_help() {

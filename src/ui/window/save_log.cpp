@@ -2,10 +2,10 @@
 #include "ui/window/save_log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "platform/file_open.h"
+#include "platform/whole_file.h"
 
 using namespace tolvmm;
 
@@ -20,15 +20,10 @@ bool save_log(Desktop& desktop, const std::string& text) {
   if (!desktop.pick_save_file || !desktop.pick_save_file(kSaveLogTitle, kLogFileFilter, path) || path.empty())
     return true;
 
-  // Binary mode: the log already carries CR LF, which a text-mode stream would turn into CR CR LF on Windows.
-  std::FILE* out = platform::open_file(path, "wb");
-  bool ok = out != nullptr;
-  if (ok) {
-    const std::size_t size = std::min(text.size(), kSaveLogMax);
-    ok = std::fwrite(text.data(), 1, size, out) == size;
-    ok = std::fclose(out) == 0 && ok;
-  }
-  if (!ok) {
+  // As bytes: the log already carries CR LF. The file is replaced only once the new one is complete, so a failed
+  // save leaves an earlier file as it was.
+  const std::string_view saved(text.data(), std::min(text.size(), kSaveLogMax));
+  if (!platform::write_whole_file(path, saved, platform::FileText::bytes)) {
     if (desktop.warning) desktop.warning(kUnableToSaveFile, kErrorCaption);
     return false;
   }

@@ -1,7 +1,9 @@
-// tolvmm make under faults: parallel runs, a full disk, unusable outputs, the longest names, interrupted or killed
-// runs; an earlier menu ROM always survives, and nothing else is left beside it.
+// tolvmm make under faults: parallel runs, a full disk, a file-size limit, unusable outputs, the longest names,
+// interrupted or killed runs; an earlier menu ROM (or log) always survives until the new one is whole, and nothing else
+// is left beside it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +67,50 @@ TEST_F(MakeFaultsTest, AFullDiskEndsTheRunAndKeepsTheEarlierRom) {
   EXPECT_NE(text.find("Error writing " + out_dir + "/menu.gba file\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Done!"), std::string::npos) << text;
   expect_only_the_earlier_rom();
+}
+
+// tolvmm with args under a file-size limit of blocks of 512 bytes, with the signal that the limit raises left as the
+// system has it (it ends the program unless the program ignores it); without_unnamed_files: as on a file system that
+// makes no files without a name. Standard error into err.
+int run_under_file_limit(int blocks, const std::vector<std::string>& args, bool without_unnamed_files,
+                         const std::string& err) {
+  std::string command = "ulimit -f " + std::to_string(blocks) + "; ";
+  // A library preloaded before the sanitizer's runtime is no fault of the program.
+  if (without_unnamed_files)
+    command += "LD_PRELOAD=" + fixtures::shell_word(TOLVMM_NO_UNNAMED_FILES) +
+               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+  command += "exec " + fixtures::shell_word(TOLVMM_CLI_PATH);
+  for (const auto& a : args) command += " " + fixtures::shell_word(a);
+  return fixtures::run_shell(command + " 2>" + fixtures::shell_word(err));
+}
+
+TEST_F(MakeFaultsTest, AFileSizeLimitIsAWriteFailureThatKeepsTheEarlierRom) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "a named temporary file" : "a file without a name where the system makes one");
+    const std::string menu = out_dir + "/menu.gba";
+    EXPECT_EQ(run_under_file_limit(200, args(menu), named, dir.file("err.txt")), 1);
+    EXPECT_EQ(fixtures::read_text(dir.file("err.txt")), "tolvmm: cannot write " + menu + ": File too large\n");
+    const std::string text = log();
+    EXPECT_NE(text.find("Error writing " + menu + " file\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Done!"), std::string::npos) << text;
+    expect_only_the_earlier_rom();
+  }
+}
+
+TEST_F(MakeFaultsTest, ALogThatCannotBeSavedWholeLeavesTheEarlierLog) {
+  // Each game's name is a log line: more than one block of log, which the limit does not let through.
+  for (int i = 0; i < 40; ++i) fixtures::write_text(roms + "/game number " + std::to_string(i) + ".nes", "");
+  const std::string earlier_log = "the earlier log\r\n";
+  fixtures::write_text(dir.file("log.txt"), earlier_log);
+  const int status = run_under_file_limit(
+      1, {"list", "--ini", dir.file("empty.ini"), "--roms", roms, "-q", "--log", dir.file("log.txt")}, true,
+      dir.file("err.txt"));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(fixtures::read_text(dir.file("err.txt")),
+            "tolvmm: cannot save the log to " + dir.file("log.txt") + ": File too large\n");
+  EXPECT_EQ(log(), earlier_log);
+  for (const std::string& name : fixtures::list_names(dir.path()))
+    EXPECT_NE(name.rfind(".tolvmm-", 0), 0u) << "a temporary file stays: " << name;
 }
 
 TEST_F(MakeFaultsTest, WritingToAFullDeviceFails) {
@@ -152,6 +198,40 @@ TEST_F(InterruptTest, ASignalRemovesTheTemporaryRomAndEndsWith128PlusTheSignal) 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     expect_only_the_earlier_rom();
+  }
+}
+
+TEST_F(MakeFaultsTest, ASignalAfterTheNewRomIsInPlaceChangesNothing) {
+  // A hundred log lines, then the last one naming a romfile spelled long ("./" over and over): more than a page, so the
+  // run is held at its last line, after the new ROM has replaced the earlier one.
+  for (int i = 0; i < 100; ++i)
+    fixtures::write_file(roms + "/g" + std::to_string(100 + i) + ".nes",
+                         fixtures::make_ines(0, 0, 0, static_cast<std::uint32_t>(i)));
+  std::string out = out_dir + "/";
+  while (out.size() < 2600) out += "./";
+  out += "menu.gba";
+  struct stat earlier_file {};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fixtures::write_file(out_dir + "/menu.gba", earlier);
+    ASSERT_EQ(::stat((out_dir + "/menu.gba").c_str(), &earlier_file), 0);
+    std::vector<std::string> a = args(out);
+    std::erase(a, "-q");
+    fixtures::HeldRun run(a, "");
+    struct stat now {};
+    for (int i = 0; i < 2000; ++i) {
+      if (::stat((out_dir + "/menu.gba").c_str(), &now) == 0 && now.st_ino != earlier_file.st_ino) break;
+      ::usleep(10000);
+    }
+    ASSERT_NE(now.st_ino, earlier_file.st_ino) << "the new ROM never took the earlier one's place";
+    std::string printed;
+    const int status = run.signal_and_read(signal, printed);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // (A log line holds a part of so long a name only.)
+    EXPECT_NE(printed.find("\nDone! " + out_dir + "/./"), std::string::npos) << printed;
+    EXPECT_EQ(fixtures::list_names(out_dir), std::vector<std::string>{"menu.gba"});
+    EXPECT_NE(fixtures::read_file(out_dir + "/menu.gba"), earlier);
   }
 }
 

@@ -76,6 +76,7 @@ struct SameFileCase {
   std::string out;   // the romfile, or the log file, as given on the command line
   const char* role;  // the role in the message
   std::string setup;  // a shell command run in dir first ("" for none)
+  std::string shown = {};  // the path as standard error names it, when it is not out: without "." or doubled '/'
 };
 
 std::vector<SameFileCase> same_file_cases(const std::string& d) {
@@ -90,7 +91,8 @@ std::vector<SameFileCase> same_file_cases(const std::string& d) {
       {"a hard link to a game", d + "/other/hard.gba", "a game in the ROM folder", "ln roms/a.nes other/hard.gba"},
       {"a hard link to the settings file", d + "/other/ini.gba", "the settings file", "ln tolvmmw.ini other/ini.gba"},
       {"another spelling of the splash", d + "/roms/../splash.raw", "the splash picture", ""},
-      {"another spelling of a game", d + "/other/../roms//./a.nes", "a game in the ROM folder", ""},
+      {"another spelling of a game", d + "/other/../roms//./a.nes", "a game in the ROM folder", "",
+       d + "/other/../roms/a.nes"},
   };
 }
 
@@ -110,6 +112,66 @@ TEST_F(OutputsTest, MakeRomRefusesARomfileThatIsAnInputAndTouchesNothing) {
               "Error creating " + c.out + " file, it is " + c.role + "\r\n");
     EXPECT_TRUE(snapshot() == before) << "a file changed, or a file was added";
   }
+}
+
+TEST_F(OutputsTest, MakeRomRefusesAGameAFullMenuLeavesOut) {
+  // 4096 games come before zzz.nes by name: the run would take them and leave zzz.nes out, but it is a game all the
+  // same. The run stops before it reads any game, so they need not be images.
+  for (int i = 0; i < 4096; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/a%04d.nes", i);
+    fixtures::write_text(roms + name, "");
+  }
+  const std::string left_out = roms + "/zzz.nes";
+  const fixtures::Bytes game = fixtures::make_ines(0, 1, 0, 7);
+  fixtures::write_file(left_out, game);
+  TempDir logs;
+  const auto r = fixtures::run_cli({"make", "--ini", ini(), "--out", left_out, "-q", "--log", logs.file("log.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fixtures::read_text(logs.file("log.txt")),
+            "Error creating " + left_out + " file, it is a game in the ROM folder\r\n");
+  EXPECT_EQ(r.err, "tolvmm: not writing " + left_out + ", it is a game in the ROM folder\n");
+  EXPECT_EQ(fixtures::read_file(left_out), game);
+  EXPECT_EQ(fixtures::list_names(roms).size(), 4096u + 3u);
+}
+
+TEST_F(OutputsTest, AnOutputThroughALinkIsMadeWhereTheLinkLeads) {
+  // The links' ends do not exist yet: the ROM is made there, and each link stays a link. A link into a folder that is
+  // not there creates nothing.
+  fixtures::make_dir(dir.file("cart"));
+  ASSERT_EQ(::symlink("../cart/menu.gba", dir.file("other/new.gba").c_str()), 0);
+  ASSERT_EQ(::symlink("next.gba", dir.file("other/chain.gba").c_str()), 0);
+  ASSERT_EQ(::symlink("../cart/end.gba", dir.file("other/next.gba").c_str()), 0);
+  ASSERT_EQ(::symlink("../nowhere/menu.gba", dir.file("other/lost.gba").c_str()), 0);
+  const struct {
+    const char* label;
+    std::string out;
+    std::string end;
+  } cases[] = {
+      {"one link", dir.file("other/new.gba"), dir.file("cart/menu.gba")},
+      {"a chain of links", dir.file("other/chain.gba"), dir.file("cart/end.gba")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto r = fixtures::run_cli({"make", "--ini", ini(), "--out", c.out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("tolvmm: wrote " + c.end + ": ", 0), 0u) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.out.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const Bytes rom = fixtures::read_file(c.end);
+    const Bytes emulator = fixtures::read_file(dir.file("emu.gba"));
+    ASSERT_GT(rom.size(), emulator.size());
+    EXPECT_TRUE(std::equal(emulator.begin(), emulator.end(), rom.begin()));
+  }
+  EXPECT_EQ(fixtures::list_names(dir.file("cart")), (std::vector<std::string>{"end.gba", "menu.gba"}));
+
+  const auto lost = fixtures::run_cli({"make", "--ini", ini(), "--out", dir.file("other/lost.gba"), "-q"});
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_EQ(lost.out, "");
+  EXPECT_EQ(lost.err,
+            "tolvmm: cannot create " + dir.file("other/../nowhere/menu.gba") + ": No such file or directory\n");
+  EXPECT_FALSE(fixtures::file_exists(dir.file("nowhere")));
 }
 
 TEST_F(OutputsTest, MakeRomTakesAnUnusedSplashOrListAndANewFileAsItsOutput) {
@@ -152,7 +214,8 @@ TEST_F(OutputsTest, TheLogIsNotSavedOverTheRomOrAnInput) {
     const Bytes rom = fixtures::read_file(dir.file("other/menu.gba"));
     const auto after = snapshot();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tolvmm: not saving the log to " + c.out + ", it is " + c.role + "\n");
+    EXPECT_EQ(r.err, "tolvmm: not saving the log to " + (c.shown.empty() ? c.out : c.shown) + ", it is " + c.role +
+                         "\n");
     // The run itself went as it would have: the ROM is whole, and nothing else was written.
     ASSERT_GT(rom.size(), 4096u);
     EXPECT_EQ(Bytes(rom.begin(), rom.begin() + 4096), fixtures::read_file(dir.file("emu.gba")));

@@ -73,6 +73,8 @@ TEST_F(CliProblemsTest, EachFailureAndWarningTellsItsReasonOnStandardErrorAlsoWh
   const std::string program_dir = std::filesystem::path(TOLVMM_CLI_PATH).parent_path().string();
   const std::string adding = "Adding Rom a\r\n";
   const std::string done = "Done! " + menu + " ready to flash.\r\n";
+  const std::string big_roms = dir.file("big");
+  constexpr off_t kBigGame = 17 << 20;
 
   struct Case {
     const char* label;
@@ -108,6 +110,23 @@ TEST_F(CliProblemsTest, EachFailureAndWarningTellsItsReasonOnStandardErrorAlsoWh
        "tolvmm: cannot write /dev/full: No space left on device\n"},
       {"a file larger than the system allows", nullptr, make(menu), 1, 1, "Error writing " + menu + " file\r\n",
        "tolvmm: cannot write " + menu + ": File too large\n"},
+      {"an output that is the emulator image", nullptr, make(dir.path() + "/./emu.gba"), -1, 1,
+       "Error creating " + dir.path() + "/./emu.gba file, it is the emulator image\r\n",
+       "tolvmm: not writing " + dir.file("emu.gba") + ", it is the emulator image\n"},
+      {"a ROM too large to flash",
+       [&] {
+         // Two games of 17 MiB, of an iNES header and a hole: each fits a cartridge, the two together do not.
+         fixtures::make_dir(big_roms);
+         for (const char* name : {"/one.nes", "/two.nes"}) {
+           fixtures::write_file(big_roms + name, fixtures::make_ines(0, 1, 0, 9));
+           ASSERT_EQ(::truncate((big_roms + name).c_str(), kBigGame), 0);
+         }
+       },
+       make(menu, {"--roms", big_roms}), -1, 1,
+       "Adding Rom one\r\nAdding Rom two\r\nFile to big please reduce the number of roms\r\nDone! " + menu +
+           " is too large to flash.\r\n",
+       "tolvmm: " + menu + " is " + std::to_string(256 + 2 * (48 + kBigGame)) +
+           " bytes, more than a 32 MiB cartridge holds\n"},
       {"a game that cannot be opened", nullptr, make(menu, {"--roms", broken_roms}), -1, 1,
        "Error opening b.nes file, exiting\r\n",
        "tolvmm: cannot open game " + broken_roms + "/b.nes: No such file or directory\n"},

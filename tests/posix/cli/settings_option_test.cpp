@@ -1,9 +1,12 @@
-// tolvmm --ini: a settings file the user names must be there (or be made by --save), and is never a folder; and where
-// the ROM folder and the files are when no settings file was found.
+// tolvmm --ini: a settings file the user names must be there (or be made by --save, where a link at it leads), is
+// never a folder, and never takes the log; and where the ROM folder and the files are when no settings file was
+// found.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +65,60 @@ TEST(CliSettingsOptionTest, SaveCreatesAMissingFileAndTheLogSaysItWasNotFound) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("\nThe ini file " + ini + " not found, using default settings\n", 0), 0u) << r.out;
   EXPECT_NE(fixtures::read_text(ini).find("\nnumber=1\n"), std::string::npos);
+}
+
+TEST(CliSettingsOptionTest, SaveThroughALinkMakesTheFileWhereTheLinkLeads) {
+  TempDir dir;
+  fixtures::make_dir(dir.file("roms"));
+  fixtures::make_dir(dir.file("dotfiles"));
+  const std::string ini = dir.file("tolvmmw.ini");
+  ASSERT_EQ(::symlink("dotfiles/tolvmmw.ini", ini.c_str()), 0);
+  const auto r = fixtures::run_cli({"list", "--ini", ini, "--roms", dir.file("roms"), "--number", "--save", "-q"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  struct stat st {};
+  ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(fixtures::read_text(dir.file("dotfiles/tolvmmw.ini")).find("\nnumber=1\n"), std::string::npos);
+
+  // Into a folder that is not there: the reason, and nothing made.
+  const std::string lost = dir.file("lost.ini");
+  ASSERT_EQ(::symlink("nowhere/tolvmmw.ini", lost.c_str()), 0);
+  const auto failed = fixtures::run_cli({"list", "--ini", lost, "--roms", dir.file("roms"), "--save", "-q"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "tolvmm: cannot save settings file " + lost + ": No such file or directory\n");
+  EXPECT_FALSE(fixtures::file_exists(dir.file("nowhere")));
+}
+
+TEST(CliSettingsOptionTest, TheLogIsNotSavedOverTheSettingsFileThatSaveMakes) {
+  // Refused as a settings file that exists is: the log is not written, and --save then writes the settings.
+  TempDir dir;
+  fixtures::make_dir(dir.file("roms"));
+  const std::string ini = dir.file("new.ini");
+  ASSERT_EQ(::symlink("new.ini", dir.file("link.log").c_str()), 0);
+  const struct {
+    const char* label;
+    bool exists;
+    std::string log;
+  } cases[] = {
+      {"not there yet", false, ini},
+      {"not there yet, another spelling", false, dir.path() + "/./new.ini"},
+      {"not there yet, through a link", false, dir.file("link.log")},
+      {"there", true, ini},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::remove(ini.c_str());
+    if (c.exists) fixtures::write_text(ini, "number=0\n");
+    const auto r =
+        fixtures::run_cli({"list", "--ini", ini, "--roms", dir.file("roms"), "--number", "--save", "--log", c.log});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tolvmm: not saving the log to " + (c.log == dir.file("link.log") ? c.log : ini) +
+                         ", it is the settings file\n");
+    const std::string saved = fixtures::read_text(ini);
+    EXPECT_EQ(saved.rfind("# Tolvane Menu Maker ini\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\nnumber=1\n"), std::string::npos) << saved;
+  }
 }
 
 TEST(CliSettingsOptionTest, WithoutIniTheFileBesideTheProgramMayBeMissing) {

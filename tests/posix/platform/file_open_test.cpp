@@ -10,8 +10,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -193,6 +196,55 @@ TEST_P(ReplacementTest, ALinkStaysALinkToTheNewFile) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(fixtures::read_text(dir.file("real/menu.gba")), "new");
   EXPECT_EQ(fixtures::list_names(dir.file("real")), std::vector<std::string>{"menu.gba"});
+}
+
+TEST_P(ReplacementTest, ALinkWhoseEndIsNotThereYetLeadsToTheFileItNames) {
+  // Each chain ends at a name that does not exist yet: the new file is made there, and every link stays a link.
+  fixtures::make_dir(dir.file("dotfiles"));
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir, what it holds
+    std::string end;                                         // where the file is made, in dir
+  };
+  const Case cases[] = {
+      {"a relative link", {{"menu.gba", "dotfiles/menu.gba"}}, "dotfiles/menu.gba"},
+      {"an absolute link", {{"menu.gba", dir.file("dotfiles/menu.gba")}}, "dotfiles/menu.gba"},
+      {"a chain of links, each relative to its own folder",
+       {{"menu.gba", "dotfiles/next.gba"}, {"dotfiles/next.gba", "../dotfiles/last.gba"}},
+       "dotfiles/last.gba"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::string& name : fixtures::list_names(dir.file("dotfiles")))
+      std::filesystem::remove(dir.file("dotfiles/" + name));
+    std::filesystem::remove(dir.file("menu.gba"));
+    for (const auto& [name, target] : c.links) ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+    platform::Replacement file;
+    ASSERT_TRUE(platform::open_replacement(dir.file("menu.gba"), file, GetParam()));
+    EXPECT_EQ(file.path, dir.file(c.end));
+    ASSERT_GE(std::fputs("new", file.out), 0);
+    ASSERT_TRUE(platform::commit_replacement(file));
+    EXPECT_EQ(fixtures::read_text(dir.file(c.end)), "new");
+    for (const auto& link : c.links) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first;
+    }
+  }
+}
+
+TEST_P(ReplacementTest, ALinkIntoAMissingFolderOrInALoopOpensNothing) {
+  ASSERT_EQ(::symlink("nowhere/menu.gba", dir.file("menu.gba").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-b", dir.file("loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", dir.file("loop-b").c_str()), 0);
+  for (const auto& [name, error] : {std::pair{"menu.gba", ENOENT}, std::pair{"loop-a", ELOOP}}) {
+    SCOPED_TRACE(name);
+    platform::Replacement file;
+    EXPECT_FALSE(platform::open_replacement(dir.file(name), file, GetParam()));
+    EXPECT_EQ(file.out, nullptr);
+    EXPECT_EQ(file.error, error);
+  }
+  EXPECT_EQ(fixtures::list_names(dir.path()), (std::vector<std::string>{"loop-a", "loop-b", "menu.gba"}));
 }
 
 TEST_P(ReplacementTest, AFolderThatIsNotThereOpensNothing) {

@@ -1,7 +1,11 @@
-// Save Log: the log's exact bytes into the chosen file, the cancel, the failure box and the size cut.
+// Save Log: the log's exact bytes into the chosen file, the cancel, the failure box (an earlier file kept whole)
+// and the size cut.
 #include "ui/window/save_log.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "ui/control_template.h"
 #include "window_fixture.h"
@@ -68,6 +72,29 @@ TEST_F(WindowTest, SaveLogToAPlaceThatCannotBeWrittenWarnsAndKeepsTheLog) {
     EXPECT_EQ(dialogs.warnings[0].caption, "Error");
     EXPECT_EQ(log_text(), before);
   }
+}
+
+TEST_F(WindowTest, SaveLogThatCannotBeWrittenWholeKeepsTheEarlierFile) {
+  // A file-size limit stops the write part way, as a full disk would; the limit's signal is ignored, as the program
+  // ignores it.
+  const std::string target = dir.file("run.txt");
+  fixtures::write_text(target, "the earlier log\r\n");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{1024, before.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  dialogs.answer = target;
+  Desktop desktop = dialogs.desktop();
+  const bool saved = save_log(desktop, std::string(5000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.warnings[0].text, "Unable To Save File");
+  EXPECT_EQ(fixtures::read_text(target), "the earlier log\r\n");
+  for (const std::string& name : fixtures::list_names(dir.path()))
+    EXPECT_NE(name.rfind(".tolvmm-", 0), 0u) << "a temporary file stays: " << name;
 }
 
 TEST_F(WindowTest, SaveLogCutsALogLongerThanItsBuffer) {
