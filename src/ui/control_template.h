@@ -20,6 +20,8 @@ enum class ControlKind {
 struct ControlTemplate {
   int id;
   ControlKind kind;
+  // The buttons' captions mark their mnemonic with "&" ("&Make Rom": Alt+M), as both toolkits read it; each letter is
+  // used once in the window.
   const char* caption;
   int x, y, w, h;  // left, top, width, height in dialog units
 };

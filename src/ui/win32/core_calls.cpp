@@ -25,18 +25,19 @@ bool Core::run(int control_id, Settings& settings, const std::string& ini_path) 
   const std::optional<Action> action = ui::action_of(control_id);
   if (!action) return false;
   // The run reads its own copy of the record; what it changes comes back as events.
-  std::function<void(tolvmm::Reporter&)> work = [copy = settings, action = *action,
+  std::function<bool(tolvmm::Reporter&)> work = [copy = settings, action = *action,
                                                   ini_path](tolvmm::Reporter& reporter) {
-    tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0});
+    return tolvmm::run_action(action, copy, reporter, RunOptions{ini_path, 0});
   };
   target_ = &settings;
   running_ = true;
   cancel_ = false;
+  succeeded_ = false;
   games_ = 0;
   games_found_ = 0;
   bytes_shown_ = 0;
   thread_ = std::thread([this, work = std::move(work)] {
-    work(thread_reporter_);
+    succeeded_ = work(thread_reporter_);
     post(std::nullopt);
   });
   return true;

@@ -58,6 +58,9 @@ class Core {
   // started) for an identifier that names no action or while a run is going.
   bool run(int control_id, Settings& settings, const std::string& ini_path);
   bool running() const { return running_; }
+  // Once run_ended has come: whether the run reached its end, and whether Cancel had been asked for.
+  bool succeeded() const { return succeeded_.load(); }
+  bool cancel_asked() const { return cancel_.load(); }
   // Asks the run to stop at its next chance (between two games, between two chunks of a copy).
   void cancel();
   // For the dialog's end: cancels a run that is going, waits for its thread and hands over what it still reported,
@@ -111,6 +114,7 @@ class Core {
   std::uint64_t bytes_shown_ = 0;
   std::thread thread_;
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> succeeded_{false};
   std::mutex mutex_;
   std::condition_variable space_;
   std::deque<Queued> queue_;

@@ -14,7 +14,6 @@ namespace {
 // The predefined window classes of a dialog item, by their ordinals.
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
-constexpr WORD kStaticClass = 0x0082;
 
 class TemplateWriter {
  public:
@@ -93,8 +92,10 @@ std::vector<WORD> main_dialog_template() {
   t.word(0xFFFF);  // signature: the extended template
   t.dword(0);      // helpID
   t.dword(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES);
-  t.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_SHELLFONT);
-  t.word(static_cast<WORD>(kMainWindowControls.size() + 3));
+  // Resizable: the design's size is the smallest (the dialog keeps to it).
+  t.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER |
+          DS_SHELLFONT);
+  t.word(static_cast<WORD>(kMainWindowControls.size() + 2));
   t.word(0);  // x and y: DS_CENTER places the dialog
   t.word(0);
   t.word(static_cast<WORD>(kMainWindowTemplate.w));
@@ -115,16 +116,10 @@ std::vector<WORD> main_dialog_template() {
     t.word(0);  // no creation data
   }
 
-  // The run strip: the bar, what it stands for in words, and Cancel, which only a run enables.
+  // The run strip: the bar with its words, and Cancel, which only a run enables.
   const DialogRect bar = kProgressBarRect;
-  t.item(0, WS_CHILD | WS_VISIBLE, bar.x, bar.y, kProgressBarWidth, bar.h, kProgressBarId);
+  t.item(0, WS_CHILD | WS_VISIBLE, bar.x, bar.y, bar.w, bar.h, kProgressBarId);
   t.text(PROGRESS_CLASSW);
-  t.text(L"");
-  t.word(0);
-  const int text_x = bar.x + kProgressBarWidth + kProgressTextGap;
-  t.item(0, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, text_x, bar.y, bar.x + bar.w - text_x,
-         bar.h, kProgressTextId);
-  t.ordinal(kStaticClass);
   t.text(L"");
   t.word(0);
   const DialogRect cancel = kCancelButtonRect;

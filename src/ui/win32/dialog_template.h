@@ -11,13 +11,10 @@ namespace tolvmm::win32 {
 inline constexpr const wchar_t* kDialogFont = L"MS Shell Dlg";
 inline constexpr WORD kDialogFontPoints = 8;
 
-// The run strip's controls: the bar and its text share kProgressBarRect; Cancel is the dialog's IDCANCEL, which
-// Escape presses too.
+// The run strip's controls: the bar, across kProgressBarRect, shows its window text in the middle ("812 of 4096
+// games"); Cancel is the dialog's IDCANCEL, which Escape presses too.
 inline constexpr int kProgressBarId = 1040;
-inline constexpr int kProgressTextId = 1041;
 inline constexpr int kCancelButtonId = IDCANCEL;
-inline constexpr int kProgressBarWidth = 150;  // of kProgressBarRect's width; the text has the rest, less a gap
-inline constexpr int kProgressTextGap = 6;
 
 // Every control of kMainWindowControls in its order, with its identifier, caption and rectangle in dialog units, then
 // the run strip below them; the dialog's own caption from kMainWindowTemplate, its height the template's with the

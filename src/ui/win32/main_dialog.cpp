@@ -15,7 +15,9 @@
 #include "platform/whole_file.h"
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
+#include "ui/control_layout.h"
 #include "ui/control_template.h"
+#include "ui/run_strip_text.h"
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/resources.h"
 
@@ -48,15 +50,65 @@ bool kept_during_run(int id) {
   return std::find(std::begin(kKeptDuringRun), std::end(kKeptDuringRun), id) != std::end(kKeptDuringRun);
 }
 
-// "812 of 4096 games", and for Make Rom ", 3.2 MiB written".
-std::string progress_text(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
-  char text[96];
-  if (bytes_written > 0)
-    std::snprintf(text, sizeof text, "%zu of %zu games, %.1f MiB written", done, total,
-                  static_cast<double>(bytes_written) / (1024.0 * 1024.0));
-  else
-    std::snprintf(text, sizeof text, "%zu of %zu games", done, total);
-  return text;
+// A rectangle of dialog units in the dialog's pixels, each of left, top, width and height converted on its own, as
+// the dialog was made from its template.
+PixelRect pixels_of(HWND dialog, DialogRect units) {
+  RECT r{units.x, units.y, units.w, units.h};
+  ::MapDialogRect(dialog, &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+// Whether the log's last line is in view: at its end, or too short to scroll.
+bool log_at_end(HWND log) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  if (!::GetScrollInfo(log, SB_VERT, &info)) return true;
+  return info.nPos + static_cast<int>(info.nPage) > info.nMax;
+}
+
+// The progress bar draws its window text over itself, centred, as the Qt window's bar does: the bar is painted into a
+// bitmap first, the text over it, then the whole onto the screen at once.
+LRESULT CALLBACK progress_bar_with_text(HWND bar, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+  switch (message) {
+    case WM_SETTEXT: {
+      const LRESULT result = ::DefSubclassProc(bar, message, wparam, lparam);
+      ::InvalidateRect(bar, nullptr, FALSE);
+      return result;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      const HDC screen = ::BeginPaint(bar, &paint);
+      RECT area{};
+      ::GetClientRect(bar, &area);
+      const HDC dc = ::CreateCompatibleDC(screen);
+      const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, area.right, area.bottom);
+      const HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+      ::DefSubclassProc(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+      std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(bar)) + 1, L'\0');
+      const int length = ::GetWindowTextW(bar, text.data(), static_cast<int>(text.size()));
+      text.resize(static_cast<std::size_t>(std::max(length, 0)));
+      const auto font = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(bar), WM_GETFONT, 0, 0));
+      const HGDIOBJ old_font = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+      ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      ::BitBlt(screen, 0, 0, area.right, area.bottom, dc, 0, 0, SRCCOPY);
+      if (old_font != nullptr) ::SelectObject(dc, old_font);
+      ::SelectObject(dc, old_bitmap);
+      ::DeleteObject(bitmap);
+      ::DeleteDC(dc);
+      ::EndPaint(bar, &paint);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(bar, progress_bar_with_text, id);
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(bar, message, wparam, lparam);
 }
 
 using ui::kAboutText;
@@ -73,7 +125,11 @@ MainDialog::MainDialog(std::string ini_path)
              [this] { ::SetDlgItemTextW(dialog_, kLog, L""); }, [this] { refresh_controls(); },
              [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); },
              [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); },
-             [this] { set_run_going(false); }}) {}
+             [this] {
+               // The strip first: whoever sees the buttons open again sees how the run ended.
+               show_run_end();
+               set_run_going(false);
+             }}) {}
 
 void MainDialog::run(HINSTANCE instance) {
   const std::vector<WORD> words = main_dialog_template();
@@ -81,8 +137,10 @@ void MainDialog::run(HINSTANCE instance) {
                                           ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
   small_icon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                                 ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  const HHOOK keys = ::SetWindowsHookExW(WH_MSGFILTER, key_filter, nullptr, ::GetCurrentThreadId());
   ::DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()), nullptr, procedure,
                             reinterpret_cast<LPARAM>(this));
+  if (keys != nullptr) ::UnhookWindowsHookEx(keys);
   // The dialog waited for its run before it closed; this is for a dialog that could not be made at all.
   core_.finish();
   dialog_ = nullptr;
@@ -102,6 +160,21 @@ INT_PTR CALLBACK MainDialog::procedure(HWND dialog, UINT message, WPARAM wparam,
   return self == nullptr ? FALSE : self->handle(message, wparam, lparam);
 }
 
+LRESULT CALLBACK MainDialog::key_filter(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lparam);
+  // Only the main dialog's: a message box or a chooser of it runs a dialog loop of its own, which is left alone.
+  if (code == MSGF_DIALOGBOX && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+    const HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
+    if (root != nullptr && ::GetWindowLongPtrW(root, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(procedure)) {
+      if (auto* self = reinterpret_cast<MainDialog*>(::GetWindowLongPtrW(root, DWLP_USER))) {
+        self->show_help();
+        return TRUE;
+      }
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case kRunEventsMessage:
@@ -112,6 +185,15 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_INITDIALOG:
       init_dialog();
       return FALSE;  // the focus is set
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) place_controls();
+      return TRUE;
+    case WM_GETMINMAXINFO: {
+      if (dialog_ == nullptr || ::IsIconic(dialog_)) return FALSE;
+      const SIZE smallest = smallest_size();
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = POINT{smallest.cx, smallest.cy};
+      return TRUE;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
@@ -166,17 +248,65 @@ void MainDialog::init_dialog() {
   // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
   ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
   for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
+  // The controls in the order they were made, which is the template's, then the run strip's bar and Cancel.
+  placed_.clear();
+  HWND child = ::GetWindow(dialog_, GW_CHILD);
+  for (const ControlTemplate& c : kMainWindowControls) {
+    if (child == nullptr) break;
+    placed_.push_back({child, &c, DialogRect{c.x, c.y, c.w, c.h}});
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  placed_.push_back({::GetDlgItem(dialog_, kProgressBarId), nullptr, kProgressBarRect});
+  placed_.push_back({::GetDlgItem(dialog_, kCancelButtonId), nullptr, kCancelButtonRect});
+  ::SetWindowSubclass(::GetDlgItem(dialog_, kProgressBarId), progress_bar_with_text, 0, 0);
   // Frames lie beneath the controls they surround, whatever their place in the template.
-  std::vector<HWND> frames;
-  for (HWND child = ::GetWindow(dialog_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
-    if (::GetDlgCtrlID(child) == kNoId) frames.push_back(child);
-  for (HWND frame : frames) ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (const PlacedControl& p : placed_)
+    if (p.control != nullptr && p.control->kind == ControlKind::GroupBox)
+      ::SetWindowPos(p.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DragAcceptFiles(dialog_, TRUE);
   core_.set_window(dialog_);
 
   core_.start(settings_, ini_path_);
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
+}
+
+void MainDialog::place_controls() {
+  if (dialog_ == nullptr || placed_.empty()) return;
+  const PixelRect design = pixels_of(dialog_, DialogRect{0, 0, kMainWindowTemplate.w, kHeightWithRunStrip});
+  RECT client{};
+  ::GetClientRect(dialog_, &client);
+  const ExtraRoom extra{client.right - design.w, client.bottom - design.h};
+  const HWND log = ::GetDlgItem(dialog_, kLog);
+  // The new width wraps the log's lines anew, which would leave the view where it was.
+  const bool at_end = log_at_end(log);
+  HDWP moves = ::BeginDeferWindowPos(static_cast<int>(placed_.size()));
+  for (const PlacedControl& p : placed_) {
+    const PixelRect at = pixels_of(dialog_, p.units);
+    PixelRect r{};
+    if (p.control != nullptr)
+      r = place_control(*p.control, at, extra);
+    else
+      r = ::GetDlgCtrlID(p.window) == kProgressBarId ? place_progress_bar(at, extra) : place_cancel_button(at, extra);
+    if (moves != nullptr)
+      moves = ::DeferWindowPos(moves, p.window, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (moves != nullptr) ::EndDeferWindowPos(moves);
+  if (at_end) ::SendMessageW(log, EM_LINESCROLL, 0, ::SendMessageW(log, EM_GETLINECOUNT, 0, 0));
+  // The frames are drawn anew where they now stand, and nothing of them where they stood: at once, as the size changes,
+  // not once the message queue is empty.
+  ::RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+SIZE MainDialog::smallest_size() const {
+  const PixelRect design = pixels_of(dialog_, DialogRect{0, 0, kMainWindowTemplate.w, kHeightWithRunStrip});
+  RECT window{};
+  RECT client{};
+  ::GetWindowRect(dialog_, &window);
+  ::GetClientRect(dialog_, &client);
+  // The frame and caption as they are now, around the design's client area.
+  return SIZE{design.w + (window.right - window.left) - client.right,
+              design.h + (window.bottom - window.top) - client.bottom};
 }
 
 void MainDialog::refresh_controls() {
@@ -271,7 +401,10 @@ void MainDialog::run_action(int id) {
   if (core_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
-  ::SetDlgItemTextW(dialog_, kProgressTextId, L"");
+  done_shown_ = 0;
+  total_shown_ = 0;
+  bytes_shown_ = 0;
+  set_progress_text("");
   set_run_going(true);
   if (!core_.run(id, settings_, ini_path_)) set_run_going(false);
 }
@@ -300,7 +433,23 @@ void MainDialog::show_progress(std::size_t done, std::size_t total, std::uint64_
   const HWND bar = ::GetDlgItem(dialog_, kProgressBarId);
   ::SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<std::size_t>(total, 1)));
   ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(std::min(done, std::max<std::size_t>(total, 1))), 0);
-  ::SetDlgItemTextW(dialog_, kProgressTextId, to_utf16(progress_text(done, total, bytes_written)).c_str());
+  done_shown_ = done;
+  total_shown_ = total;
+  bytes_shown_ = bytes_written;
+  set_progress_text(ui::progress_text(done, total, bytes_written));
+}
+
+void MainDialog::show_run_end() {
+  if (dialog_ == nullptr) return;
+  const HWND bar = ::GetDlgItem(dialog_, kProgressBarId);
+  ::SendMessageW(bar, PBM_SETRANGE32, 0, 1);
+  ::SendMessageW(bar, PBM_SETPOS, 0, 0);
+  const ui::RunEnd end = ui::run_end_of(core_.succeeded(), core_.cancel_asked());
+  set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_));
+}
+
+void MainDialog::set_progress_text(const std::string& text) {
+  ::SetDlgItemTextW(dialog_, kProgressBarId, to_utf16(text).c_str());
 }
 
 void MainDialog::close() {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings.h"
+#include "ui/control_template.h"
 #include "ui/win32/core_calls.h"
 #include "ui/win32/desktop.h"
 
@@ -16,7 +18,9 @@ namespace tolvmm::win32 {
 
 // Owns the live Settings for its whole life and keeps them and the controls equal both ways. It reads the settings
 // file when the dialog opens and writes it once, when the dialog has closed (or the session ends first).
-// Every control of the template carries its identifier as its dialog control identifier.
+// Every control of the template carries its identifier as its dialog control identifier. It may be made larger than
+// its design size, as the Qt window may, and is laid out by the same rule. The keys: each button's mnemonic (Alt and
+// its underlined letter), F1 for Help, Alt+F4 to close, and Escape for Cancel during a run.
 class MainDialog {
  public:
   explicit MainDialog(std::string ini_path);
@@ -28,9 +32,15 @@ class MainDialog {
 
  private:
   static INT_PTR CALLBACK procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+  // The dialog's message loop shows each message to this filter first: F1 anywhere in the dialog is Help.
+  static LRESULT CALLBACK key_filter(int code, WPARAM wparam, LPARAM lparam);
   INT_PTR handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   void init_dialog();
+  // Every control where the layout puts it at the dialog's client size; a log shown to its end stays so.
+  void place_controls();
+  // The window size that gives the design's client size: the dialog's smallest.
+  SIZE smallest_size() const;
   void refresh_controls();
   void command(int id);
   std::string field_text(int id) const;
@@ -41,6 +51,9 @@ class MainDialog {
   void run_action(int id);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
+  // The strip once the run has ended: how it ended, and the bar reset.
+  void show_run_end();
+  void set_progress_text(const std::string& text);
   void close();
   void save_log();
   void show_help();
@@ -56,6 +69,18 @@ class MainDialog {
   bool refreshing_ = false;
   bool saved_ = false;
   HWND focus_before_run_ = nullptr;
+  // What the strip showed last during the run.
+  std::size_t done_shown_ = 0;
+  std::size_t total_shown_ = 0;
+  std::uint64_t bytes_shown_ = 0;
+
+  // A control and its rectangle at the design size, in dialog units; control is null for the run strip's two.
+  struct PlacedControl {
+    HWND window;
+    const ControlTemplate* control;
+    DialogRect units;
+  };
+  std::vector<PlacedControl> placed_;
 };
 
 }  // namespace tolvmm::win32

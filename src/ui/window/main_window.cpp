@@ -32,6 +32,7 @@
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
 #include "ui/control_template.h"
+#include "ui/run_strip_text.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
@@ -51,10 +52,6 @@ static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kP
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
-
-QString megabytes(std::uint64_t bytes) {
-  return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MiB");
-}
 
 QString object_name_of(int id) { return QString::number(id); }
 
@@ -109,6 +106,7 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   resize(minimumSize());
   build_controls();
   build_run_strip();
+  build_shortcuts();
   connect_controls();
 
   desktop_ = desktop_dialogs(this);
@@ -233,11 +231,23 @@ void MainWindow::build_run_strip() {
   connect(escape_, &QShortcut::activated, this, [this] { cancel_run(); });
 }
 
+void MainWindow::build_shortcuts() {
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { command(kHelp); });
+  // The desktops' quit key (Command+Q on a Mac). Exit stays open during a run, and so does this: it cancels the run.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, [this] { command(kExit); });
+}
+
 void MainWindow::place_controls() {
   const QSize extra = size() - minimumSize();
+  // A log shown to its end stays so: the new width wraps its lines anew, which would leave the view where it was.
+  QScrollBar* scroll = log_field_ != nullptr ? log_field_->verticalScrollBar() : nullptr;
+  const bool at_end = scroll != nullptr && scroll->value() == scroll->maximum();
   for (const PlacedControl& p : placed_) p.widget->setGeometry(control_rect(*p.control, base_, extra));
   if (progress_ != nullptr) progress_->setGeometry(progress_bar_rect(base_, extra));
   if (cancel_ != nullptr) cancel_->setGeometry(cancel_button_rect(base_, extra));
+  if (at_end) scroll->setValue(scroll->maximum());
 }
 
 RunEvents MainWindow::run_events() {
@@ -254,34 +264,48 @@ RunEvents MainWindow::run_events() {
     if (games_found_ > 1) show_progress(games_found_ - 1, static_cast<std::size_t>(progress_->maximum()), bytes_shown_);
   };
   e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
-  e.finished = [this] { set_run_going(false); };
+  e.finished = [this] {
+    show_run_end();
+    set_run_going(false);
+  };
   return e;
 }
 
 void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+  done_shown_ = done;
+  total_shown_ = total;
   bytes_shown_ = bytes_written;
   progress_->setValue(static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(progress_->maximum()))));
-  QString text = QStringLiteral("%1 of %2 games").arg(done).arg(total);
-  if (bytes_written > 0) text += QStringLiteral(", ") + megabytes(bytes_written) + QStringLiteral(" written");
-  progress_->setFormat(text);
+  progress_->setFormat(QString::fromStdString(ui::progress_text(done, total, bytes_written)));
   progress_->setTextVisible(true);
 }
 
-void MainWindow::start_run(std::function<void(Reporter&)> work) {
+void MainWindow::show_run_end() {
+  const ui::RunEnd end = ui::run_end_of(run_succeeded_.load(), run_.cancel_asked());
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  progress_->setFormat(QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_)));
+  progress_->setTextVisible(true);
+}
+
+void MainWindow::start_run(std::function<bool(Reporter&)> work) {
   if (run_.running()) return;
   games_found_ = 0;
+  done_shown_ = 0;
+  total_shown_ = 0;
   bytes_shown_ = 0;
+  run_succeeded_ = false;
   progress_->setRange(0, 1);
   progress_->setValue(0);
   progress_->setTextVisible(false);
   set_run_going(true);
-  run_.start(std::move(work));
+  run_.start([this, work = std::move(work)](Reporter& reporter) { run_succeeded_ = work(reporter); });
 }
 
 void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
   start_run([settings = settings_, action, ini = ini_path_](Reporter& reporter) {
-    run_action(action, settings, reporter, RunOptions{ini, 0});
+    return run_action(action, settings, reporter, RunOptions{ini, 0});
   });
 }
 

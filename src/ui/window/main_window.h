@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ class QShortcut;
 // Owns the live Settings and the log for its whole life and keeps them and the controls equal both ways. It reads the
 // settings file when it opens and writes it once, when it is destroyed (it deletes itself when closed). Each action
 // runs with the window as its reporter: the log grows in the field, and what a run changes shows at once.
-// Every control with an identifier carries it, in digits, as its object name ("1009").
+// Every control with an identifier carries it, in digits, as its object name ("1009"). The keys: each button's mnemonic
+// (Alt and its underlined letter), F1 for Help, Ctrl+Q for Exit, and Escape for Cancel during a run.
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -55,7 +57,8 @@ class MainWindow : public QWidget {
   void take_rom_folder(const std::string& folder);
 
   // Whether an action is running on its thread; while it is, the actions, the switches and the path fields are
-  // disabled and Cancel (or Escape) stops it.
+  // disabled and Cancel (or Escape) stops it. Once it has ended, the strip says how (done, cancelled, failed) and the
+  // bar is empty again.
   bool run_going() const { return run_.running(); }
   void cancel_run();
 
@@ -98,13 +101,18 @@ class MainWindow : public QWidget {
   void build_controls();
   // The progress bar and Cancel, below the template's controls.
   void build_run_strip();
+  // F1 and the quit key.
+  void build_shortcuts();
   // Every control where the layout puts it at the window's current size.
   void place_controls();
   RunEvents run_events();
-  void start_run(std::function<void(tolvmm::Reporter&)> work);
+  // work returns whether the run reached its end.
+  void start_run(std::function<bool(tolvmm::Reporter&)> work);
   void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
+  // The strip once the run has ended: how it ended, and the bar reset.
+  void show_run_end();
   void connect_controls();
   void centre_on_screen();
   void refresh_controls();
@@ -130,7 +138,11 @@ class MainWindow : public QWidget {
   QShortcut* escape_ = nullptr;
   QPointer<QWidget> focus_before_run_;
   std::size_t games_found_ = 0;
+  std::size_t done_shown_ = 0;
+  std::size_t total_shown_ = 0;
   std::uint64_t bytes_shown_ = 0;
+  // Set by the run's thread as its work returns, read once the run has ended (its thread joined).
+  std::atomic<bool> run_succeeded_{false};
   // Last: destroyed first, so that a run still going ends before the controls it reports to.
   RunChannel run_{run_events()};
 };

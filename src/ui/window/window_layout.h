@@ -1,4 +1,4 @@
-// The window's layout at any size: the template's at its own size, and the log taking whatever room is added.
+// The window's layout at any size: the template's at its own size, the log and the path fields taking the room added.
 #pragma once
 
 #include <QRect>
@@ -19,6 +19,6 @@ QRect progress_bar_rect(DialogBaseUnits base, QSize extra);
 QRect cancel_button_rect(DialogBaseUnits base, QSize extra);
 
 // Where a control of the template stands when the window is larger than its design size by extra (pixels; negative
-// parts count as none). The log's frame and field grow by all of it; what lies right of the log's column moves right,
-// what lies below the log moves down, and the Paths frame, which spans the window, widens with it.
+// parts count as none), by the rule of place_control (ui/control_layout.h): the log takes all of it, the path fields and
+// their frames the extra width.
 QRect control_rect(const ControlTemplate& control, DialogBaseUnits base, QSize extra);

@@ -6,17 +6,21 @@
 #include <string>
 
 #include "dialog_driver.h"
+#include "ui/win32/dialog_template.h"
 
 namespace {
 
 namespace driver = tolvmm::driver;
 
 int usage() {
-  std::fputs("usage: tolvmmw_driver click ID | start ID | text ID | close\n"
+  std::fputs("usage: tolvmmw_driver click ID | start ID | text ID | place X Y W H | wait-games N | cancel-at N | close\n"
              "  click ID  click the button with this control identifier and wait until the program has handled it\n"
              "            and the run it started has ended\n"
              "  start ID  click the button and return once the program has handled it, while the run goes on\n"
              "  text ID   print the text of the control\n"
+             "  place X Y W H  move the dialog's window to X, Y and make it W x H pixels (it keeps to its smallest)\n"
+             "  wait-games N   wait until the run going on has done N games (status 1: it ended first)\n"
+             "  cancel-at N    the same, then click Cancel at once and wait until the run has ended\n"
              "  close     close the dialog as its close box does and wait for the program to end\n"
              "  hold      stay running (until killed), so that Wine keeps its desktop between the programs of a run\n"
              "--desktop NAME first: look for the dialog on that desktop (one of Wine's own), once it is there\n",
@@ -48,8 +52,11 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string request = argv[1];
   const bool with_id = request == "click" || request == "start" || request == "text";
-  if (!with_id && request != "close" && request != "hold") return usage();
-  if (argc != (with_id ? 3 : 2)) return usage();
+  const bool place = request == "place";
+  const bool cancel_at = request == "cancel-at";
+  const bool wait_games = request == "wait-games" || cancel_at;
+  if (!with_id && !place && !wait_games && request != "close" && request != "hold") return usage();
+  if (argc != (with_id || wait_games ? 3 : place ? 6 : 2)) return usage();
   if (request == "hold") {
     // The desktop is made for the first program that asks for it, and goes when the last one ends.
     ::GetDesktopWindow();
@@ -68,6 +75,22 @@ int main(int argc, char** argv) {
     const std::string text = dialog.text(std::atoi(argv[2]));
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
+  }
+  if (place) {
+    return ::SetWindowPos(dialog.window(), nullptr, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                          std::atoi(argv[5]), SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  if (wait_games) {
+    // The strip reads "N of M games" while a run goes on.
+    const long games = std::atol(argv[2]);
+    while (dialog.run_going()) {
+      if (std::atol(dialog.text(tolvmm::win32::kProgressBarId).c_str()) >= games)
+        return !cancel_at || dialog.click(tolvmm::win32::kCancelButtonId) ? 0 : 1;
+      ::Sleep(5);
+    }
+    return 1;
   }
   if (request == "close") {
     dialog.close();

@@ -17,6 +17,7 @@
 #include "platform/utf16.h"
 #include "settings/settings_file.h"
 #include "support/fixtures.h"
+#include "ui/control_layout.h"
 #include "ui/control_template.h"
 #include "ui/win32/desktop.h"
 #include "ui/win32/dialog_template.h"
@@ -258,6 +259,20 @@ TEST_F(MainDialogTest, EachActionButtonGivesTheLogOfTolvmmExe) {
   close_and_wait();
 }
 
+// The log's last line ("Done!", then the empty one after its line break) is in view.
+::testing::AssertionResult shows_its_end(HWND log) {
+  RECT field{};
+  ::SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
+  const LRESULT last_char = ::SendMessageW(log, WM_GETTEXTLENGTH, 0, 0) - 1;
+  const LRESULT at = ::SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(last_char), 0);
+  const short y = static_cast<short>(HIWORD(at));
+  if (y >= field.top && y < field.bottom) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the last line is at " << y << ", the field from " << field.top << " to "
+                                       << field.bottom << "; first line shown "
+                                       << ::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0) << " of "
+                                       << ::SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+}
+
 TEST_F(MainDialogTest, TheLogFieldScrollsToTheNewestLine) {
   // Enough games that the log is longer than its field.
   for (int i = 0; i < 40; ++i) fixtures::write_text(roms + "\\extra " + std::to_string(100 + i) + ".nes", "x");
@@ -268,18 +283,187 @@ TEST_F(MainDialogTest, TheLogFieldScrollsToTheNewestLine) {
   const LRESULT first = ::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
   EXPECT_GT(lines, 40);
   EXPECT_GT(first, 0) << "the field still shows the first line";
-  // The last line ("Done!", then the empty one after its line break) is in view.
-  RECT field{};
-  ::SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
-  const LRESULT last_char = ::SendMessageW(log, WM_GETTEXTLENGTH, 0, 0) - 1;
-  const LRESULT at = ::SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(last_char), 0);
-  EXPECT_LT(static_cast<short>(HIWORD(at)), field.bottom);
-  EXPECT_GE(static_cast<short>(HIWORD(at)), field.top);
+  EXPECT_TRUE(shows_its_end(log));
   // Read-only: typing into it changes nothing.
   const std::string before = dialog.text(kLog);
   ::SendMessageW(log, WM_CHAR, L'z', 1);
   EXPECT_EQ(dialog.text(kLog), before);
   close_and_wait();
+}
+
+// The dialog's window, made larger or smaller by the given pixels than it opened (its design size).
+void resize_by(HWND dialog, RECT opened, int dw, int dh) {
+  ::SetWindowPos(dialog, nullptr, 0, 0, opened.right - opened.left + dw, opened.bottom - opened.top + dh,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+PixelRect as_pixel_rect(RECT r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+// Made larger, the dialog lays its controls out by the rule of the Qt window (ui/control_layout.h): the log takes the
+// room, the path fields and their frames the extra width, the progress bar the whole width. It is never smaller than
+// its design size.
+TEST_F(MainDialogTest, ALargerDialogGivesTheRoomToTheLogAndThePathFields) {
+  open();
+  const HWND w = dialog.window();
+  const UnitsDialog units;
+  ASSERT_NE(units.window, nullptr);
+  const RECT design = units.pixels(0, 0, kMainWindowTemplate.w, kHeightWithRunStrip);
+  RECT opened{};
+  ::GetWindowRect(w, &opened);
+  EXPECT_TRUE(::GetWindowLongW(w, GWL_STYLE) & WS_THICKFRAME);
+  EXPECT_TRUE(::GetWindowLongW(w, GWL_STYLE) & WS_MAXIMIZEBOX);
+  // An odd width: the right column of paths takes the pixel the halves leave over.
+  const ExtraRoom extra{301, 150};
+  resize_by(w, opened, extra.w, extra.h);
+  RECT client{};
+  ::GetClientRect(w, &client);
+  ASSERT_EQ(client.right, design.right + extra.w);
+  ASSERT_EQ(client.bottom, design.bottom + extra.h);
+
+  const auto placed = [&](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    return as_pixel_rect(r);
+  };
+  std::vector<HWND> frames;
+  for (HWND c = ::GetWindow(w, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (::GetDlgCtrlID(c) == kNoId) frames.push_back(c);
+  for (const ControlTemplate& c : kMainWindowControls) {
+    SCOPED_TRACE(c.caption[0] != '\0' ? c.caption : std::to_string(c.id).c_str());
+    HWND control = c.id == kNoId ? nullptr : dialog.control(c.id);
+    for (HWND f : frames)
+      if (c.id == kNoId && driver::window_text(f) == c.caption) control = f;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(placed(control), place_control(c, as_pixel_rect(units.pixels(c.x, c.y, c.w, c.h)), extra));
+  }
+  const DialogRect bar = kProgressBarRect;
+  const DialogRect cancel = kCancelButtonRect;
+  EXPECT_EQ(placed(dialog.control(win32::kProgressBarId)),
+            place_progress_bar(as_pixel_rect(units.pixels(bar.x, bar.y, bar.w, bar.h)), extra));
+  EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)),
+            place_cancel_button(as_pixel_rect(units.pixels(cancel.x, cancel.y, cancel.w, cancel.h)), extra));
+  // What that rule gives, in numbers: the path fields are wider by half the extra width each, the progress bar reaches
+  // from the left margin to Cancel, as in the Qt window.
+  const RECT rom_path = units.pixels(18, 174, 168, 12);
+  EXPECT_EQ(placed(dialog.control(kRomPath)).w, rom_path.right - rom_path.left + 150);
+  EXPECT_EQ(placed(dialog.control(kRomFile)).w, rom_path.right - rom_path.left + 151);
+  const PixelRect strip_bar = placed(dialog.control(win32::kProgressBarId));
+  const RECT bar_at_design = units.pixels(bar.x, bar.y, bar.w, bar.h);
+  const RECT cancel_at_design = units.pixels(cancel.x, cancel.y, cancel.w, cancel.h);
+  EXPECT_EQ(strip_bar.x, units.pixels(6, 6, 6, 6).left);
+  EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)).x - (strip_bar.x + strip_bar.w),
+            cancel_at_design.left - bar_at_design.right);
+
+  // Smaller than the design it is kept to the design's size.
+  resize_by(w, opened, -120, -80);
+  ::GetClientRect(w, &client);
+  EXPECT_EQ(client.right, design.right);
+  EXPECT_EQ(client.bottom, design.bottom);
+  EXPECT_EQ(placed(dialog.control(kRomPath)), as_pixel_rect(rom_path));
+  close_and_wait();
+}
+
+TEST_F(MainDialogTest, ALogShownToItsEndStaysAtItsEndWhateverTheDialogsSize) {
+  // Long names of words, which each width wraps differently: the field's number of lines changes with it.
+  for (int i = 0; i < 60; ++i)
+    fixtures::write_text(roms + "\\extra game with a name of many words that wraps in the log field " +
+                             std::to_string(100 + i) + ".nes",
+                         "x");
+  open();
+  const HWND w = dialog.window();
+  const HWND log = dialog.control(kLog);
+  RECT opened{};
+  ::GetWindowRect(w, &opened);
+  resize_by(w, opened, 400, 200);
+  ASSERT_TRUE(dialog.click(kListRoms));
+  ASSERT_TRUE(shows_its_end(log));
+  const struct {
+    int dw, dh;
+  } sizes[] = {{0, 0}, {400, 0}, {0, 200}, {150, 80}, {400, 200}, {0, 0}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.dw) + " x " + std::to_string(size.dh) + " more");
+    resize_by(w, opened, size.dw, size.dh);
+    EXPECT_GT(::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_TRUE(shows_its_end(log));
+  }
+  // A log scrolled back to its start is left where the user put it.
+  ::SendMessageW(log, WM_VSCROLL, SB_TOP, 0);
+  ASSERT_EQ(::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  resize_by(w, opened, 400, 200);
+  EXPECT_EQ(::SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  close_and_wait();
+}
+
+// A key as the keyboard gives it to the control that has the focus; the dialog's own keyboard handling does the rest.
+void post_key(const driver::Dialog& dialog, UINT message, WPARAM key, LPARAM flags) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  HWND target = dialog.control(kNumber);
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog.window(), nullptr), &gui) && gui.hwndFocus != nullptr)
+    target = gui.hwndFocus;
+  ::PostMessageW(target, message, key, flags);
+}
+
+// Alt held: the context bit of a key's flags.
+constexpr LPARAM kAltDown = 0x20000001;
+
+// Every button but the ".." has a mnemonic, Alt and its letter, which presses it: each action gives its own log and no
+// other. F1 is Help; Alt+F4 closes the dialog as Exit does.
+TEST_F(MainDialogTest, TheKeysPressTheirButtons) {
+  // Without the readme, Help shows its warning box, which tells that it was pressed.
+  ASSERT_TRUE(::DeleteFileW(platform::to_utf16(dir.file("readme.txt")).c_str()));
+  open();
+  const struct {
+    wchar_t letter;
+    const char* command;
+  } actions[] = {{L'z', "size"}, {L'b', "check"}, {L'l', "menu"}, {L'r', "list"}, {L'm', "make"}};
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.command);
+    ASSERT_TRUE(dialog.click(kClearLog));
+    post_key(dialog, WM_SYSCHAR, a.letter, kAltDown);
+    std::string shown;
+    for (int i = 0; i < 2000 && shown.empty(); ++i, ::Sleep(10)) shown = dialog.text(kLog);
+    ASSERT_TRUE(dialog.wait_for_run_end());
+    EXPECT_EQ(dialog.text(kLog), cli_log(a.command));
+  }
+  // Clear Log.
+  ASSERT_FALSE(dialog.text(kLog).empty());
+  post_key(dialog, WM_SYSCHAR, L'c', kAltDown);
+  std::string left = "x";
+  for (int i = 0; i < 2000 && !left.empty(); ++i, ::Sleep(10)) left = dialog.text(kLog);
+  EXPECT_EQ(left, "");
+  // Save Log's chooser, then Help's warning by its mnemonic and by F1.
+  post_key(dialog, WM_SYSCHAR, L's', kAltDown);
+  const HWND chooser = dialog.wait_for_dialog("Save As");
+  ASSERT_NE(chooser, nullptr) << "Alt+S opened no Save As dialog";
+  driver::press(chooser, IDCANCEL);
+  ASSERT_TRUE(driver::wait_until_gone(chooser));
+  const struct {
+    const char* how;
+    UINT message;
+    WPARAM key;
+    LPARAM flags;
+  } helps[] = {{"Alt+H", WM_SYSCHAR, L'h', kAltDown}, {"F1", WM_KEYDOWN, VK_F1, 0x003B0001}};
+  for (const auto& h : helps) {
+    SCOPED_TRACE(h.how);
+    post_key(dialog, h.message, h.key, h.flags);
+    if (h.message == WM_KEYDOWN) post_key(dialog, WM_KEYUP, h.key, h.flags | static_cast<LPARAM>(0xC0000000u));
+    const HWND box = dialog.wait_for_dialog("Error");
+    ASSERT_NE(box, nullptr) << "Help did not come";
+    EXPECT_EQ(driver::message_box_text(box), "Unable To Find Readme.txt help file");
+    driver::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until_gone(box));
+  }
+  // Exit.
+  post_key(dialog, WM_SYSCHAR, L'x', kAltDown);
+  ASSERT_TRUE(dialog.wait_for_exit()) << "Alt+X did not close the dialog";
+
+  driver::Dialog again;
+  std::string error;
+  ASSERT_TRUE(again.launch(program, error)) << error;
+  post_key(again, WM_SYSKEYDOWN, VK_F4, kAltDown | 0x003E0000);
+  ASSERT_TRUE(again.wait_for_exit()) << "Alt+F4 did not close the dialog";
 }
 
 TEST_F(MainDialogTest, MakeRomWithTheSplashMissingClearsTheCheckBox) {

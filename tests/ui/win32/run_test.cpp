@@ -16,6 +16,7 @@
 #include "platform/utf16.h"
 #include "support/fixtures.h"
 #include "ui/control_template.h"
+#include "ui/run_end_cases.h"
 #include "ui/win32/dialog_template.h"
 
 namespace {
@@ -118,11 +119,11 @@ TEST_F(DialogRunTest, DuringMakeRomTheDialogShowsProgressAndIgnoresTheActions) {
   const std::string log = dialog.text(kLog);
   EXPECT_EQ(count_of(log, "Done!"), 1) << "a click made during the run started another";
   EXPECT_EQ(count_of(log, "Adding Rom "), kGames);
-  // The progress shows the whole walk, and the bytes Make Rom wrote.
-  EXPECT_EQ(dialog.text(win32::kProgressTextId).rfind("1500 of 1500 games, ", 0), 0u)
-      << dialog.text(win32::kProgressTextId);
-  const HWND bar = dialog.control(win32::kProgressBarId);
-  EXPECT_EQ(::SendMessageW(bar, PBM_GETPOS, 0, 0), ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+  // The strip says the run is done, with the whole walk and the bytes Make Rom wrote; the bar is empty again.
+  const std::string strip = dialog.text(win32::kProgressBarId);
+  EXPECT_EQ(strip.rfind("Done: 1500 of 1500 games, ", 0), 0u) << strip;
+  EXPECT_TRUE(ends_with(strip, " MiB written")) << strip;
+  EXPECT_EQ(::SendMessageW(dialog.control(win32::kProgressBarId), PBM_GETPOS, 0, 0), 0);
   EXPECT_FALSE(dialog.checked(kNumber));
   EXPECT_FALSE(dialog.checked(kUseSplash));
   EXPECT_EQ(dialog.text(kTolvane), tolvane_before);
@@ -176,9 +177,31 @@ TEST_F(DialogRunTest, CancelOrEscapeMidRunLeavesTheEarlierRomAndNoTemporaryFile)
     EXPECT_TRUE(fixtures::read_file(out) == earlier) << "the earlier ROM changed";
     EXPECT_EQ(fixtures::list_names(dir.file("out")), std::vector<std::string>{"menu.gba"});
     EXPECT_TRUE(::IsWindowEnabled(d.control(kMakeRom)));
+    // The strip says the run was cancelled, and how far it had come; the bar is empty again.
+    const std::string strip = d.text(win32::kProgressBarId);
+    EXPECT_EQ(strip.rfind("Cancelled: ", 0), 0u) << strip;
+    EXPECT_NE(strip.find(" of 1500 games"), std::string::npos) << strip;
+    EXPECT_EQ(strip.find("1500 of 1500"), std::string::npos) << strip;
+    EXPECT_EQ(::SendMessageW(d.control(win32::kProgressBarId), PBM_GETPOS, 0, 0), 0);
     d.close();
     ASSERT_TRUE(d.wait_for_exit());
   }
+}
+
+// Each run's end replaces what the strip showed before (ui/run_end_cases.h).
+TEST_F(DialogRunTest, TheStripSaysHowEachRunEnded) {
+  write_ini("");
+  open();
+  for (const ui_test::RunEndCase& r : ui_test::kRunEndCases) {
+    SCOPED_TRACE(r.strip);
+    dialog.type(kTolvane, dir.file(r.emulator));
+    ASSERT_TRUE(dialog.click(r.action));
+    EXPECT_EQ(dialog.text(win32::kProgressBarId), r.strip);
+    EXPECT_EQ(::SendMessageW(dialog.control(win32::kProgressBarId), PBM_GETPOS, 0, 0), 0);
+  }
+  EXPECT_NE(dialog.text(kLog).find(" not found!"), std::string::npos);
+  dialog.close();
+  ASSERT_TRUE(dialog.wait_for_exit());
 }
 
 // Closing mid-run cancels the run, waits for it and writes the settings once, what the run changed included. In the

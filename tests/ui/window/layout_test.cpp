@@ -6,12 +6,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTextCursor>
 
 #include <string>
 
+#include "settings/setting_fields.h"
 #include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 #include "ui/window/window_layout.h"
@@ -168,24 +171,44 @@ TEST(WindowLayout, AtTheDesignSizeEveryControlIsWhereTheTemplatePutsIt) {
   }
 }
 
-TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAndApart) {
+TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndThePathsAndKeepsEveryControlWholeAndApart) {
   MainWindow& w = open_window();
   const DialogBaseUnits base = w.base_units();
-  const QSize extra(230, 170);
+  // An odd width: the right column of paths takes the pixel the halves leave over.
+  const QSize extra(231, 170);
   w.resize(w.minimumSize() + extra);
   ASSERT_EQ(w.size(), w.minimumSize() + extra);
   QCoreApplication::processEvents();
 
   auto* log = control<QPlainTextEdit>(control_id::kLog);
   EXPECT_EQ(log->size(), dialog_rect_to_pixels(12, 18, 276, 84, base).size() + extra);
-  // The switches stay beside the log, the action buttons below it, the path fields as wide as they were.
+  // The switches stay beside the log, the action buttons below it; the two columns of path fields share the width.
   EXPECT_EQ(control<QCheckBox>(control_id::kNumber)->geometry(),
             dialog_rect_to_pixels(300, 18, 96, 12, base).translated(extra.width(), 0));
   EXPECT_EQ(control<QPushButton>(control_id::kCheckSize)->geometry(),
             dialog_rect_to_pixels(12, 126, 54, 12, base).translated(0, extra.height()));
   EXPECT_EQ(control<QPushButton>(control_id::kMakeRom)->geometry(),
             dialog_rect_to_pixels(216, 246, 54, 12, base).translated(extra.width(), extra.height()));
-  EXPECT_EQ(control<QLineEdit>(control_id::kRomPath)->width(), dialog_x_to_pixels(168, base));
+  EXPECT_EQ(control<QLineEdit>(control_id::kRomPath)->geometry(),
+            dialog_rect_to_pixels(18, 174, 168, 12, base).translated(0, extra.height()).adjusted(0, 0, 115, 0));
+  EXPECT_EQ(control<QPushButton>(control_id::kRomPathBrowse)->geometry(),
+            dialog_rect_to_pixels(186, 174, 12, 12, base).translated(115, extra.height()));
+  EXPECT_EQ(control<QLineEdit>(control_id::kRomFile)->geometry(),
+            dialog_rect_to_pixels(210, 210, 168, 12, base).translated(115, extra.height()).adjusted(0, 0, 116, 0));
+  EXPECT_EQ(control<QPushButton>(control_id::kRomFileBrowse)->geometry(),
+            dialog_rect_to_pixels(378, 210, 12, 12, base).translated(extra.width(), extra.height()));
+  // The right column's frames reach the Paths frame's right edge as they did.
+  const auto frame_of = [&](const char* title) {
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
+      if (g->title() == QString::fromUtf8(title)) return g->geometry();
+    ADD_FAILURE() << "no frame " << title;
+    return QRect();
+  };
+  const int right_frame = dialog_rect_to_pixels(204, 198, 192, 30, base).right();
+  EXPECT_EQ(frame_of("Paths").right() - frame_of("Output Rom File").right(),
+            dialog_rect_to_pixels(6, 150, 396, 120, base).right() - right_frame);
+  EXPECT_EQ(frame_of("Commands").right() - frame_of("Output Rom File").right(),
+            dialog_rect_to_pixels(210, 234, 186, 30, base).right() - right_frame);
 
   // What overlapped or held another at the design size still does, and nothing else; every control is whole.
   std::vector<QRect> small = rects_at({0, 0}, base);
@@ -202,8 +225,12 @@ TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAn
     return kMainWindowControls[i].caption[0] != '\0' ? kMainWindowControls[i].caption
                                                       : std::to_string(kMainWindowControls[i].id);
   };
-  // What grows: the log, its frame, the Paths frame that spans the window, and the progress bar.
-  const std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "progress bar"};
+  // What grows: the log, its frame, the Paths frame that spans the window, the path fields, their frames and the
+  // Commands frame beside them, and the progress bar.
+  std::vector<std::string> growing = {std::to_string(control_id::kLog), "Output Log", "Paths", "Commands",
+                                      "progress bar"};
+  for (int id : control_id::kPathIds) growing.push_back(std::to_string(id));
+  for (const PathField& f : kPathFields) growing.push_back(f.caption);
   for (std::size_t i = 0; i < large.size(); ++i) {
     SCOPED_TRACE(name_of(i));
     EXPECT_TRUE(w.rect().contains(large[i]));
@@ -222,6 +249,48 @@ TEST_F(WindowTest, ARoomierWindowGivesTheRoomToTheLogAndKeepsEveryControlWholeAn
   // It cannot be made smaller than that.
   w.resize(w.minimumSize() - QSize(50, 50));
   EXPECT_EQ(w.size(), w.minimumSize());
+}
+
+}  // namespace
+
+namespace {
+
+// The newest line is in view: the scroll bar at its end and the end of the text inside the field.
+::testing::AssertionResult shows_its_end(QPlainTextEdit& log) {
+  QScrollBar* bar = log.verticalScrollBar();
+  QTextCursor end(log.document());
+  end.movePosition(QTextCursor::End);
+  if (bar->value() != bar->maximum())
+    return ::testing::AssertionFailure() << "scrolled to " << bar->value() << " of " << bar->maximum();
+  if (!log.viewport()->rect().contains(log.cursorRect(end))) return ::testing::AssertionFailure() << "end not in view";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowTest, ALogShownToItsEndStaysAtItsEndWhateverTheWindowsSize) {
+  MainWindow& w = open_window();
+  auto* log = control<QPlainTextEdit>(control_id::kLog);
+  // Long lines of words, which each width wraps differently: the field's number of lines changes with it.
+  w.resize(w.minimumSize() + QSize(400, 300));
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 80; ++i) {
+    std::string words;
+    for (int k = 0; k < 12 + i % 7; ++k) words += "word" + std::to_string(k) + " ";
+    log_message("Line %d: %s\r\n", i, words.c_str());
+  }
+  ASSERT_TRUE(shows_its_end(*log));
+  const QSize sizes[] = {{0, 0}, {400, 0}, {0, 300}, {150, 80}, {400, 300}, {0, 0}};
+  for (const QSize extra : sizes) {
+    SCOPED_TRACE(std::to_string(extra.width()) + " x " + std::to_string(extra.height()) + " more");
+    w.resize(w.minimumSize() + extra);
+    QCoreApplication::processEvents();
+    EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(shows_its_end(*log));
+  }
+  // A log scrolled back to its start is left where the user put it.
+  log->verticalScrollBar()->setValue(0);
+  w.resize(w.minimumSize() + QSize(400, 300));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextCursor>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
@@ -278,6 +281,64 @@ TEST_F(WindowTest, EscapeStartsNothing) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(log_text(), before);
   EXPECT_FALSE(fixtures::file_exists(ini()));
+}
+
+// Every button but the choosers' ".." has a mnemonic: Alt and its letter press that button and no other.
+TEST_F(WindowTest, EachButtonsMnemonicPressesItAndNoOther) {
+  // An empty ROM folder, so that each run ends at once; a readme, which Help opens.
+  const std::string roms = dir.file("roms");
+  fixtures::make_dir(roms);
+  fixtures::write_text(ini(), "rompath=" + roms + "\n");
+  fixtures::write_text(dir.file("readme.txt"), "help text\n");
+  MainWindow& w = open_window();
+  std::vector<std::pair<int, std::unique_ptr<QSignalSpy>>> spies;
+  std::vector<const ControlTemplate*> with_mnemonic;
+  for (const ControlTemplate& c : kMainWindowControls) {
+    if (c.kind != ControlKind::PushButton && c.kind != ControlKind::DefaultButton) continue;
+    auto* button = control<QPushButton>(c.id);
+    ASSERT_NE(button, nullptr);
+    spies.emplace_back(c.id, std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+    EXPECT_EQ(QKeySequence::mnemonic(button->text()).isEmpty(), std::string_view(c.caption) == "..") << c.caption;
+    if (!QKeySequence::mnemonic(button->text()).isEmpty()) with_mnemonic.push_back(&c);
+  }
+  ASSERT_EQ(with_mnemonic.size(), 9u);
+  // Exit last: it closes the window.
+  std::stable_partition(with_mnemonic.begin(), with_mnemonic.end(),
+                        [](const ControlTemplate* c) { return c->id != kExit; });
+  for (const ControlTemplate* c : with_mnemonic) {
+    SCOPED_TRACE(c->caption);
+    const QKeySequence keys = QKeySequence::mnemonic(control<QPushButton>(c->id)->text());
+    ASSERT_EQ(keys.count(), 1);
+    QTest::keyClick(&w, keys[0].key(), keys[0].keyboardModifiers());
+    // A mnemonic clicks its button as the mouse does, after the button has been shown pressed for a moment.
+    QSignalSpy* pressed = nullptr;
+    for (auto& [id, spy] : spies)
+      if (id == c->id) pressed = spy.get();
+    EXPECT_TRUE(window_test::wait_until([&] { return pressed->count() > 0 || window.isNull(); }));
+    wait_for_run();
+    for (auto& [id, spy] : spies) {
+      EXPECT_EQ(spy->count(), id == c->id ? 1 : 0) << id;
+      spy->clear();
+    }
+  }
+  EXPECT_EQ(dialogs.opened, std::vector<std::string>{program_folder() + "readme.txt"});
+  ASSERT_EQ(dialogs.file_requests.size(), 1u);
+  EXPECT_TRUE(dialogs.file_requests[0].save);
+  process_deletions();
+  EXPECT_TRUE(window.isNull()) << "Alt+X did not close the window";
+}
+
+// F1 is Help and Ctrl+Q is Exit, wherever the focus is. (Ctrl+Q during a run: the closing tests of the runs.)
+TEST_F(WindowTest, F1OpensHelpAndTheQuitKeyClosesTheWindow) {
+  fixtures::write_text(dir.file("readme.txt"), "help text\n");
+  open_window();
+  control<QLineEdit>(kRomPath)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  EXPECT_EQ(dialogs.opened, std::vector<std::string>{program_folder() + "readme.txt"});
+  control<QCheckBox>(kNumber)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+  process_deletions();
+  EXPECT_TRUE(window.isNull()) << "Ctrl+Q did not close the window";
 }
 
 TEST_F(WindowTest, EnterPressesOnlyTheButtonThatHasTheFocus) {

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "ui/control_template.h"
+#include "ui/run_end_cases.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;
@@ -131,9 +132,11 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   EXPECT_FALSE(w.settings().number);
   EXPECT_EQ(w.settings().tolvane, tolvane);
   EXPECT_FALSE(w.settings().usesplash);
-  EXPECT_EQ(progress()->value(), kGames);
-  EXPECT_EQ(progress()->maximum(), kGames);
-  EXPECT_TRUE(progress()->text().startsWith(QStringLiteral("1500 of 1500 games, "))) << progress()->text().toStdString();
+  // The strip says the run is done, with the whole walk and the bytes written; the bar is empty again.
+  EXPECT_EQ(progress()->value(), progress()->minimum());
+  const QString strip = progress()->text();
+  EXPECT_TRUE(strip.startsWith(QStringLiteral("Done: 1500 of 1500 games, "))) << strip.toStdString();
+  EXPECT_TRUE(strip.endsWith(QStringLiteral(" MiB written"))) << strip.toStdString();
   // The run over, everything is open again and Cancel is closed.
   for (int id : kActionButtons) EXPECT_TRUE(control<QWidget>(id)->isEnabled()) << id;
   EXPECT_TRUE(control<QWidget>(kRomPath)->isEnabled());
@@ -171,8 +174,33 @@ TEST_F(RunTest, CancelMidRunLeavesTheEarlierRomAndNoTemporaryFile) {
     EXPECT_TRUE(fixtures::read_file(out) == earlier) << "the earlier ROM changed";
     EXPECT_EQ(fixtures::list_names(dir.file("out")), std::vector<std::string>{"menu.gba"});
     EXPECT_TRUE(control<QWidget>(kMakeRom)->isEnabled());
+    // The strip says the run was cancelled, and how far it had come; the bar is empty again.
+    const QString strip = progress()->text();
+    EXPECT_TRUE(strip.startsWith(QStringLiteral("Cancelled: "))) << strip.toStdString();
+    EXPECT_TRUE(strip.contains(QStringLiteral(" of 1500 games"))) << strip.toStdString();
+    EXPECT_FALSE(strip.contains(QStringLiteral("1500 of 1500"))) << strip.toStdString();
+    EXPECT_EQ(progress()->value(), progress()->minimum());
+    if (!way.escape) {
+      const fs::path shots = TOLVMM_SCREENSHOT_DIR;
+      fs::create_directories(shots);
+      EXPECT_TRUE(window->grab().save(QString::fromStdString((shots / "main-window-cancelled.png").string())));
+    }
     delete window.data();
   }
+}
+
+// Each run's end replaces what the strip showed before (ui/run_end_cases.h).
+TEST_F(RunTest, TheStripSaysHowEachRunEnded) {
+  fixtures::write_text(ini(), settings_file(""));
+  open_window();
+  for (const ui_test::RunEndCase& r : ui_test::kRunEndCases) {
+    SCOPED_TRACE(r.strip);
+    type_into(kTolvane, dir.file(r.emulator));
+    click(r.action);
+    EXPECT_EQ(progress()->text().toStdString(), r.strip);
+    EXPECT_EQ(progress()->value(), progress()->minimum());
+  }
+  EXPECT_NE(log_text().find(" not found!"), std::string::npos) << log_text();
 }
 
 TEST_F(RunTest, TwoQuickClicksOnMakeRomStartOneRun) {
@@ -212,6 +240,7 @@ TEST_F(RunTest, ClosingMidRunCancelsWaitsAndStoresTheSettingsOnce) {
   } ways[] = {
       {"close box", [](MainWindow& w) { w.windowHandle()->close(); }},
       {"Exit", [](MainWindow& w) { QTest::mouseClick(w.findChild<QWidget*>(QString::number(kExit)), Qt::LeftButton); }},
+      {"Ctrl+Q", [](MainWindow& w) { QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.way);

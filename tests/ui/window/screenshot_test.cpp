@@ -1,5 +1,6 @@
-// Screenshots of the window as it opens on the example folder, after List Menu and after Check Bad, for a person to
-// look at.
+// Screenshots of the window as it opens on the example folder, after List Menu, after Check Bad and made wide, for a
+// person to look at. (The run tests take those of a run going on and of one cancelled.)
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using window_test::WindowTest;
 
-TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenuAndCheckBad) {
+TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAfterListMenuAndCheckBadAndWide) {
   // The examples are copied into the program folder, so that the window may write its settings file there and the
   // names without a folder (tolvane.gba, TolvaneVarsList.txt, splash.raw) are found as a user's would be.
   const fs::path examples = fs::path(TOLVMM_SOURCE_DIR) / "examples";
@@ -43,6 +44,11 @@ TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAndAfterListMenuAndCheckBad)
   click(control_id::kCheckBad);
   EXPECT_NE(log_text().find("| Alert - "), std::string::npos);
   ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window-check-bad.png").string())));
+
+  // Wide: the path fields take the extra width, and the log stays at its end.
+  w.resize(w.minimumSize() + QSize(420, 120));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.grab().save(QString::fromStdString((shots / "main-window-wide.png").string())));
 }
 
 }  // namespace
