@@ -3,7 +3,7 @@
 """Times tolvmm against the least work each action needs.
 
     run_bench.py --bin BUILD/bin --corpus CORPUS [--runs N] [--corpora cart,full] [--actions list,menu,...]
-                 [--tolvmm-jobs N]
+                 [--tolvmm-jobs N] [--floor PAR_FLOOR]
 
 For each corpus and action: one untimed warm-up run of every program, then N rounds that run tolvmm, the limit
 (tolvmm_limit, one thread) and the parallel floor (tolvmm_limit --jobs, every core: workers read, inflate and
@@ -11,12 +11,20 @@ checksum, one thread writes in order) one after the other, so that all see the s
 system time are medians too; peak RSS is the largest of the rounds (the kernel's ru_maxrss of the child). Each program
 is started by tolvmm_measure, which takes the times and the memory figure from wait4.
 
+With --floor, each menu, check and make also runs the shared parallel floor (par_floor, built by scripts/bench from
+the shared bench folder): per game open, fstat, one read, close, libdeflate for a zip's first member, CRC-32; for make
+it writes the entries in order to a new file, syncs it (early writeback every 8 MiB) and renames it over the output.
+The targets are held against it. After the timed rounds, when strace is there, each action runs once more under
+strace -c -f on the loose games and on the zipped games of one corpus alone (hard links in the work folder), and
+once on an empty folder; the system calls per game are the difference over the number of games.
+
 When the cart corpus and menu are both asked for, one more row runs that menu with the 100 MiB variables list
 (corpus "cart-biglist") and is held to twice the time of the run with the 3,000-entry list.
 """
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -31,9 +39,10 @@ MIB = 1 << 20
 BIG_LIST_CORPUS = "cart-biglist"
 
 
-def run_once(measure, argv, stdout_path):
+def run_once(measure, argv, stdout_path, env=None):
     """Runs argv to completion through tolvmm_measure; returns (exit status, wall s, user s, sys s, peak RSS bytes)."""
-    line = subprocess.run([measure, stdout_path] + argv, check=True, capture_output=True, text=True).stdout.split()
+    line = subprocess.run([measure, stdout_path] + argv, check=True, capture_output=True, text=True,
+                          env=env).stdout.split()
     status, wall, user, system, rss_kib = int(line[0]), float(line[1]), float(line[2]), float(line[3]), int(line[4])
     return status, wall, user, system, rss_kib * 1024
 
@@ -64,6 +73,14 @@ class Case:
         jobs = ["--jobs", str(args.jobs)]
         self.parallel = self.limit + jobs if mode != "list" else None
         self.parallel_durable = self.durable + jobs if self.durable else None
+        # The shared floor: the same reading for menu and check, and for make a safe replacement of the output.
+        self.shared, self.shared_env = None, None
+        if args.floor and action in ("menu", "check", "make"):
+            self.shared = [args.floor, str(args.jobs), "ldf", roms]
+            if action == "make":
+                self.shared += [os.path.join(args.work, f"{corpus}-floor.gba"), "--replace-early"]
+                self.shared_env = dict(os.environ, PAR_EMU=os.path.join(c, "tolvane.gba"))
+        self.shared_runs = []
         self.measure = os.path.join(args.bin, "tolvmm_measure")
         self.tool_runs, self.limit_runs, self.durable_runs = [], [], []
         self.parallel_runs, self.parallel_durable_runs = [], []
@@ -77,10 +94,12 @@ class Case:
             dur = run_once(self.measure, self.durable, limit_stdout) if self.durable else None
             par = run_once(self.measure, self.parallel, limit_stdout) if self.parallel else lim
             par_dur = run_once(self.measure, self.parallel_durable, limit_stdout) if self.parallel_durable else None
+            shared = run_once(self.measure, self.shared, limit_stdout, self.shared_env) if self.shared else None
             for name, r, path in (("tolvmm", t, tool_stdout), ("tolvmm_limit", lim, limit_stdout),
                                   ("tolvmm_limit --fsync", dur, limit_stdout),
                                   ("tolvmm_limit --jobs", par, limit_stdout),
-                                  ("tolvmm_limit --fsync --jobs", par_dur, limit_stdout)):
+                                  ("tolvmm_limit --fsync --jobs", par_dur, limit_stdout),
+                                  ("par_floor", shared, limit_stdout)):
                 if r is not None and r[0] != 0 and not (name == "tolvmm" and self.expected_failure(r[0])):
                     with open(path, errors="replace") as f:
                         sys.exit(f"run_bench: {name} {self.corpus} {self.action} exited {r[0]}:\n{f.read()}")
@@ -92,6 +111,8 @@ class Case:
                     self.durable_runs.append(dur)
                 if par_dur is not None:
                     self.parallel_durable_runs.append(par_dur)
+                if shared is not None:
+                    self.shared_runs.append(shared)
 
     def expected_failure(self, status):
         """Check Bad exits 3 when it raised an alert; Make Rom of a set larger than a cartridge writes the whole
@@ -122,21 +143,33 @@ class Case:
             else 0.0,
             "parallel_walls": [r[1] for r in self.parallel_runs],
             "durable_parallel": self.median(self.parallel_durable_runs, 1) if self.parallel_durable_runs else None,
+            "shared": self.median(self.shared_runs, 1) if self.shared_runs else None,
+            "shared_walls": [r[1] for r in self.shared_runs],
         }
 
 
+def shared_ratio(result):
+    return result["wall"] / result["shared"] if result["shared"] else None
+
+
 def target_of(result, results):
-    """The goal this row is held to (None when it has none besides memory), and whether it is met."""
+    """The goal this row is held to (None when it has none besides memory), and whether it is met. Menu, check and
+    make are held to the shared floor when it ran, else to the parallel floor of tolvmm_limit."""
     corpus, action = result["corpus"], result["action"]
+    ratio = shared_ratio(result)
     if corpus == BIG_LIST_CORPUS:
         small = next(r for r in results if r["corpus"] == "cart" and r["action"] == action)
         ratio = result["wall"] / small["wall"] if small["wall"] > 0 else 0.0
-        return f"{ratio:.2f}x the 3,000-entry list, <= 2x", ratio <= 2.0
+        return f"{ratio:.2f}x the 3,000-entry list, <= 1.5x", ratio <= 1.5
     if corpus in ("cart", "full") and action == "make":
+        if ratio is not None:
+            return "<= 1.2x shared floor", ratio <= 1.2
         floor = result["durable_parallel"]
-        return "<= 1.3x fsync floor", floor is not None and result["wall"] <= 1.3 * floor
+        return "<= 1.2x fsync floor", floor is not None and result["wall"] <= 1.2 * floor
     if corpus == "full" and action in ("menu", "check"):
-        return "<= 1.3x floor", result["parallel_ratio"] <= 1.3
+        if ratio is not None:
+            return "<= 1.2x shared floor", ratio <= 1.2
+        return "<= 1.2x floor", result["parallel_ratio"] <= 1.2
     if corpus == "full" and action == "size":
         return "<= 2x limit", result["ratio"] <= 2.0
     return None, True
@@ -146,22 +179,28 @@ def fmt_time(s):
     return f"{s * 1000:.0f} ms" if s < 10 else f"{s:.1f} s"
 
 
-def print_table(results):
-    header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio",
-              "parallel floor", "ratio", "target"]
-    rows = []
-    for r in results:
-        goal, met = target_of(r, results)
-        rows.append([r["corpus"], r["action"], fmt_time(r["wall"]), fmt_time(r["user"]), fmt_time(r["sys"]),
-                     f"{r['rss'] / MIB:.1f} MiB", fmt_time(r["limit"]), f"{r['ratio']:.2f}x",
-                     fmt_time(r["parallel"]), f"{r['parallel_ratio']:.2f}x",
-                     f"{goal}: {'met' if met else 'MISSED'}" if goal else ""])
+def print_rows(header, rows):
+    """A Markdown table, each column as wide as its widest cell."""
     widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
     line = lambda cells: "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
     print(line(header))
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for row in rows:
         print(line(row))
+
+
+def print_table(results):
+    header = ["corpus", "action", "wall (median)", "user", "sys", "peak RSS", "limit wall", "ratio",
+              "parallel floor", "ratio", "shared floor", "ratio", "target"]
+    rows = []
+    for r in results:
+        goal, met = target_of(r, results)
+        rows.append([r["corpus"], r["action"], fmt_time(r["wall"]), fmt_time(r["user"]), fmt_time(r["sys"]),
+                     f"{r['rss'] / MIB:.1f} MiB", fmt_time(r["limit"]), f"{r['ratio']:.2f}x",
+                     fmt_time(r["parallel"]), f"{r['parallel_ratio']:.2f}x",
+                     fmt_time(r["shared"]) if r["shared"] else "", f"{shared_ratio(r):.2f}x" if r["shared"] else "",
+                     f"{goal}: {'met' if met else 'MISSED'}" if goal else ""])
+    print_rows(header, rows)
 
 
 def durable_report(results):
@@ -173,6 +212,90 @@ def durable_report(results):
         if r["durable_parallel"]:
             print(f"make, {r['corpus']}: the parallel floor that also waits for the disk takes "
                   f"{fmt_time(r['durable_parallel'])}; tolvmm takes {r['wall'] / r['durable_parallel']:.2f}x that")
+
+
+def noise_report(results):
+    """The spread of the timed rounds, for the rows held to the shared floor: same-run pairs on a busy machine."""
+    for r in results:
+        if r["shared"]:
+            print(f"noise, {r['corpus']} {r['action']}: tolvmm {fmt_time(min(r['walls']))} to "
+                  f"{fmt_time(max(r['walls']))}, shared floor {fmt_time(min(r['shared_walls']))} to "
+                  f"{fmt_time(max(r['shared_walls']))}")
+
+
+def strace_counts(argv, out_path):
+    """Runs argv under strace -c -f; returns {syscall: calls} with "total" among them."""
+    subprocess.run(["strace", "-c", "-f", "-o", out_path] + argv, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    counts = {}
+    with open(out_path) as f:
+        for line in f:
+            fields = line.split()
+            # "% time seconds usecs/call calls [errors] syscall"; the header and the rules do not parse.
+            if len(fields) < 5 or not fields[3].isdigit():
+                continue
+            counts[fields[-1]] = int(fields[3])
+    return counts
+
+
+def link_games(src, dst, keep):
+    """dst holds hard links (copies where links cannot be made) to the games of src that keep accepts."""
+    shutil.rmtree(dst, ignore_errors=True)
+    os.makedirs(dst)
+    n = 0
+    for name in sorted(os.listdir(src)):
+        if not keep(name.lower()):
+            continue
+        try:
+            os.link(os.path.join(src, name), os.path.join(dst, name))
+        except OSError:
+            shutil.copy2(os.path.join(src, name), os.path.join(dst, name))
+        n += 1
+    return n
+
+
+def syscall_report(args, corpora, actions):
+    """System calls per game of each action: on the loose games alone and on the zipped alone, less those of the same
+    run on an empty folder, on one thread (--jobs 1) and on tolvmm's own number of workers."""
+    if not shutil.which("strace"):
+        print("\nsystem calls per game: strace is not there, not counted")
+        return
+    corpus = "cart" if "cart" in corpora else corpora[0]
+    roms = os.path.join(args.corpus, corpus, "roms")
+    sets = {"loose": lambda n: n.endswith(".nes"), "zipped": lambda n: n.endswith(".zip"), "empty": lambda n: False}
+    folders, sizes = {}, {}
+    for name, keep in sets.items():
+        folders[name] = os.path.join(args.work, f"strace-{corpus}-{name}")
+        sizes[name] = link_games(roms, folders[name], keep)
+    trace = os.path.join(args.work, "strace.txt")
+    print(f"\nsystem calls per game (strace -c -f; {corpus}: {sizes['loose']} loose, {sizes['zipped']} zipped; the "
+          f"calls of the same run on an empty folder taken off):")
+    header = ["action", "jobs", "loose", "zipped", "loose, by call (jobs 1)", "zipped, by call (jobs 1)"]
+    rows = []
+    for action in actions:
+        base = Case(args, corpus, action).tool
+        base = [a for i, a in enumerate(base) if a != "--jobs" and (i == 0 or base[i - 1] != "--jobs")]
+        at = base.index("--roms") + 1
+        for jobs in (["--jobs", "1"], []):
+            per = {}
+            for name in sets:
+                argv = base[:at] + [folders[name]] + base[at + 1:] + jobs
+                per[name] = strace_counts(argv, trace)
+            cells = [action, jobs[1] if jobs else "own"]
+            detail = []
+            for name in ("loose", "zipped"):
+                calls = {k: (v - per["empty"].get(k, 0)) / sizes[name] for k, v in per[name].items()
+                         if k != "total" and sizes[name] > 0}
+                total = (per[name].get("total", 0) - per["empty"].get("total", 0)) / max(sizes[name], 1)
+                cells.append(f"{max(total, 0.0):.1f}")
+                detail.append(", ".join(f"{k} {v:.1f}" for k, v in sorted(calls.items(), key=lambda kv: -kv[1])
+                                        if v >= 0.05))
+            rows.append(cells + (detail if jobs else ["", ""]))
+    print_rows(header, rows)
+    for name in sets:
+        shutil.rmtree(folders[name], ignore_errors=True)
+    print("targets: at most 6 calls per loose game and 8 per zipped game in menu and check (jobs 1: the reading "
+          "itself; with workers the pool's futex calls come on top)")
 
 
 def memory_report(results, manifest):
@@ -232,6 +355,8 @@ def main():
     p.add_argument("--actions", default=",".join(ACTIONS))
     p.add_argument("--json", help="also write the results to this file")
     p.add_argument("--tolvmm-jobs", type=int, help="tolvmm's --jobs (default: tolvmm's own, one thread per core)")
+    p.add_argument("--floor", help="the shared parallel floor, par_floor (default: none, its column left out)")
+    p.add_argument("--no-strace", action="store_true", help="do not count system calls")
     args = p.parse_args()
     args.corpus = os.path.abspath(args.corpus)
     args.work = os.path.abspath(args.work or os.path.join(args.corpus, "..", "bench-work"))
@@ -256,14 +381,19 @@ def main():
               f"({m['stored_bytes'] / MIB:.1f} MiB on disk), {m['known']} of them among the "
               f"{manifest['list_entries']} entries of the variables list")
     print(f"{args.runs} timed runs each after one warm-up; the limit runs alternate with tolvmm's; the parallel "
-          f"floor uses {args.jobs} workers.\n")
+          f"floor uses {args.jobs} workers.")
+    print("shared floor: " + (f"{args.floor}, {args.jobs} threads, libdeflate; make with --replace-early.\n"
+                              if args.floor else "not built (no ../shared/bench/par_floor.cpp): its column is empty\n"))
     print_table(results)
     durable_report(results)
+    noise_report(results)
     memory_report(results, manifest)
     ok = check_outputs(cases, manifest)
+    if not args.no_strace:
+        syscall_report(args, [c for c in corpora if c != BIG_LIST_CORPUS], actions)
     # The menu ROMs of the full set run to hundreds of megabytes: once checked they are of no further use.
     for case in cases:
-        for path in (case.out, case.limit_out):
+        for path in (case.out, case.limit_out, os.path.join(args.work, f"{case.corpus}-floor.gba")):
             if os.path.exists(path):
                 os.remove(path)
     if args.json:

@@ -14,6 +14,7 @@
 #include "platform/deflate.h"
 #include "platform/zip_directory.h"
 #include "platform/zip_io.h"
+#include "platform/zip_member.h"
 
 namespace tolvmm {
 
@@ -76,18 +77,11 @@ bool read_current(unzFile zip, std::uint64_t want, ImageBytes& into) {
   return true;
 }
 
-// The member's bytes as stored (raw), inflated here into exactly the claimed length; false when the data are
-// damaged or run out, or minizip fails. A stream longer than its claim gives its first claimed bytes, as minizip's
-// own inflating did. packed is the buffer the compressed bytes are read into; it is handed back to the admission
-// once inflated.
-bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source, ImageBytes& packed,
-                     const ReadAdmission& admit) {
+// The compressed bytes in packed inflated into exactly the claimed length of the member; false when the data are
+// damaged or run out. A stream longer than its claim gives its first claimed bytes, as minizip's own inflating did.
+// packed is handed back to the admission once inflated.
+bool inflate_member(const unz_file_info64& info, RomSource& source, ImageBytes& packed, const ReadAdmission& admit) {
   const std::uint64_t claimed = info.uncompressed_size;
-  if (info.compression_method == kMethodStored) {
-    source.member.reserve(static_cast<std::size_t>(claimed));
-    return read_current(zip, claimed, source.member) && source.member.size() == claimed;
-  }
-  if (!read_current(zip, info.compressed_size, packed)) return false;
   // No deflate stream grows more than 1032 times (258 bytes from two bits): a claim beyond that of the data that
   // arrived cannot be met, and gets no memory.
   if (claimed > packed.size() * kMostInflation + kMostInflation) return false;
@@ -100,10 +94,42 @@ bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source
   return inflated != platform::InflateResult::Bad && produced == claimed;
 }
 
-// The current member, read whole into source.member and checked against the archive's CRC; the member is closed
-// again on every path.
-SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
-                         const ReadAdmission& admit) {
+// The member's bytes as stored (raw), inflated here into exactly the claimed length; false when the data are
+// damaged or run out, or minizip fails. packed is the buffer the compressed bytes are read into.
+bool read_raw_member(unzFile zip, const unz_file_info64& info, RomSource& source, ImageBytes& packed,
+                     const ReadAdmission& admit) {
+  const std::uint64_t claimed = info.uncompressed_size;
+  if (info.compression_method == kMethodStored) {
+    source.member.reserve(static_cast<std::size_t>(claimed));
+    return read_current(zip, claimed, source.member) && source.member.size() == claimed;
+  }
+  if (!read_current(zip, info.compressed_size, packed)) return false;
+  return inflate_member(info, source, packed, admit);
+}
+
+// The same, straight from the archive's file where its first member was located: one read of the stored or
+// compressed bytes, whose length the file was found to hold.
+bool read_located_member(const platform::ZipMember& zip, const unz_file_info64& info, RomSource& source,
+                         ImageBytes& packed, const ReadAdmission& admit) {
+  const bool stored = info.compression_method == kMethodStored;
+  ImageBytes& into = stored ? source.member : packed;
+  const auto want = static_cast<std::size_t>(stored ? info.uncompressed_size : info.compressed_size);
+  if (want > into.capacity()) into.reserve(want);
+  into.resize(want);
+  bool failed = false;
+  const std::size_t got = platform::read_member_data(zip, into.data(), want, failed);
+  into.resize(got);
+  if (failed || got != want) return false;
+  return stored || inflate_member(info, source, packed, admit);
+}
+
+enum class MemberRead { Read, Failed, NotOpened };
+
+// The first member, read whole into source.member by read and checked against the archive's CRC. read(packed) reads
+// the member into source.member, its compressed bytes (if any) into packed.
+template <typename Read>
+SourceResult read_member(const unz_file_info64& info, RomSource& source, Reporter& reporter, const ReadAdmission& admit,
+                         Read read) {
   // A method other than these (bzip2, say) is not inflated here, and nothing is decrypted without a password: such a
   // member is refused before it is read.
   if ((info.compression_method != kMethodStored && info.compression_method != Z_DEFLATED) ||
@@ -124,22 +150,18 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
     if (!admit.admit(ReadRequest{info.uncompressed_size, packed}, buffers)) return SourceResult::Skipped;
     source.member = std::move(buffers.image);
   }
-  int method = 0;
-  int level = 0;
-  if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
-    log_message(reporter, kUnableToReadGame, source.name.c_str());
-    return skipped(source.name, SkipReason::Unreadable, reporter);
-  }
-  bool read = false;
+  MemberRead got = MemberRead::Failed;
   try {
-    read = read_raw_member(zip, info, source, buffers.packed, admit);
+    got = read(buffers.packed);
   } catch (const std::bad_alloc&) {
-    unzCloseCurrentFile(zip);
     source.member = {};
     log_message(reporter, kNotEnoughMemory);
     return skipped(source.name, SkipReason::OutOfMemory, reporter);
   }
-  const int closed = unzCloseCurrentFile(zip);
+  if (got == MemberRead::NotOpened) {
+    log_message(reporter, kUnableToReadGame, source.name.c_str());
+    return skipped(source.name, SkipReason::Unreadable, reporter);
+  }
   // One pass gives the database's checksum (after the iNES header); the archive's own, over the whole member, is
   // combined from it and the header's few bytes. Read raw, the member is checked here and only here.
   const ImageBytes& m = source.member;
@@ -148,12 +170,45 @@ SourceResult read_member(unzFile zip, const unz_file_info64& info, RomSource& so
   const uLong head_crc = platform::crc32_update(0, m.data(), head);
   const uLong whole_crc = head == m.size() ? head_crc
                                            : ::crc32_combine(head_crc, source.crc, static_cast<z_off_t>(m.size() - head));
-  if (!read || closed != UNZ_OK || whole_crc != info.crc) {
+  if (got != MemberRead::Read || whole_crc != info.crc) {
     source.member = {};
     log_message(reporter, kUnableToReadGame, source.name.c_str());
     return skipped(source.name, SkipReason::Unreadable, reporter);
   }
   return SourceResult::Opened;
+}
+
+// The current member of zip, read by minizip; the member is closed again on every path.
+SourceResult read_member_by_minizip(unzFile zip, const unz_file_info64& info, RomSource& source, Reporter& reporter,
+                                    const ReadAdmission& admit) {
+  return read_member(info, source, reporter, admit, [&](ImageBytes& packed) {
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) return MemberRead::NotOpened;
+    bool read = false;
+    try {
+      read = read_raw_member(zip, info, source, packed, admit);
+    } catch (const std::bad_alloc&) {
+      unzCloseCurrentFile(zip);
+      throw;
+    }
+    const int closed = unzCloseCurrentFile(zip);
+    return read && closed == UNZ_OK ? MemberRead::Read : MemberRead::Failed;
+  });
+}
+
+// The first member where locate_first_member found it, read without minizip.
+SourceResult read_member_located(const platform::ZipMember& zip, RomSource& source, Reporter& reporter,
+                                 const ReadAdmission& admit) {
+  unz_file_info64 info{};
+  info.compression_method = zip.entry.method;
+  info.flag = zip.entry.flag;
+  info.crc = zip.entry.crc;
+  info.compressed_size = zip.entry.compressed_size;
+  info.uncompressed_size = zip.entry.uncompressed_size;
+  return read_member(info, source, reporter, admit, [&](ImageBytes& packed) {
+    return read_located_member(zip, info, source, packed, admit) ? MemberRead::Read : MemberRead::Failed;
+  });
 }
 
 }  // namespace
@@ -167,9 +222,21 @@ ZipOpen open_zip(const std::string& path, unzFile& zip) {
 }
 
 // An archive the system refuses to open is told; files that open but are no archive, or whose first member cannot
-// be listed, are passed over silently; what goes wrong after that is told.
-SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit) {
+// be listed, are passed over silently; what goes wrong after that is told. The first member is read straight from the
+// file where its directory and local header leave no doubt where it lies (unless by_minizip), by minizip otherwise.
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit,
+                          bool by_minizip) {
   source.is_archive = true;
+  if (platform::ZipMember located; !by_minizip && platform::locate_first_member(path, located)) {
+    const SourceResult read = read_member_located(located, source, reporter, admit);
+    platform::close_member(located);
+    if (read != SourceResult::Opened) {
+      close_source(source);
+      return read;
+    }
+    serve_member(source);
+    return SourceResult::Opened;
+  }
   unzFile zip = nullptr;
   const ZipOpen opened = open_zip(path, zip);
   if (opened == ZipOpen::Refused) return skip_unreadable(source, reporter);
@@ -185,7 +252,7 @@ SourceResult open_archive(const std::string& path, RomSource& source, Reporter& 
     close_source(source);
     return SourceResult::Skipped;
   }
-  const SourceResult read = read_member(zip, info, source, reporter, admit);
+  const SourceResult read = read_member_by_minizip(zip, info, source, reporter, admit);
   unzClose(zip);
   if (read != SourceResult::Opened) {
     close_source(source);

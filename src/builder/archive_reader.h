@@ -10,8 +10,10 @@
 
 namespace tolvmm {
 
-// The archive at path (its name in source.name) opened as open_source does.
-SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit);
+// The archive at path (its name in source.name) opened as open_source does; by_minizip reads its first member by
+// minizip even where the reader of our own would read it (see open_source_by_minizip).
+SourceResult open_archive(const std::string& path, RomSource& source, Reporter& reporter, const ReadAdmission& admit,
+                          bool by_minizip = false);
 
 enum class ZipOpen { Opened, Refused, NotAnArchive };
 

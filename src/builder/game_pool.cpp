@@ -19,9 +19,34 @@ constexpr std::uint64_t kSpareSlack = 64u << 10;
 constexpr std::size_t kMostSpares = 64;
 // The part of the budget (one in this many bytes) that spares keep against the games being admitted.
 constexpr std::uint64_t kSpareShare = 4;
+// The part of the budget (one in this many bytes) that games admitted ahead of their turn may hold together.
+constexpr std::uint64_t kAheadShare = 4;
 constexpr std::uint64_t kMostClaim = std::uint64_t{1} << 60;
 
 bool spare_fits(std::uint64_t room, std::uint64_t want) { return room >= want && room <= 2 * want + kSpareSlack; }
+
+// A wait that is mostly over in microseconds (the game before has only to finish opening) is spun out this many
+// times before the thread sleeps: sleeping and waking it would cost two system calls and more time than the wait.
+// With more threads than cores the thread waited for may be the one kept from running: then no thread spins.
+constexpr int kSpins = 256;
+
+void cpu_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spins while waiting holds, spins times at most; true when it no longer does.
+template <typename Waiting>
+bool spin_while(int spins, Waiting waiting) {
+  for (int i = 0; i < spins; ++i) {
+    if (!waiting()) return true;
+    cpu_pause();
+  }
+  return !waiting();
+}
 
 }  // namespace
 
@@ -36,12 +61,18 @@ std::uint64_t budget_for(unsigned workers) {
 
 GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
     : count_(count), limits_(limits), open_(std::move(open)) {
-  if (limits_.workers == 0) return;
   passed_.assign(count_, 0);
   reserved_.assign(count_, 0);
   packed_reserved_.assign(count_, 0);
+  ahead_.assign(count_, 0);
+  admit_wake_ = std::vector<std::condition_variable>(1);
+  if (limits_.workers == 0) return;
   ready_.resize(count_);
+  ready_state_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
+  claim_limit_.store(limits_.most_ahead);
   const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
+  // A worker per core at most, or none spins (the consumer's thread mostly waits for them).
+  spins_ = wanted <= platform::usable_cpus() ? kSpins : 0;
   admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
@@ -66,87 +97,119 @@ void GamePool::stop() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  claim_wake_.notify_all();
+  claim_limit_.store(static_cast<std::size_t>(-1), std::memory_order_release);
+  claim_limit_.notify_all();
   for (std::condition_variable& wake : admit_wake_) wake.notify_all();
-  consumer_wake_.notify_all();
+}
+
+ReadAdmission GamePool::admission_of(std::size_t index) {
+  ReadAdmission admission;
+  admission.admit = [this, index](const ReadRequest& request, ReadBuffers& buffers) {
+    return admit(index, request, buffers);
+  };
+  admission.release = [this, index](ImageBytes& packed) { release(index, packed); };
+  return admission;
 }
 
 bool GamePool::take(OpenedGame& game) {
-  if (threads_.empty()) {
-    // No workers: the game is opened here and now, every reading admitted.
-    if (stopping_ || next_take_ >= count_) return false;
-    game = OpenedGame{};
-    open_(next_take_++, ReadAdmission{}, game);
-    return true;
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
   // The game taken before is let go of now, if its buffer did not come back first.
   if (consumer_held_ > 0) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     in_flight_ -= consumer_held_;
     consumer_held_ = 0;
     wake_next_admission();
   }
-  if (next_take_ >= count_) return false;
+  if (threads_.empty()) {
+    // No workers: the game is opened here and now, on the consumer's thread. Nothing else is in flight, so its
+    // admission never waits; it takes the buffers of the games before it, which keeps their pages in use.
+    if (stopping_ || next_take_ >= count_) return false;
+    const std::size_t index = next_take_++;
+    game = OpenedGame{};
+    open_(index, admission_of(index), game);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (passed_[index] == 0) pass_admission(index);
+    consumer_held_ = reserved_[index];
+    return true;
+  }
+  if (stopping_ || next_take_ >= count_) return false;
   const std::size_t index = next_take_;
-  consumer_waiting_ = true;
-  consumer_wake_.wait(lock, [&] { return stopping_ || ready_[index] != nullptr; });
-  consumer_waiting_ = false;
-  if (stopping_) return false;
+  // The worker that opened the game publishes it (its bytes and reservation with it) with the release store of its
+  // state; no lock is taken for the hand-over.
+  std::atomic<std::uint8_t>& state = ready_state_[index];
+  const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
+  if (!spin_while(spins_, waiting)) {
+    while (waiting()) state.wait(0, std::memory_order_acquire);
+  }
   game = std::move(*ready_[index]);
   ready_[index].reset();
   // Its bytes stay counted while the consumer holds them: they come back as a spare (give_back).
   consumer_held_ = reserved_[index];
   ++next_take_;
-  if (claim_waiting_ > 0) claim_wake_.notify_one();
+  claim_limit_.store(next_take_ + limits_.most_ahead, std::memory_order_release);
+  claim_limit_.notify_all();
   return true;
 }
 
 void GamePool::work() {
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    ++claim_waiting_;
-    claim_wake_.wait(lock, [&] {
-      return stopping_ || next_claim_ >= count_ || next_claim_ < next_take_ + limits_.most_ahead;
-    });
-    --claim_waiting_;
-    if (stopping_ || next_claim_ >= count_) return;
-    const std::size_t index = next_claim_++;
-    lock.unlock();
+    if (stopping_.load(std::memory_order_acquire)) return;
+    // Each worker takes up the next index by itself: no lock is shared for it.
+    const std::size_t index = next_claim_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= count_) return;
+    // No more than most_ahead games opened ahead of the consumer (stop lifts the limit).
+    for (std::size_t limit = claim_limit_.load(std::memory_order_acquire); index >= limit;
+         limit = claim_limit_.load(std::memory_order_acquire))
+      claim_limit_.wait(limit, std::memory_order_acquire);
+    if (stopping_.load(std::memory_order_acquire)) return;
 
     auto game = std::make_unique<OpenedGame>();
-    ReadAdmission admission;
-    admission.admit = [this, index](const ReadRequest& request, ReadBuffers& buffers) {
-      return admit(index, request, buffers);
-    };
-    admission.release = [this, index](ImageBytes& packed) { release(index, packed); };
-    open_(index, admission, *game);
+    open_(index, admission_of(index), *game);
 
-    lock.lock();
     // An opening that asked for no admission (a game skipped before it was read) lets the games after it be admitted.
-    if (passed_[index] == 0) pass_admission(index);
+    // Only this thread marks its own index, so it can look without the lock.
+    if (passed_[index] == 0) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      pass_admission(index);
+    }
     ready_[index] = std::move(game);
-    if (consumer_waiting_ && index == next_take_) consumer_wake_.notify_one();
+    ready_state_[index].store(1, std::memory_order_release);
+    ready_state_[index].notify_one();
   }
 }
 
 bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers) {
   // Spares dropped for the room are freed once the lock is let go of.
   std::vector<ImageBytes> dropped;
-  std::unique_lock<std::mutex> lock(mutex_);
-  ++admit_waiting_;
   Plan chosen{kNoSpare, kNoSpare};
   // The spares left are freed as the room is needed, but for a share of the budget: with a few of all sizes at hand,
   // most games find one that serves them.
-  admit_wake_[index % admit_wake_.size()].wait(lock, [&] {
-    if (stopping_ || next_admit_ != index) return stopping_;
+  const auto admissible = [&] {
+    if (stopping_) return true;
     chosen = plan(request);
     const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
     const std::uint64_t taken = (chosen.image_spare != kNoSpare ? chosen.image_bytes : 0) +
                                 (chosen.packed_spare != kNoSpare ? chosen.packed_bytes : 0);
     const std::uint64_t kept = std::min(spare_bytes_ - taken, limits_.budget / kSpareShare);
-    return in_flight_ + bytes + kept <= limits_.budget || in_flight_ == 0;
-  });
-  --admit_waiting_;
+    const bool fits = in_flight_ + bytes + kept <= limits_.budget;
+    // Ahead of its turn (a game before it still opening), a game that fits is admitted while the games admitted
+    // ahead hold no more than their share: a worker kept from running holds back no one else for long, and the games
+    // before it are never kept from the rest of the budget.
+    if (next_admit_ != index) return fits && ahead_bytes_ + bytes <= limits_.budget / kAheadShare;
+    // At its turn, a game that does not fit is read alone, but for the games admitted ahead of it.
+    return fits || in_flight_ == ahead_bytes_;
+  };
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!admissible()) {
+    // The game before is mostly about to be admitted: its turn is waited for without the lock first.
+    lock.unlock();
+    spin_while(spins_, [&] {
+      return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed);
+    });
+    lock.lock();
+    ++admit_waiting_;
+    admit_wake_[index % admit_wake_.size()].wait(lock, admissible);
+    --admit_waiting_;
+  }
   if (stopping_) return false;
   const auto take_spare = [this](std::size_t at, ImageBytes& into) {
     if (at == kNoSpare) return;
@@ -168,6 +231,10 @@ bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers&
   in_flight_ += bytes;
   reserved_[index] = bytes;
   packed_reserved_[index] = chosen.packed_bytes;
+  if (next_admit_ != index) {
+    ahead_[index] = 1;
+    ahead_bytes_ += bytes;
+  }
   drop_spares(dropped);
   pass_admission(index);
   return true;
@@ -178,6 +245,7 @@ void GamePool::release(std::size_t index, ImageBytes& packed) {
   const std::lock_guard<std::mutex> lock(mutex_);
   in_flight_ -= packed_reserved_[index];
   reserved_[index] -= packed_reserved_[index];
+  if (ahead_[index] != 0) ahead_bytes_ -= packed_reserved_[index];
   const bool freed = packed_reserved_[index] > 0;
   packed_reserved_[index] = 0;
   keep(packed, dropped);
@@ -185,7 +253,6 @@ void GamePool::release(std::size_t index, ImageBytes& packed) {
 }
 
 void GamePool::give_back(ImageBytes buffer) {
-  if (threads_.empty()) return;
   std::vector<ImageBytes> dropped;
   const std::lock_guard<std::mutex> lock(mutex_);
   in_flight_ -= consumer_held_;
@@ -241,11 +308,19 @@ void GamePool::drop_spares(std::vector<ImageBytes>& dropped) {
   }
 }
 
-// Called with the lock held.
+// Called with the lock held. The games admitted ahead that the turn passes over are no longer ahead of it.
 void GamePool::pass_admission(std::size_t index) {
   passed_[index] = 1;
-  while (next_admit_ < count_ && passed_[next_admit_] != 0) ++next_admit_;
-  wake_next_admission();
+  const std::size_t before = next_admit_;
+  while (next_admit_ < count_ && passed_[next_admit_] != 0) {
+    if (ahead_[next_admit_] != 0) {
+      ahead_bytes_ -= reserved_[next_admit_];
+      ahead_[next_admit_] = 0;
+    }
+    ++next_admit_;
+  }
+  admit_turn_.store(next_admit_, std::memory_order_release);
+  if (next_admit_ != before) wake_next_admission();
 }
 
 // Called with the lock held.

@@ -1,6 +1,7 @@
 // The game pool: games opened, read, inflated and checksummed ahead on worker threads, taken in order by one consumer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ inline constexpr unsigned kMostWorkers = 64;
 
 struct PoolLimits {
   // Worker threads (at most kMostWorkers); 0 opens each game when it is taken, on the consumer's thread, as a run
-  // without a pool does.
+  // without a pool does, with the buffers of the games given back before it.
   unsigned workers = 0;
   // Bytes held for games: every buffer of a game admitted and not yet let go of by the consumer (its image, the
   // compressed bytes it is inflated from until they are, per_game), and the spare buffers kept for the games after.
@@ -57,7 +58,8 @@ unsigned default_jobs();
 std::uint64_t budget_for(unsigned workers);
 
 // Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. Games are
-// admitted to their reading in index order too, so a game that waits for room holds back only the games after it.
+// admitted to their reading in index order, so a game that waits for room holds back only the games after it; a game
+// whose turn has not come (one before it is still opening) may be admitted ahead of it within a quarter of the budget.
 class GamePool {
  public:
   GamePool(std::size_t count, const PoolLimits& limits, OpenGame open);
@@ -87,6 +89,7 @@ class GamePool {
   };
 
   void work();
+  ReadAdmission admission_of(std::size_t index);
   bool admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers);
   void release(std::size_t index, ImageBytes& packed);
   Plan plan(const ReadRequest& request) const;
@@ -100,21 +103,21 @@ class GamePool {
   const PoolLimits limits_;
   const OpenGame open_;
 
-  // Each wait has a condition of its own, and each is woken only when someone waits on it and it may now hold: a
-  // broadcast to every worker at every step costs the consumer more than the workers save it.
+  // The lock is taken for the budget alone (admission, compressed bytes let go of, buffers given back); indices are
+  // taken up and games handed over without it. Each wait is woken only when someone waits on it and it may now hold:
+  // a broadcast to every worker at every step costs the consumer more than the workers save it.
   std::mutex mutex_;
-  std::condition_variable claim_wake_;     // room for one more game ahead (most_ahead)
   // Only the game at next_admit_ can be admitted: a waiter waits on the entry of its index modulo their number, and
   // only that of next_admit_ is woken (a rare second waiter on the same entry finds its condition false and waits on).
   std::vector<std::condition_variable> admit_wake_;
-  std::condition_variable consumer_wake_;  // the game the consumer waits for is ready
-  std::size_t claim_waiting_ = 0;
   std::size_t admit_waiting_ = 0;
-  bool consumer_waiting_ = false;
-  bool stopping_ = false;
-  std::size_t next_claim_ = 0;  // the next index a worker takes up
-  std::size_t next_take_ = 0;   // the next index the consumer takes
+  int spins_ = 0;  // how long a short wait is spun out before the thread sleeps
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
+  std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
+  std::size_t next_take_ = 0;   // the next index the consumer takes (the consumer's own)
   std::size_t next_admit_ = 0;  // the lowest index not yet past its admission
+  std::atomic<std::size_t> admit_turn_{0};  // next_admit_, to be looked at without the lock
   std::uint64_t in_flight_ = 0;  // bytes admitted and not yet let go of by the consumer
   std::uint64_t consumer_held_ = 0;  // the part of them of the game the consumer took last
   // Buffers handed back, oldest first, each empty with its room; spare_bytes_ is their room together. in_flight_ and
@@ -122,9 +125,12 @@ class GamePool {
   std::deque<ImageBytes> spares_;
   std::uint64_t spare_bytes_ = 0;
   std::vector<char> passed_;                          // per index: past its admission (admitted, or opened without)
+  std::vector<char> ahead_;                           // per index: admitted ahead of its turn, not yet passed over
+  std::uint64_t ahead_bytes_ = 0;                     // what the games admitted ahead of their turn hold
   std::vector<std::uint64_t> reserved_;               // per index: the bytes it was admitted with
   std::vector<std::uint64_t> packed_reserved_;        // per index: the part of them for its compressed bytes
   std::vector<std::unique_ptr<OpenedGame>> ready_;    // per index: opened, not yet taken
+  std::unique_ptr<std::atomic<std::uint8_t>[]> ready_state_;  // per index: 1 once ready_ holds the game
   std::vector<std::thread> threads_;
 };
 

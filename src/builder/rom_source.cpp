@@ -16,14 +16,28 @@
 
 namespace tolvmm {
 
-SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
-                         const ReadAdmission& admit) {
+namespace {
+
+SourceResult open_game(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
+                       const ReadAdmission& admit, bool by_minizip) {
   close_source(source);
   source.name = name;
   source.path = rompath + name;
   const std::string path = source.path;
   return has_extension(name, ".NES") ? open_loose(path, source, reporter, admit)
-                                     : open_archive(path, source, reporter, admit);
+                                     : open_archive(path, source, reporter, admit, by_minizip);
+}
+
+}  // namespace
+
+SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
+                         const ReadAdmission& admit) {
+  return open_game(rompath, name, source, reporter, admit, false);
+}
+
+SourceResult open_source_by_minizip(const std::string& rompath, const std::string& name, RomSource& source,
+                                    Reporter& reporter, const ReadAdmission& admit) {
+  return open_game(rompath, name, source, reporter, admit, true);
 }
 
 void close_source(RomSource& source) {

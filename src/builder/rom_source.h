@@ -122,6 +122,11 @@ struct ReadAdmission {
 // could not be opened or listed at all) and reported game_skipped.
 SourceResult open_source(const std::string& rompath, const std::string& name, RomSource& source, Reporter& reporter,
                          const ReadAdmission& admit = {});
+// open_source with every archive read by minizip, as the reader of the tool's own (the archive's directory, its local
+// header and one read of its data) leaves to minizip what it does not handle: the yardstick that reader is tested
+// against.
+SourceResult open_source_by_minizip(const std::string& rompath, const std::string& name, RomSource& source,
+                                    Reporter& reporter, const ReadAdmission& admit = {});
 // Safe to call on a source that is closed already or was never opened.
 void close_source(RomSource& source);
 

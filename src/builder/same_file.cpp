@@ -18,13 +18,21 @@ constexpr const char* kVarsList = "the variables list";
 constexpr const char* kSettingsFile = "the settings file";
 constexpr const char* kGame = "a game in the ROM folder";
 
-// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it.
+// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it. A game the folder
+// lists as a regular file has its identity from the listing (its inode and the folder's device): none is looked up by
+// name again.
 void add_games(std::vector<RoleFile>& files, const Settings& settings) {
   std::string folder = settings.rompath;
   add_final_separator(folder);
+  platform::FileIdentity device;
+  const bool folder_known = platform::file_identity(folder, device);
   platform::list_dir(folder, [&](const platform::DirEntry& e) {
-    if (e.kind == platform::EntryKind::File && (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
-      files.push_back({kGame, folder + e.name});
+    if (e.kind != platform::EntryKind::File || !(has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
+      return true;
+    RoleFile game{kGame, folder + e.name};
+    game.identity_known = folder_known && e.inode != 0;
+    game.identity = {device.volume, e.inode};
+    files.push_back(std::move(game));
     return true;
   });
 }
@@ -64,8 +72,8 @@ const char* same_file_role(const std::string& path, const std::vector<RoleFile>&
   platform::FileIdentity target;
   if (!platform::file_identity(path, target)) return nullptr;
   for (const RoleFile& f : files) {
-    platform::FileIdentity other;
-    if (platform::file_identity(f.path, other) && other == target) return f.role;
+    platform::FileIdentity other = f.identity;
+    if ((f.identity_known || platform::file_identity(f.path, other)) && other == target) return f.role;
   }
   return nullptr;
 }

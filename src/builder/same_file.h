@@ -2,25 +2,32 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
 
 // A file and what it is to the run; role reads "the emulator image", "a game in the ROM folder".
 struct RoleFile {
+  RoleFile(const char* role_of_file, std::string path_of_file) : role(role_of_file), path(std::move(path_of_file)) {}
   const char* role;
   std::string path;
+  // The file's identity when the folder listing gave it already (so that it need not be looked up again).
+  bool identity_known = false;
+  platform::FileIdentity identity;
 };
 
 // What Make Rom must not overwrite with settings as they stand: the emulator image, the splash when used, the variables
 // list when used, the settings file (when settings_file is not empty) and every game in the ROM folder, whether the
-// run takes it or leaves it out of a full menu.
+// run takes it or leaves it out of a full menu (each with its identity from the listing, as for log_guarded_files).
 std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file);
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
-// splash, the variables list, the settings file (when not empty) and every game in the ROM folder.
+// splash, the variables list, the settings file (when not empty) and every game in the ROM folder. A game the folder
+// lists as a regular file has its identity from the listing and the folder's device: none is looked up by name.
 std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
 
 // The role of what a log saved to path would overwrite (log_guarded_files), or "the settings file" when path leads

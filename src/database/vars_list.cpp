@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "database/list_reads.h"
@@ -235,12 +236,20 @@ void build_index(VarsList& list) {
   }
 }
 
-// The read that starts at at, taken again from the stream as the index was built from it: false when it cannot be,
-// or when what is there now does not start with the CRC (the file changed under the run).
+// The read that starts at at, taken again from the file as the index was built from it: false when it cannot be,
+// or when what is there now does not start with the CRC (the file changed under the run). One positioned read of the
+// file, which leaves the stream where it was; a stream that is no file is moved there instead.
 bool read_line_at(std::FILE* file, std::uint64_t at, std::uint32_t crc, std::string& line) {
   ListReader reader;
   ListRead read;
-  if (!start_reads(reader, file, kListReadMax, at) || !next_read(reader, read)) return false;
+  platform::ReadHandle handle;
+  const ListSource source{read_list_file_at, &handle, 0};
+  if (platform::read_handle_of(file, handle)) {
+    start_slice_reads(reader, source, kListReadMax, at, std::numeric_limits<std::uint64_t>::max());
+    if (!next_read(reader, read)) return false;
+  } else if (!start_reads(reader, file, kListReadMax, at) || !next_read(reader, read)) {
+    return false;
+  }
   char wanted[kCrcDigits];
   crc_text(crc, wanted);
   if (read.length < kCrcDigits || std::memcmp(read.bytes, wanted, kCrcDigits) != 0) return false;
@@ -250,15 +259,19 @@ bool read_line_at(std::FILE* file, std::uint64_t at, std::uint32_t crc, std::str
 
 // The entry line through the index, built at the first question; nullptr when the CRC has none. What the index
 // cannot answer (it is full, or the line is not where it was) is answered by a scan.
+// The line found last is held for the next question about the same CRC (a game's variables, then its name).
 const char* indexed_line(VarsList& list, std::uint32_t crc) {
   if (list.file == nullptr) return nullptr;
+  if (list.line_held && list.line_crc == crc) return list.line.c_str();
+  list.line_held = false;
   if (!list.indexed) build_index(list);
   std::uint64_t at = 0;
   bool noted = crc_index_find(list.entries, crc, at, list.entries_from);
   for (std::size_t i = 0; !noted && i < list.more_entries.size(); ++i) noted = crc_index_find(list.more_entries[i], crc, at);
-  if (noted && read_line_at(list.file, at, crc, list.line)) return list.line.c_str();
   if (!noted && !list.index_full) return nullptr;
-  return scan_for_entry_line(list.file, crc, list.line) ? list.line.c_str() : nullptr;
+  list.line_held = (noted && read_line_at(list.file, at, crc, list.line)) || scan_for_entry_line(list.file, crc, list.line);
+  list.line_crc = crc;
+  return list.line_held ? list.line.c_str() : nullptr;
 }
 
 // The length of the line's text without its line end (LF, CR LF, or a CR that the 199-character read split off

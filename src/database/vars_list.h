@@ -42,6 +42,8 @@ struct VarsList {
   // A list too large for the index is still answered exactly: what the index lacks is looked for by a scan.
   bool index_full = false;
   std::string line;  // the line the last lookup found, read again from where the index says or by a scan
+  bool line_held = false;      // line is the entry line of line_crc
+  std::uint32_t line_crc = 0;
 };
 
 // Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then

@@ -16,7 +16,13 @@ enum class EntryKind {
 struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::File;
-  std::uint64_t size = 0;  // the length the listing reports, for files
+  // The length the listing reports, for files: on Windows, whose listings hold it; 0 on POSIX systems, whose listings
+  // tell it only at the cost of a stat per entry.
+  std::uint64_t size = 0;
+  // The file's inode number as the listing gives it, where the folder itself told a regular file (POSIX d_ino); 0
+  // for a link, an entry of no kind and on Windows. With the folder's device it is the file's identity, unless a file
+  // system is mounted on the entry itself.
+  std::uint64_t inode = 0;
 };
 
 // Calls visit for each entry of the folder (not "." and ".."), in the system's order, until visit returns false.

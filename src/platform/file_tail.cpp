@@ -8,12 +8,6 @@
 #include "platform/file_open.h"
 #include "platform/positioned_read.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace tolvmm::platform {
 
 std::FILE* open_for_reading(const std::string& path, int& open_error) {
@@ -81,30 +75,26 @@ TailRead read_regular_file_tail(const std::string& path, std::uint64_t want, Fil
 // read at a known offset.
 TailRead read_regular_file_tail(const std::string& path, std::uint64_t want, FileTail& tail, int& open_error) {
   errno = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    open_error = errno != 0 ? errno : EIO;
-    return TailRead::NotOpened;
-  }
-  struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  if (!known || !S_ISREG(st.st_mode)) {
-    open_error = !known && errno != 0 ? errno : EIO;
-    ::close(fd);
+  RegularFile file;
+  const RegularOpen opened = open_regular(path, file);
+  if (opened != RegularOpen::Opened) {
+    open_error = opened == RegularOpen::Failed && errno != 0 ? errno : EIO;
     return TailRead::NotOpened;
   }
   open_error = 0;
-  if (st.st_size < 0 || !make_room(static_cast<std::uint64_t>(st.st_size), want, tail)) {
-    ::close(fd);
-    return TailRead::NoLength;
-  }
-  // A read error ends the tail where it happened, as a short read would.
-  bool failed = false;
-  tail.length = read_at(ReadHandle{fd}, tail.bytes.get(), static_cast<std::size_t>(tail.size - tail.start), tail.start,
-                        failed);
-  ::close(fd);
-  return TailRead::Read;
+  const bool read = read_open_file_tail(file, want, tail);
+  close_regular(file);
+  return read ? TailRead::Read : TailRead::NoLength;
 }
 #endif
+
+bool read_open_file_tail(const RegularFile& file, std::uint64_t want, FileTail& tail) {
+  if (!make_room(file.length, want, tail)) return false;
+  // A read error ends the tail where it happened, as a short read would.
+  bool failed = false;
+  tail.length = read_at(file.handle, tail.bytes.get(), static_cast<std::size_t>(tail.size - tail.start), tail.start,
+                        failed);
+  return true;
+}
 
 }  // namespace tolvmm::platform

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace tolvmm::platform {
 
 // Opens path for binary reading when it is a regular file, as open_regular_file does. open_error receives 0 when it
@@ -36,5 +38,9 @@ enum class TailRead { Read, NotOpened, NoLength };
 // closes it again. NotOpened: open_error says why, as open_for_reading gives it; NoLength: it opened, but
 // read_file_tail would fail on it.
 TailRead read_regular_file_tail(const std::string& path, std::uint64_t want, FileTail& tail, int& open_error);
+
+// Reads the last min(want, length) bytes of a file opened with open_regular into tail, by the length it was opened
+// with, in one positioned read. False when there is no memory for the buffer.
+bool read_open_file_tail(const RegularFile& file, std::uint64_t want, FileTail& tail);
 
 }  // namespace tolvmm::platform

@@ -11,6 +11,9 @@ constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
 constexpr std::uint32_t kEntrySignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+// The local header's flag that defers its CRC and sizes to a data descriptor after the data.
+constexpr std::uint32_t kDataDescriptorFlag = 8;
 // The end record is looked for this far back from the end of the file, at most.
 constexpr std::uint64_t kSearchBack = 0xFFFF;
 // The bytes of each record that the answer depends on: the end record up to the directory's offset (not its comment's
@@ -113,6 +116,7 @@ bool find_last(Reader& r, std::uint32_t signature, std::uint64_t& found) {
 }
 
 struct Directory {
+  bool zip64 = false;
   std::uint64_t end_at = 0;  // the record read: the zip64 end record, or the end record
   std::uint64_t size = 0;
   std::uint64_t offset = 0;
@@ -150,6 +154,7 @@ Got read_directory(Reader& r, Directory& dir) {
   if (zip64_end != 0) {
     const Got got = r.get(zip64_end, kZip64EndSize, b);
     if (got != Got::Bytes) return got;
+    dir.zip64 = true;
     dir.end_at = zip64_end;
     disk = get_u32(b + 16);
     disk_with_directory = get_u32(b + 20);
@@ -231,7 +236,36 @@ FirstMember first_member_size(const ZipTail& tail) {
   listed.listing = ZipListing::Listed;
   listed.uncompressed_size = uncompressed;
   listed.past_end = r.past_end;
+  FirstEntry& f = listed.entry;
+  const unsigned char* whole = nullptr;
+  if (!dir.zip64 && !r.past_end && r.get(entry_at, kEntrySize, whole, false) == Got::Bytes) {
+    f.flag = get_u16(whole + 8);
+    f.method = get_u16(whole + 10);
+    f.crc = get_u32(whole + 16);
+    f.compressed_size = get_u32(whole + 20);
+    f.uncompressed_size = get_u32(whole + 24);
+    f.name_length = get_u16(whole + 28);
+    const std::uint64_t offset = get_u32(whole + 42);
+    f.local_header_at = offset + before_archive;
+    f.plain = f.compressed_size != kZip64Marker && f.uncompressed_size != kZip64Marker && offset != kZip64Marker &&
+              f.uncompressed_size == uncompressed;
+  }
   return listed;
+}
+
+bool member_data_at(const unsigned char* header, const FirstEntry& entry, std::uint64_t& data_at) {
+  if (!entry.plain || get_u32(header) != kLocalSignature || get_u16(header + 8) != entry.method ||
+      get_u16(header + 26) != entry.name_length)
+    return false;
+  const std::uint32_t crc = get_u32(header + 14);
+  const std::uint64_t compressed = get_u32(header + 18);
+  const std::uint64_t uncompressed = get_u32(header + 22);
+  if (compressed == kZip64Marker || uncompressed == kZip64Marker) return false;
+  if ((get_u16(header + 6) & kDataDescriptorFlag) == 0 &&
+      (crc != entry.crc || compressed != entry.compressed_size || uncompressed != entry.uncompressed_size))
+    return false;
+  data_at = entry.local_header_at + kLocalHeaderSize + entry.name_length + get_u16(header + 28);
+  return true;
 }
 
 void zip64_member_sizes(const unsigned char* extra, std::size_t length, std::uint64_t& uncompressed_size,

@@ -147,8 +147,9 @@ TEST(GamePoolTest, WithoutWorkersEachGameIsOpenedWhenTakenOnTheCallersThread) {
   std::vector<std::thread::id> threads;
   std::size_t opened_before_take = 0;
   GamePool pool(5, PoolLimits{}, [&](std::size_t, const ReadAdmission& admit, OpenedGame&) {
-    EXPECT_FALSE(admit.admit);
-    EXPECT_FALSE(admit.release);
+    // Nothing else is in flight: the admission admits at once.
+    ReadBuffers buffers;
+    EXPECT_TRUE(admit.admit(ReadRequest{100, 0}, buffers));
     threads.push_back(std::this_thread::get_id());
   });
   OpenedGame game;
@@ -224,44 +225,48 @@ TEST(GamePoolTest, EveryBufferOfAGameCountsTheCompressedBytesToo) {
     buffer.resize(static_cast<std::size_t>(size));
     std::memset(buffer.data(), static_cast<int>(index & 0xFF), buffer.size());
   };
-  const std::int64_t before = counted_live.load();
-  counted_most = before;
-  const std::int64_t allocations_before = counted_allocations.load();
-  {
-    PoolLimits limits;
-    limits.workers = 8;
-    limits.budget = kBudget;
-    GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-      const Game g = game_of(index);
-      ReadBuffers buffers;
-      if (!admit.admit(ReadRequest{g.image, g.packed}, buffers)) return;
-      if (g.packed > 0) {
-        fill(buffers.packed, g.packed, index);
-        // Inflating takes a while: the other workers read on meanwhile.
-        std::this_thread::sleep_for(3ms);
-        fill(buffers.image, g.image, index);
-        admit.release(buffers.packed);
-      } else {
-        fill(buffers.image, g.image, index);
+  // Without workers each game is read on the consumer's thread at its turn, into the buffers given back before it.
+  for (const unsigned workers : {8u, 0u}) {
+    SCOPED_TRACE(workers == 0 ? "without workers" : "with workers");
+    const std::int64_t before = counted_live.load();
+    counted_most = before;
+    const std::int64_t allocations_before = counted_allocations.load();
+    {
+      PoolLimits limits;
+      limits.workers = workers;
+      limits.budget = kBudget;
+      GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+        const Game g = game_of(index);
+        ReadBuffers buffers;
+        if (!admit.admit(ReadRequest{g.image, g.packed}, buffers)) return;
+        if (g.packed > 0) {
+          fill(buffers.packed, g.packed, index);
+          // Inflating takes a while: the other workers read on meanwhile.
+          if (workers > 0) std::this_thread::sleep_for(3ms);
+          fill(buffers.image, g.image, index);
+          admit.release(buffers.packed);
+        } else {
+          fill(buffers.image, g.image, index);
+        }
+        game.source.member = std::move(buffers.image);
+        game.result = SourceResult::Opened;
+      });
+      OpenedGame game;
+      for (std::size_t i = 0; i < kGames; ++i) {
+        ASSERT_TRUE(pool.take(game));
+        ASSERT_EQ(game.source.member.size(), game_of(i).image);
+        EXPECT_EQ(game.source.member.front(), static_cast<unsigned char>(i & 0xFF));
+        // A slow consumer: the workers run as far ahead as the budget lets them.
+        if (workers > 0 && i % 20 == 0) std::this_thread::sleep_for(1ms);
+        pool.give_back(std::move(game.source.member));
+        close_source(game.source);
       }
-      game.source.member = std::move(buffers.image);
-      game.result = SourceResult::Opened;
-    });
-    OpenedGame game;
-    for (std::size_t i = 0; i < kGames; ++i) {
-      ASSERT_TRUE(pool.take(game));
-      ASSERT_EQ(game.source.member.size(), game_of(i).image);
-      EXPECT_EQ(game.source.member.front(), static_cast<unsigned char>(i & 0xFF));
-      // A slow consumer: the workers run as far ahead as the budget lets them.
-      if (i % 20 == 0) std::this_thread::sleep_for(1ms);
-      pool.give_back(std::move(game.source.member));
-      close_source(game.source);
     }
+    const std::int64_t most = counted_most.load() - before;
+    EXPECT_LE(most, static_cast<std::int64_t>(kBudget + largest));
+    // The buffers of games written serve the readings after: without them each game would make one or two.
+    EXPECT_LT(counted_allocations.load() - allocations_before, static_cast<std::int64_t>(kGames));
   }
-  const std::int64_t most = counted_most.load() - before;
-  EXPECT_LE(most, static_cast<std::int64_t>(kBudget + largest));
-  // The buffers of games written serve the readings after: without them each game would make one or two.
-  EXPECT_LT(counted_allocations.load() - allocations_before, static_cast<std::int64_t>(kGames));
 }
 
 TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
@@ -285,6 +290,34 @@ TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
   ASSERT_TRUE(eventually([&] { return admitted >= 4; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(admitted, 4u);
+}
+
+// A worker kept from running (here: still opening game 0) holds the others back only beyond a quarter of the budget:
+// games after it are admitted ahead of their turn within that share, and the rest once its game is admitted.
+TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyBeyondAQuarterOfTheBudget) {
+  std::atomic<bool> first_may_go{false};
+  std::atomic<std::size_t> admitted{0};
+  PoolLimits limits;
+  limits.workers = 6;
+  limits.budget = 400;
+  GamePool pool(40, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame&) {
+    while (index == 0 && !first_may_go) std::this_thread::sleep_for(1ms);
+    if (admit_image(admit, 30)) ++admitted;
+  });
+  // Destroyed before the pool, so that a failed assertion leaves no worker waiting.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{first_may_go};
+  // Three games of 30 bytes fit in a quarter of 400; the fourth waits for its turn.
+  ASSERT_TRUE(eventually([&] { return admitted >= 3; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 3u);
+  first_may_go = true;
+  // Then game 0 and the games after it, up to the whole budget: 13 games of 30 bytes in 400.
+  ASSERT_TRUE(eventually([&] { return admitted >= 13; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(admitted, 13u);
 }
 
 TEST(GamePoolTest, HoldsNoMoreGamesAheadThanItsLimitWhateverTheirSize) {

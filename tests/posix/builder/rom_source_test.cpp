@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "builder/archive_listing.h"
+#include "platform/zip_member.h"
 #include "support/crafted_zips.h"
 #include "support/fixtures.h"
 #include "support/recording_reporter.h"
@@ -680,3 +682,124 @@ TEST_F(RomSourceTest, ReopeningASourceClosesWhatItHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+void put_u16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<unsigned char>(v);
+  b[at + 1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
+  put_u16(b, at, v & 0xFFFF);
+  put_u16(b, at + 2, v >> 16);
+}
+
+std::uint32_t get_u32(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// What one opening gave: its result, the log and events, and the image.
+struct Opening {
+  SourceResult result;
+  std::string log;
+  std::vector<std::string> events;
+  Bytes image;
+  std::uint32_t crc;
+  bool operator==(const Opening&) const = default;
+};
+
+}  // namespace
+
+// The archive's first member is read straight from its file where its directory and local header leave no doubt, by
+// minizip elsewhere: whichever reads it, every archive gives the same result, log, events and image as minizip gives.
+TEST_F(RomSourceTest, ArchivesReadWithoutMinizipReadAsMinizipReadsThem) {
+  Bytes image = fixtures::make_ines(1, 2, 1, 77);
+  for (std::size_t i = image.size() / 2; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i % 5);
+  const std::string name = "g.nes";  // the local header is 30 bytes and the name; the data follow
+  const std::size_t local_name = 30;
+  const auto deflated = [&] { return fixtures::zip_bytes({{name, image, true, image.size()}}); };
+  const auto stored = [&] { return fixtures::zip_bytes({{name, image, false, image.size()}}); };
+  // The directory entry of a one-member archive: after the data, the end record says where.
+  const auto entry_at = [](const Bytes& z) { return static_cast<std::size_t>(get_u32(z, z.size() - 22 + 16)); };
+  struct Case {
+    const char* label;
+    std::function<Bytes()> make;
+    const char* command = nullptr;  // written by a tool instead, from g.nes and other.bin
+    bool located = false;           // read without minizip
+  };
+  const std::vector<Case> cases = {
+      {"deflated", deflated, nullptr, true},
+      {"stored", stored, nullptr, true},
+      {"empty member", [&] { return fixtures::zip_bytes({{name, {}, false, 0}}); }, nullptr, true},
+      {"two members", [&] { return fixtures::zip_bytes({{name, image, true, image.size()}, {"b", Bytes(9000, 3), true, 9000}}); }, nullptr, true},
+      {"bytes before the archive", [&] { return concat(Bytes(1000, 'x'), deflated()); }, nullptr, true},
+      {"local signature damaged", [&] { Bytes z = deflated(); z[0] = 'Q'; return z; }},
+      {"local method differs", [&] { Bytes z = deflated(); put_u16(z, 8, 0); return z; }},
+      {"local name length differs", [&] { Bytes z = deflated(); put_u16(z, 26, 4); return z; }},
+      {"local CRC differs", [&] { Bytes z = deflated(); put_u32(z, 14, 1234); return z; }},
+      {"local CRC differs, deferred to a data descriptor",
+       [&] { Bytes z = deflated(); put_u32(z, 14, 1234); put_u16(z, 6, 8); return z; }, nullptr, true},
+      {"local sizes differ", [&] { Bytes z = deflated(); put_u32(z, 18, 5); put_u32(z, 22, 7); return z; }},
+      {"local sizes marked zip64", [&] { Bytes z = deflated(); put_u32(z, 18, 0xFFFFFFFF); return z; }},
+      {"local extra field longer", [&] { Bytes z = deflated(); put_u16(z, 28, 40); return z; }, nullptr, true},
+      {"local header past the end", [&] { Bytes z = deflated(); put_u32(z, entry_at(z) + 42, 0x7FFFFFF0); return z; }},
+      {"bytes before the archive unaccounted",
+       [&] { Bytes z = deflated(); put_u32(z, entry_at(z) + 42, 3); return z; }},
+      {"compressed size past the end",
+       [&] { Bytes z = deflated(); put_u32(z, entry_at(z) + 20, 1 << 30); put_u32(z, 18, 1 << 30); return z; }},
+      {"compressed size into the directory",
+       [&] { Bytes z = deflated(); const std::uint32_t c = get_u32(z, 18) + 40; put_u32(z, entry_at(z) + 20, c); put_u32(z, 18, c); return z; }, nullptr, true},
+      {"stored member shorter than its claim",
+       [&] { Bytes z = stored(); const std::uint32_t c = get_u32(z, 18) - 100; put_u32(z, entry_at(z) + 20, c); put_u32(z, 18, c); return z; }},
+      {"deflated data damaged", [&] { Bytes z = deflated(); for (std::size_t i = 0; i < 64; ++i) z[local_name + name.size() + 40 + i] ^= 0x5A; return z; }, nullptr, true},
+      {"stored data damaged", [&] { Bytes z = stored(); z[local_name + name.size() + 100] ^= 1; return z; }, nullptr, true},
+      {"encrypted", [&] { Bytes z = deflated(); put_u16(z, entry_at(z) + 8, 1); put_u16(z, 6, 1); return z; }, nullptr, true},
+      {"another method", [&] { Bytes z = deflated(); put_u16(z, entry_at(z) + 10, 12); put_u16(z, 8, 12); return z; }, nullptr, true},
+      {"claim above a cartridge", [&] { return fixtures::zip_with_claim(name, image, std::uint64_t{40} << 20); }},
+      {"claim beyond what the data inflate to", [&] { return fixtures::zip_with_claim(name, image, image.size() * 3, true); }, nullptr, true},
+      {"Info-ZIP zip", nullptr, "zip -q -X out.zip g.nes other.bin", true},
+      {"Info-ZIP zip, zip64", nullptr, "zip -q -X -fz out.zip g.nes other.bin"},
+      {"Info-ZIP zip, data descriptors", nullptr, "cat g.nes | zip -q -X - - > out.zip"},
+      {"7z zip format", nullptr, "7z a -tzip out.zip g.nes other.bin", true},
+  };
+  fixtures::write_file(dir.file(name), image);
+  fixtures::write_file(dir.file("other.bin"), fixtures::make_bytes(5000, 4));
+  const auto open_with = [&](bool by_minizip) {
+    clear_log();
+    RomSource source;
+    const SourceResult result = by_minizip ? open_source_by_minizip(rompath, "out.zip", source, reporter)
+                                           : open_source(rompath, "out.zip", source, reporter);
+    Opening o{result, log_text(), reporter.events, result == SourceResult::Opened ? drain(source) : Bytes{},
+              source.crc};
+    close_source(source);
+    return o;
+  };
+  std::size_t opened = 0;
+  std::size_t skipped_with_a_word = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::remove(dir.file("out.zip").c_str());
+    if (c.command != nullptr) {
+      sh(c.command);
+    } else {
+      fixtures::write_file(dir.file("out.zip"), c.make());
+    }
+    platform::ZipMember located;
+    const bool was_located = platform::locate_first_member(dir.file("out.zip"), located);
+    platform::close_member(located);
+    EXPECT_EQ(was_located, c.located);
+    const Opening by_minizip = open_with(true);
+    const Opening direct = open_with(false);
+    EXPECT_EQ(direct.result, by_minizip.result);
+    EXPECT_EQ(direct.log, by_minizip.log);
+    EXPECT_EQ(direct.events, by_minizip.events);
+    EXPECT_TRUE(direct.image == by_minizip.image);
+    EXPECT_EQ(direct.crc, by_minizip.crc);
+    if (by_minizip.result == SourceResult::Opened) ++opened;
+    if (!by_minizip.log.empty()) ++skipped_with_a_word;
+  }
+  // The table holds both kinds: archives that open, and archives skipped with a message.
+  EXPECT_GE(opened, 8u);
+  EXPECT_GE(skipped_with_a_word, 8u);
+}

@@ -89,6 +89,9 @@ std::vector<SameFileCase> same_file_cases(const std::string& d) {
       {"a zipped game", d + "/roms/b.zip", "a game in the ROM folder", ""},
       {"a link to the emulator", d + "/other/link.gba", "the emulator image", "ln -s ../emu.gba other/link.gba"},
       {"a hard link to a game", d + "/other/hard.gba", "a game in the ROM folder", "ln roms/a.nes other/hard.gba"},
+      // The folder lists the link as a link, not as the file it leads to.
+      {"the file a game's link leads to", d + "/other/target.nes", "a game in the ROM folder",
+       "cp roms/a.nes other/target.nes && ln -s ../other/target.nes roms/c.nes"},
       {"a hard link to the settings file", d + "/other/ini.gba", "the settings file", "ln tolvmmw.ini other/ini.gba"},
       {"another spelling of the splash", d + "/roms/../splash.raw", "the splash picture", ""},
       {"another spelling of a game", d + "/other/../roms//./a.nes", "a game in the ROM folder", "",
