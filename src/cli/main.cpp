@@ -19,6 +19,7 @@
 #include "cli/option_errors.h"
 #include "cli/usage.h"
 #include "platform/command_line.h"
+#include "platform/crash_report.h"
 #include "platform/error_text.h"
 #include "platform/file_open.h"
 #include "platform/interrupt_cleanup.h"
@@ -97,6 +98,8 @@ int print_help(const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // On Windows, a fault of the program's own says so on standard error and ends it with a status of its own.
+  platform::install_crash_report("tolvmm");
   // Ctrl+C, a closed terminal or a kill removes the ROM being written, and tolvmm ends with 128 + the signal.
   platform::install_interrupt_cleanup(platform::InterruptEnd::ExitStatus);
   CLI::App app{"Tolvane Menu Maker: builds a Game Boy Advance menu ROM of NES games.", "tolvmm"};
