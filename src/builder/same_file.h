@@ -27,7 +27,8 @@ std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::strin
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
 // splash, the variables list, the settings file (when not empty) and every game in the ROM folder. A game the folder
-// lists as a regular file has its identity from the listing and the folder's device: none is looked up by name.
+// lists as a regular file has its identity from the listing and the folder's device, and is not looked up by name,
+// unless the mount table names a mount point of its name or cannot be read.
 std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
 
 // The role of what a log saved to path would overwrite (log_guarded_files), or "the settings file" when path leads
