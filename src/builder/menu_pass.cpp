@@ -8,7 +8,6 @@
 #include "builder/prepare_game.h"
 #include "builder/same_file.h"
 #include "builder/title.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -44,15 +43,14 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
-    const std::string output = resolve_path(run.settings.romfile);
-    const auto inputs = make_rom_inputs(run.settings, run.settings_file);
-    if (const char* role = same_file_role(output, inputs)) {
+    const std::string& output = run.inputs.output;
+    if (const char* role = same_file_role(output, make_rom_inputs(run.inputs, run.settings))) {
       log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
       report_failure(run.reporter, kNotWriting, output, std::string("it is ") + role,
                      [](const Problem& p) { return p.what + " " + p.path + ", " + p.reason; });
       return false;
     }
-    return writer_start(run.settings, writer_, run.reporter);
+    return writer_start(run.inputs, run.settings, writer_, run.reporter);
   }
   log_message(run.reporter, kTestingMenu);
   return true;

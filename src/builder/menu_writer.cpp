@@ -11,7 +11,6 @@
 #include "builder/messages.h"
 #include "platform/file_open.h"
 #include "platform/writeback.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -109,7 +108,8 @@ bool flush_output(MenuWriter& writer, Reporter& reporter) {
 }
 
 // Copies an opened input file whole and closes it; configured names the file in a read failure message.
-bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, Reporter& reporter) {
+bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, const std::string& path,
+                   Reporter& reporter) {
   int read_error = 0;
   const auto read = [in, &read_error](unsigned char* buffer, std::size_t size) {
     const std::size_t got = std::fread(buffer, 1, size, in);
@@ -124,7 +124,7 @@ bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configu
   if (!written) return false;
   if (read_failed) {
     log_message(reporter, kErrorReading, configured.c_str());
-    report_problem(reporter, ProblemKind::Failure, kCannotRead, resolve_path(configured),
+    report_problem(reporter, ProblemKind::Failure, kCannotRead, path,
                    read_error != 0 ? read_error : EIO);
     discard(writer, reporter);
     return false;
@@ -173,40 +173,40 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
   return true;
 }
 
-bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
+bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer, reporter);
   writer.romfile = settings.romfile;
   writer.length = 0;
   writer.written_back = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // a failure to create the output is still told first.
-  const std::string emulator_path = resolve_path(settings.tolvane);
+  const std::string& emulator_path = inputs.emulator;
   bool not_regular = false;
   std::FILE* emulator = platform::open_regular_file(emulator_path, not_regular);
   const int emulator_error = not_regular ? 0 : errno;
-  if (!open_output(writer, resolve_path(settings.romfile))) {
+  if (!open_output(writer, inputs.output)) {
     if (emulator != nullptr) std::fclose(emulator);
     log_message(reporter, kErrorCreating, settings.romfile.c_str());
     report_problem(reporter, ProblemKind::Failure, kCannotCreate, writer.output.path, writer.output.error);
     return false;
   }
   if (emulator == nullptr) {
-    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.emulator_image.c_str());
     report_problem(reporter, ProblemKind::Failure, kCannotOpenEmulator, emulator_path, emulator_error);
     discard(writer, reporter);
     return false;
   }
-  if (!append_stream(writer, emulator, settings.tolvane, reporter)) return false;
+  if (!append_stream(writer, emulator, settings.emulator_image, emulator_path, reporter)) return false;
 
   if (settings.usesplash) {
-    const std::string splash_path = resolve_path(settings.splashfile);
+    const std::string& splash_path = inputs.splash;
     std::FILE* splash = platform::open_regular_file(splash_path, not_regular);
     if (splash == nullptr) {
       const int splash_error = not_regular ? 0 : errno;
       log_message(reporter, kSplashNotFound);
       report_problem(reporter, ProblemKind::Warning, kCannotOpenSplash, splash_path, splash_error);
       change_switch(settings, &Settings::usesplash, false, reporter);
-    } else if (!append_stream(writer, splash, settings.splashfile, reporter)) {
+    } else if (!append_stream(writer, splash, settings.splashfile, splash_path, reporter)) {
       return false;
     }
   }

@@ -12,6 +12,7 @@
 #include "builder/reporter.h"
 #include "builder/rom_source.h"
 #include "platform/file_open.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -36,7 +37,7 @@ std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHea
 // file (a device such as /dev/null), it is written directly and never removed or replaced.
 struct MenuWriter {
   std::string romfile;           // as configured, for messages
-  platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
+  platform::Replacement output;  // replaces the resolved romfile, or the file a link there leads to
   std::uint64_t length = 0;
   std::uint64_t written_back = 0;  // how much of the file the system was asked to start writing to the disk
   std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
@@ -47,7 +48,7 @@ struct MenuWriter {
 
 // Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing
 // splash turns its usesplash off, reported as a change.
-bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter);
+bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& writer, Reporter& reporter);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter);
 // Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,

@@ -8,6 +8,7 @@
 #include "builder/game_pool.h"
 #include "builder/reporter.h"
 #include "database/vars_list.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -17,7 +18,7 @@ namespace tolvmm {
 struct Run {
   Settings settings;
   Reporter& reporter;
-  std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
+  RunInputs inputs;                // the files of the run, resolved as it starts; Make Rom overwrites none of them
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
   unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
 };

@@ -9,7 +9,6 @@
 #include "platform/file_identity.h"
 #include "platform/file_open.h"
 #include "platform/mount_points.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -45,8 +44,8 @@ std::set<std::string, NameLess> mounted_game_names(const std::vector<std::string
 // lists as a regular file has its identity from the listing (its inode and the folder's device), unless a file system
 // is mounted on its name (a file bind-mounted there): the listing tells the inode underneath the mount, so such a game
 // is looked up by name, and so is every game when the mount table cannot be read.
-void add_games(std::vector<RoleFile>& files, const Settings& settings) {
-  std::string folder = settings.rompath;
+void add_games(std::vector<RoleFile>& files, const std::string& rompath) {
+  std::string folder = rompath;
   add_final_separator(folder);
   platform::FileIdentity device;
   const bool folder_known = platform::file_identity(folder, device);
@@ -66,28 +65,27 @@ void add_games(std::vector<RoleFile>& files, const Settings& settings) {
 
 }  // namespace
 
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file) {
-  std::vector<RoleFile> files = {{kEmulator, resolve_path(settings.tolvane)}};
-  if (settings.usesplash) files.push_back({kSplash, resolve_path(settings.splashfile)});
-  if (settings.lookupname || settings.usevars) files.push_back({kVarsList, resolve_path(settings.varsfile)});
-  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
-  add_games(files, settings);
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings) {
+  std::vector<RoleFile> files = {{kEmulator, inputs.emulator}};
+  if (settings.usesplash) files.push_back({kSplash, inputs.splash});
+  if (settings.lookupname || settings.usevars) files.push_back({kVarsList, inputs.list});
+  if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
+  add_games(files, settings.rompath);
   return files;
 }
 
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file) {
-  std::vector<RoleFile> files = {{kMenuRom, resolve_path(settings.romfile)},
-                                 {kEmulator, resolve_path(settings.tolvane)},
-                                 {kSplash, resolve_path(settings.splashfile)},
-                                 {kVarsList, resolve_path(settings.varsfile)}};
-  if (!settings_file.empty()) files.push_back({kSettingsFile, settings_file});
-  add_games(files, settings);
+std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath) {
+  std::vector<RoleFile> files = {
+      {kMenuRom, inputs.output}, {kEmulator, inputs.emulator}, {kSplash, inputs.splash}, {kVarsList, inputs.list}};
+  if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
+  add_games(files, rompath);
   return files;
 }
 
-const char* log_file_role(const std::string& path, const Settings& settings, const std::string& settings_file) {
-  if (const char* role = same_file_role(path, log_guarded_files(settings, settings_file))) return role;
+const char* log_file_role(const std::string& path, const RunInputs& inputs, const std::string& rompath) {
+  if (const char* role = same_file_role(path, log_guarded_files(inputs, rompath))) return role;
   // A settings file that --save is about to create is the settings file all the same.
+  const std::string& settings_file = inputs.settings_file;
   std::string log_target, settings_target;
   if (!settings_file.empty() && platform::replaced_path(path, log_target) &&
       platform::replaced_path(settings_file, settings_target) && platform::same_new_file(log_target, settings_target))

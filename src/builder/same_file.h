@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -21,19 +22,19 @@ struct RoleFile {
 };
 
 // What Make Rom must not overwrite with settings as they stand: the emulator image, the splash when used, the variables
-// list when used, the settings file (when settings_file is not empty) and every game in the ROM folder, whether the
-// run takes it or leaves it out of a full menu (each with its identity from the listing, as for log_guarded_files).
-std::vector<RoleFile> make_rom_inputs(const Settings& settings, const std::string& settings_file);
+// list when used, the settings file (when there is one) and every game in the ROM folder, whether the run takes it or
+// leaves it out of a full menu (each with its identity from the listing, as for log_guarded_files).
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings);
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
-// splash, the variables list, the settings file (when not empty) and every game in the ROM folder. A game the folder
+// splash, the variables list, the settings file (when there is one) and every game in rompath. A game the folder
 // lists as a regular file has its identity from the listing and the folder's device, and is not looked up by name,
 // unless the mount table names a mount point of its name or cannot be read.
-std::vector<RoleFile> log_guarded_files(const Settings& settings, const std::string& settings_file);
+std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath);
 
 // The role of what a log saved to path would overwrite (log_guarded_files), or "the settings file" when path leads
-// where the settings file is to be made (by --save, after the log); nullptr when it is none of them.
-const char* log_file_role(const std::string& path, const Settings& settings, const std::string& settings_file);
+// where the settings file (inputs.settings_file) is to be made (by --save, after the log); nullptr when it is none.
+const char* log_file_role(const std::string& path, const RunInputs& inputs, const std::string& rompath);
 
 // The role of the first of files that is the same file as path (by identity, so that no link or other spelling gets
 // past); nullptr when none is, or when nothing exists at path.

@@ -12,7 +12,6 @@
 #include "builder/rom_source.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -41,20 +40,20 @@ std::string megabits(std::uint64_t bytes) {
 bool SizePass::start(Run& run) {
   const Settings& settings = run.settings;
   std::uint64_t length = 0;
-  if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+  if (!platform::regular_file_length(run.inputs.emulator, length)) {
     const int error = errno;
-    log_message(run.reporter, kTolvaneNotFound, settings.tolvane.c_str());
-    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, resolve_path(settings.tolvane), error);
+    log_message(run.reporter, kTolvaneNotFound, settings.emulator_image.c_str());
+    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, run.inputs.emulator, error);
     return false;
   }
   total_ = round_up4(length);
   if (settings.usesplash) {
-    if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
+    if (platform::regular_file_length(run.inputs.splash, length)) {
       total_ = round_up4(add(total_, length));
     } else {
       const int error = errno;
       log_message(run.reporter, kSplashNotFound);
-      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, resolve_path(settings.splashfile), error);
+      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, run.inputs.splash, error);
     }
   }
   return true;

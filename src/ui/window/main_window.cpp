@@ -44,6 +44,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using namespace control_id;
@@ -52,6 +54,9 @@ static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kP
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+// How often the window takes the run's events over while a run goes on: often enough for a smooth log and progress bar.
+constexpr int kDeliveryIntervalMs = 10;
 
 QString object_name_of(int id) { return QString::number(id); }
 
@@ -108,6 +113,8 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   build_run_strip();
   build_shortcuts();
   connect_controls();
+  delivery_.setInterval(kDeliveryIntervalMs);
+  connect(&delivery_, &QTimer::timeout, this, [this] { run_.deliver(); });
 
   desktop_ = desktop_dialogs(this);
   startup_settings(settings_, ini_path_, window_log_);
@@ -250,25 +257,32 @@ void MainWindow::place_controls() {
   if (at_end) scroll->setValue(scroll->maximum());
 }
 
-RunEvents MainWindow::run_events() {
-  RunEvents e;
-  e.message = [this](std::string_view text) { append_log(text); };
-  e.setting_changed = [this](const SettingChange& change) { take_change(change); };
-  e.run_started = [this](std::size_t games) {
-    progress_->setRange(0, static_cast<int>(std::max<std::size_t>(games, 1)));
-    show_progress(0, games, 0);
-  };
-  e.game_found = [this](const std::string&) {
-    // Check Size reports no progress of its own: the games taken up so far stand for it.
-    ++games_found_;
-    if (games_found_ > 1) show_progress(games_found_ - 1, static_cast<std::size_t>(progress_->maximum()), bytes_shown_);
-  };
-  e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
-  e.finished = [this] {
+SessionCalls MainWindow::session_calls() {
+  SessionCalls calls;
+  // No wake: the timer takes the queue over while a run goes on.
+  calls.event = [this](const Event& event) { take_event(event); };
+  calls.finished = [this] {
+    delivery_.stop();
     show_run_end();
     set_run_going(false);
   };
-  return e;
+  return calls;
+}
+
+void MainWindow::take_event(const Event& event) {
+  visit_event(
+      event, [&](const LogMessage& e) { append_log(e.text); },
+      [&](const SettingChanged& e) { take_change(e.change); },
+      [&](const RunStarted& e) {
+        progress_->setRange(0, static_cast<int>(std::max<std::size_t>(e.games, 1)));
+        show_progress(0, e.games, 0);
+      },
+      [&](const Progress& e) { show_progress(e.done, e.total, e.bytes_written); },
+      [&](const RunEnded& e) { run_succeeded_ = e.succeeded; },
+      // The log tells of the rest.
+      [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
+      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {}, [](const ProblemMet&) {},
+      [](const RunCancelled&) {});
 }
 
 void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
@@ -281,16 +295,15 @@ void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_
 }
 
 void MainWindow::show_run_end() {
-  const ui::RunEnd end = ui::run_end_of(run_succeeded_.load(), run_.cancel_asked());
+  const ui::RunEnd end = ui::run_end_of(run_succeeded_, run_.cancel_asked());
   progress_->setRange(0, 1);
   progress_->setValue(0);
   progress_->setFormat(QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_)));
   progress_->setTextVisible(true);
 }
 
-void MainWindow::start_run(std::function<bool(Reporter&)> work) {
+void MainWindow::start_action(Action action) {
   if (run_.running()) return;
-  games_found_ = 0;
   done_shown_ = 0;
   total_shown_ = 0;
   bytes_shown_ = 0;
@@ -299,14 +312,8 @@ void MainWindow::start_run(std::function<bool(Reporter&)> work) {
   progress_->setValue(0);
   progress_->setTextVisible(false);
   set_run_going(true);
-  run_.start([this, work = std::move(work)](Reporter& reporter) { run_succeeded_ = work(reporter); });
-}
-
-void MainWindow::start_action(Action action) {
-  // The run reads its own copy of the record; what it changes comes back as events.
-  start_run([settings = settings_, action, ini = ini_path_](Reporter& reporter) {
-    return run_action(action, settings, reporter, RunOptions{ini, 0});
-  });
+  run_.start(action, settings_, RunOptions{ini_path_, 0});
+  delivery_.start();
 }
 
 void MainWindow::cancel_run() {
@@ -470,3 +477,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (handle_drag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace tolvmm

@@ -54,7 +54,7 @@ class RunJobsTest : public RunFolderTest {
     RunFolderTest::SetUp();
     name_files_in_dir();
     settings.number = true;
-    fixtures::write_file(settings.tolvane, fixtures::make_bytes(3001, 5));
+    fixtures::write_file(settings.emulator_image, fixtures::make_bytes(3001, 5));
     std::string list = "- Sprite following Variables\r\n";
     // Thirty games of every kind the walk meets, in an order the workers finish out of: large and small, loose and
     // zipped (stored and deflated), known to the list and not.
@@ -114,7 +114,7 @@ class RunJobsTest : public RunFolderTest {
   CliOutcome run_cli(const std::string& command, unsigned jobs) {
     remove_rom();
     std::vector<std::string> args = {command, "--ini", dir.file("none.ini"), "--roms", roms, "--emulator",
-                                     settings.tolvane, "--out", settings.romfile, "--vars", settings.varsfile,
+                                     settings.emulator_image, "--out", settings.romfile, "--vars", settings.varsfile,
                                      "--number", "--jobs", std::to_string(jobs)};
     const fixtures::CliResult r = fixtures::run_cli(args);
     CliOutcome o{r.status, r.out, {}};

@@ -517,7 +517,7 @@ TEST_F(MainDialogTest, ClosingStoresTheSettingsOfTheControls) {
   expected.padsize = true;
   expected.lookupname = false;
   expected.rompath = roms + "\\";
-  expected.tolvane = "my emulator.gba";
+  expected.emulator_image = "my emulator.gba";
   expected.romfile = dir.file("menu.gba");
   expected.varsfile = dir.file("vars.txt");
   expected.splashfile = dir.file("title.raw");
