@@ -1,11 +1,15 @@
 // The inputs of a run by role, and the identity test that keeps an output from overwriting one of them.
 #include "builder/same_file.h"
 
+#include <set>
+#include <string_view>
+
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
 #include "platform/dir_list.h"
 #include "platform/file_identity.h"
 #include "platform/file_open.h"
+#include "platform/mount_points.h"
 
 namespace tolvmm {
 
@@ -20,19 +24,42 @@ constexpr const char* kVarsList = "the variables list";
 constexpr const char* kSettingsFile = "the settings file";
 constexpr const char* kGame = "a game in the ROM folder";
 
+// Names as the ROM folder compares them: letters in either case alike.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return compare_names(a, b) < 0; }
+};
+
+// The last names of the mount points that are named like games. Only the last name is compared, as the folder compares
+// names: the table writes the folder's part as the kernel resolved it (its real path, past any link), and the name in
+// the case the mount was made under, which on a file system that ignores case need not be the case the folder lists.
+// A game that merely shares its name with a mount point elsewhere costs one look-up more.
+std::set<std::string, NameLess> mounted_game_names(const std::vector<std::string>& mount_points) {
+  std::set<std::string, NameLess> names;
+  for (const std::string& point : mount_points) {
+    const std::string name = point.substr(point.rfind('/') + 1);
+    if (has_extension(name, ".NES") || has_extension(name, ".ZIP")) names.insert(name);
+  }
+  return names;
+}
+
 // Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it. A game the folder
-// lists as a regular file has its identity from the listing (its inode and the folder's device): none is looked up by
-// name again.
+// lists as a regular file has its identity from the listing (its inode and the folder's device), unless a file system
+// is mounted on its name (a file bind-mounted there): the listing tells the inode underneath the mount, so such a game
+// is looked up by name, and so is every game when the mount table cannot be read.
 void add_games(std::vector<RoleFile>& files, const std::string& rompath) {
   std::string folder = rompath;
   add_final_separator(folder);
   platform::FileIdentity device;
   const bool folder_known = platform::file_identity(folder, device);
+  std::vector<std::string> mount_points;
+  const bool mounts_known = folder_known && platform::read_mount_points(mount_points);
+  const std::set<std::string, NameLess> mounted = mounted_game_names(mount_points);
   platform::list_dir(folder, [&](const platform::DirEntry& e) {
     if (e.kind != platform::EntryKind::File || !(has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
       return true;
     RoleFile game{kGame, folder + e.name};
-    game.identity_known = folder_known && e.inode != 0;
+    game.identity_known = mounts_known && e.inode != 0 && mounted.find(std::string_view(e.name)) == mounted.end();
     game.identity = {device.volume, e.inode};
     files.push_back(std::move(game));
     return true;

@@ -29,8 +29,9 @@ std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& s
 
 // What a log saved after a run must not overwrite, whatever the switches say: the menu ROM, the emulator image, the
 // splash, the variables list, the settings file (when there is one) and every game in rompath. A game the folder
-// lists as a regular file has its identity from the listing and the folder's device: none is looked up by name. parts
-// are the menu ROMs of a split set the run wrote, guarded as the menu ROM is.
+// lists as a regular file has its identity from the listing and the folder's device, and is not looked up by name,
+// unless the mount table names a mount point of its name or cannot be read. parts are the menu ROMs of a split set
+// the run wrote, guarded as the menu ROM is.
 std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath,
                                         const std::vector<std::string>& parts = {});
 
