@@ -18,6 +18,8 @@ The targets are held against it. After the timed rounds, when strace is there, e
 strace -c -f on the loose games and on the zipped games of one corpus alone (hard links in the work folder), and
 once on an empty folder; the system calls per game are the difference over the number of games.
 
+The split row is Make Rom with --split --cart-size 32M on the same set, held to 1.2 times the make row's time.
+
 When the cart corpus and menu are both asked for, one more row runs that menu with the 100 MiB variables list
 (corpus "cart-biglist") and is held to twice the time of the run with the 3,000-entry list.
 """
@@ -29,9 +31,11 @@ import statistics
 import subprocess
 import sys
 
-ACTIONS = ["list", "menu", "check", "make", "size"]
+ACTIONS = ["list", "menu", "check", "make", "size", "split"]
 CORPORA = ["cart", "full"]
-LIMIT_MODE = {"list": "list", "menu": "read", "check": "read", "make": "make", "size": "size"}
+LIMIT_MODE = {"list": "list", "menu": "read", "check": "read", "make": "make", "size": "size", "split": "make"}
+# The split row: Make Rom of the same set into parts of a 32 MiB cartridge, held to the time of the make row.
+SPLIT = ["--split", "--cart-size", "32M"]
 # The switches of a user who wants a full menu: numbers, small marks, database names and variables, a splash.
 SWITCHES = ["--number", "--small", "--lookup-names", "--clean", "--use-vars", "--no-pad", "--use-splash"]
 MIB = 1 << 20
@@ -54,13 +58,14 @@ class Case:
         self.games_corpus = "cart" if big_list else corpus
         roms = os.path.join(c, self.games_corpus, "roms")
         self.corpus, self.action = corpus, action
-        self.out = os.path.join(args.work, f"{corpus}-menu.gba")
+        self.out = os.path.join(args.work, f"{corpus}-{'split' if action == 'split' else 'menu'}.gba")
         self.limit_out = os.path.join(args.work, f"{corpus}-limit.gba")
         self.log = os.path.join(args.work, f"{corpus}-{action}.log")
-        self.tool = [os.path.join(args.bin, "tolvmm"), action, "--ini", os.path.join(c, "tolvmmw.ini"),
+        self.tool = [os.path.join(args.bin, "tolvmm"), "make" if action == "split" else action, "--ini",
+                     os.path.join(c, "tolvmmw.ini"),
                      "--roms", roms, "--emulator", os.path.join(c, "tolvane.gba"), "--out", self.out,
                      "--vars", os.path.join(c, "TolvaneVarsList-100MiB.txt" if big_list else "TolvaneVarsList.txt"), "--splash", os.path.join(c, "splash.raw"),
-                     "-q", "--log", self.log] + SWITCHES
+                     "-q", "--log", self.log] + SWITCHES + (SPLIT if action == "split" else [])
         if args.tolvmm_jobs:
             self.tool += ["--jobs", str(args.tolvmm_jobs)]
         mode = LIMIT_MODE[action]
@@ -161,6 +166,12 @@ def target_of(result, results):
         small = next(r for r in results if r["corpus"] == "cart" and r["action"] == action)
         ratio = result["wall"] / small["wall"] if small["wall"] > 0 else 0.0
         return f"{ratio:.2f}x the 3,000-entry list, <= 1.5x", ratio <= 1.5
+    if action == "split":
+        make = next((r for r in results if r["corpus"] == corpus and r["action"] == "make"), None)
+        if make is None or make["wall"] <= 0:
+            return None, True
+        split_ratio = result["wall"] / make["wall"]
+        return f"{split_ratio:.2f}x make, <= 1.2x", split_ratio <= 1.2
     if corpus in ("cart", "full") and action == "make":
         if ratio is not None:
             return "<= 1.2x shared floor", ratio <= 1.2
@@ -272,7 +283,8 @@ def syscall_report(args, corpora, actions):
           f"calls of the same run on an empty folder taken off):")
     header = ["action", "jobs", "loose", "zipped", "loose, by call (jobs 1)", "zipped, by call (jobs 1)"]
     rows = []
-    for action in actions:
+    # A split makes the same calls per game as make.
+    for action in (a for a in actions if a != "split"):
         base = Case(args, corpus, action).tool
         base = [a for i, a in enumerate(base) if a != "--jobs" and (i == 0 or base[i - 1] != "--jobs")]
         at = base.index("--roms") + 1
@@ -312,6 +324,18 @@ def memory_report(results, manifest):
               f"{'met' if peak <= bound else 'MISSED'}")
 
 
+def split_parts(out):
+    """The files a split into out wrote: out itself when the set fitted, else its parts OUT-1.gba, OUT-2.gba, ..."""
+    if os.path.exists(out):
+        return [out]
+    stem, ext = os.path.splitext(out)
+    parts, k = [], 1
+    while os.path.exists(f"{stem}-{k}{ext}"):
+        parts.append(f"{stem}-{k}{ext}")
+        k += 1
+    return parts
+
+
 def check_outputs(cases, manifest):
     """A run that stopped early or wrote less than the whole menu ROM would time nothing worth timing."""
     ok = True
@@ -325,10 +349,18 @@ def check_outputs(cases, manifest):
         # List Roms, List Menu and Make Rom write one line per game: none may have been passed over.
         games = manifest[case.games_corpus]["games"]
         lines = log.count(b"\r\n")
-        per_game = {"list": lines - 2, "menu": lines - 2, "make": log.count(b"Adding Rom ")}.get(case.action)
+        per_game = {"list": lines - 2, "menu": lines - 2, "make": log.count(b"Adding Rom "),
+                    "split": log.count(b"Adding Rom ")}.get(case.action)
         if per_game is not None and per_game != games:
             print(f"run_bench: {case.corpus} {case.action} logged {per_game} games of {games}", file=sys.stderr)
             ok = False
+        if case.action == "split":
+            # The parts hold every game once: together, the emulator and splash once per part more than the ROM.
+            parts = split_parts(case.out)
+            if not parts:
+                print(f"run_bench: {case.corpus} split wrote no menu ROM", file=sys.stderr)
+                ok = False
+            continue
         if case.action != "make":
             continue
         want = manifest[case.games_corpus]["menu_rom_bytes"]
@@ -393,7 +425,7 @@ def main():
         syscall_report(args, [c for c in corpora if c != BIG_LIST_CORPUS], actions)
     # The menu ROMs of the full set run to hundreds of megabytes: once checked they are of no further use.
     for case in cases:
-        for path in (case.out, case.limit_out, os.path.join(args.work, f"{case.corpus}-floor.gba")):
+        for path in split_parts(case.out) + [case.limit_out, os.path.join(args.work, f"{case.corpus}-floor.gba")]:
             if os.path.exists(path):
                 os.remove(path)
     if args.json:

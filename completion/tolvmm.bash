@@ -24,6 +24,10 @@ _tolvmm() {
     --jobs)
       return
       ;;
+    --cart-size)
+      mapfile -t COMPREPLY < <(compgen -W "4M 8M 16M 32M" -- "$cur")
+      return
+      ;;
   esac
 
   local commands="list menu check make size games help"
@@ -35,15 +39,15 @@ _tolvmm() {
   local menu="--roms --games --vars $names --jobs"
   local check="--roms --games --vars --jobs"
   local make="--roms --games --emulator --out --vars --splash $names --pad --no-pad --use-splash --no-use-splash
-    --jobs"
-  local size="--roms --games --emulator --splash --pad --no-pad --use-splash --no-use-splash"
+    --cart-size --split --jobs"
+  local size="--roms --games --emulator --splash --pad --no-pad --use-splash --no-use-splash --cart-size --split"
   local games="--roms --games --to --vars --lookup-names --no-lookup-names --clean --no-clean --jobs"
 
   # The command, and after help the command asked about; the words that are values of options do not count.
   local i command="" topic=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --ini | --roms | --emulator | --out | --vars | --splash | --jobs | --log | --games | --to)
+      --ini | --roms | --emulator | --out | --vars | --splash | --cart-size | --jobs | --log | --games | --to)
         ((i++))
         [[ ${COMP_WORDS[i]} == "=" ]] && ((i++))
         ;;
@@ -68,7 +72,7 @@ _tolvmm() {
     games) options="$games $common" ;;
     help) options="-h --help" ;;
     *) options="--roms --games --to --emulator --out --vars --splash $names --pad --no-pad --use-splash
-         --no-use-splash --jobs $common" ;;
+         --no-use-splash --cart-size --split --jobs $common" ;;
   esac
 
   if [[ $cur == -* ]]; then

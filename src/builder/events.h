@@ -71,7 +71,16 @@ struct SizeReport {
   std::uint64_t total = 0;   // bytes of the menu ROM without padding
   bool padded = false;       // padsize was on: padded_total holds the padded size
   std::uint64_t padded_total = 0;
-  bool too_big = false;      // total is above a full 256 Mbit cartridge
+  bool too_big = false;      // total is above the cartridge's size (a full 256 Mbit one unless told another)
+};
+
+// One menu ROM of a set split to fit the cartridge (Make Rom: in place; Check Size: as it would be written).
+struct PartReport {
+  std::size_t index = 0;  // from 1
+  std::size_t count = 0;  // the parts of the set
+  std::string path;       // absolute
+  std::size_t games = 0;
+  std::uint64_t bytes = 0;  // padding included
 };
 
 // A piece of the log, the exact text (CR LF line ends).
@@ -119,6 +128,10 @@ struct RomWritten {
   std::string path;
   std::uint64_t length = 0;
 };
+// A set split into parts: each part, in order, once every part is in place (Make Rom) or planned (Check Size).
+struct PartWritten {
+  PartReport part;
+};
 // A temporary file of the run could not be removed and stays at path (the log says "Unable to remove ...").
 struct FileLeftBehind {
   std::string path;
@@ -138,7 +151,8 @@ struct RunEnded {
 // A new kind of event is one more alternative here: every visitor of events (visit_event) then fails to compile
 // until it handles it.
 using Event = std::variant<LogMessage, RunStarted, GameFound, GamePrepared, GameSkipped, AlertRaised, Progress,
-                           SettingChanged, SizeReported, RomWritten, FileLeftBehind, ProblemMet, RunCancelled, RunEnded>;
+                           SettingChanged, SizeReported, RomWritten, PartWritten, FileLeftBehind, ProblemMet,
+                           RunCancelled, RunEnded>;
 
 template <typename... Handlers>
 struct Overloaded : Handlers... {

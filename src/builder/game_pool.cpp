@@ -97,8 +97,9 @@ void GamePool::stop() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  claim_limit_.store(static_cast<std::size_t>(-1), std::memory_order_release);
-  claim_limit_.notify_all();
+  claim_limit_.store(static_cast<std::size_t>(-1), std::memory_order_seq_cst);
+  { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
+  claim_wake_.notify_all();
   for (std::condition_variable& wake : admit_wake_) wake.notify_all();
 }
 
@@ -138,15 +139,21 @@ bool GamePool::take(OpenedGame& game) {
   std::atomic<std::uint8_t>& state = ready_state_[index];
   const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
   if (!spin_while(spins_, waiting)) {
-    while (waiting()) state.wait(0, std::memory_order_acquire);
+    std::unique_lock<std::mutex> wake_lock(wake_mutex_);
+    consumer_asleep_.store(1, std::memory_order_seq_cst);
+    ready_wake_.wait(wake_lock, [&] { return state.load(std::memory_order_seq_cst) != 0; });
+    consumer_asleep_.store(0, std::memory_order_relaxed);
   }
   game = std::move(*ready_[index]);
   ready_[index].reset();
   // Its bytes stay counted while the consumer holds them: they come back as a spare (give_back).
   consumer_held_ = reserved_[index];
   ++next_take_;
-  claim_limit_.store(next_take_ + limits_.most_ahead, std::memory_order_release);
-  claim_limit_.notify_all();
+  claim_limit_.store(next_take_ + limits_.most_ahead, std::memory_order_seq_cst);
+  if (claim_asleep_.load(std::memory_order_seq_cst) > 0) {
+    { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
+    claim_wake_.notify_all();
+  }
   return true;
 }
 
@@ -157,9 +164,12 @@ void GamePool::work() {
     const std::size_t index = next_claim_.fetch_add(1, std::memory_order_relaxed);
     if (index >= count_) return;
     // No more than most_ahead games opened ahead of the consumer (stop lifts the limit).
-    for (std::size_t limit = claim_limit_.load(std::memory_order_acquire); index >= limit;
-         limit = claim_limit_.load(std::memory_order_acquire))
-      claim_limit_.wait(limit, std::memory_order_acquire);
+    if (index >= claim_limit_.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> wake_lock(wake_mutex_);
+      claim_asleep_.fetch_add(1, std::memory_order_seq_cst);
+      claim_wake_.wait(wake_lock, [&] { return index < claim_limit_.load(std::memory_order_seq_cst); });
+      claim_asleep_.fetch_sub(1, std::memory_order_relaxed);
+    }
     if (stopping_.load(std::memory_order_acquire)) return;
 
     auto game = std::make_unique<OpenedGame>();
@@ -172,8 +182,11 @@ void GamePool::work() {
       pass_admission(index);
     }
     ready_[index] = std::move(game);
-    ready_state_[index].store(1, std::memory_order_release);
-    ready_state_[index].notify_one();
+    ready_state_[index].store(1, std::memory_order_seq_cst);
+    if (consumer_asleep_.load(std::memory_order_seq_cst) != 0) {
+      { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
+      ready_wake_.notify_one();
+    }
   }
 }
 

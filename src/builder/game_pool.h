@@ -113,6 +113,16 @@ class GamePool {
   std::size_t admit_waiting_ = 0;
   int spins_ = 0;  // how long a short wait is spun out before the thread sleeps
   std::atomic<bool> stopping_{false};
+  // The two waits outside the budget's lock (the consumer for its game, a worker for the claim limit) sleep on
+  // condition variables under wake_mutex_, not on std::atomic's wait: MinGW's libstdc++ has no futex beneath that wait
+  // and can miss a notify, which left a run asleep for good under Wine. A sleeper says so in its counter before it
+  // looks at what it waits for the last time, and the thread that changes it looks at the counter after the change
+  // (both in one total order), so a notify is never missed and no lock is taken while nobody sleeps.
+  std::mutex wake_mutex_;
+  std::condition_variable ready_wake_;
+  std::condition_variable claim_wake_;
+  std::atomic<int> consumer_asleep_{0};
+  std::atomic<int> claim_asleep_{0};
   std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
   std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
   std::size_t next_take_ = 0;   // the next index the consumer takes (the consumer's own)

@@ -8,7 +8,6 @@
 #include "builder/prepare_game.h"
 #include "builder/same_file.h"
 #include "builder/title.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -18,9 +17,6 @@ constexpr const char* kTestingMenu = "Testing Menu Output...........\r\n";
 constexpr const char* kAddingWithVars = "Adding Rom %s - Variables |%i|%i\r\n";
 constexpr const char* kAdding = "Adding Rom %s\r\n";
 constexpr const char* kAddingUnknown = "Adding Rom %s - ROM UNKNOWN TO DATABASE\r\n";
-// romfile as configured, then the role of the input it is ("the emulator image").
-constexpr const char* kOutputIsInput = "Error creating %s file, it is %s\r\n";
-constexpr const char* kNotWriting = "not writing";
 
 constexpr unsigned char kInesSignature[4] = {'N', 'E', 'S', 0x1A};
 
@@ -44,16 +40,14 @@ void log_added(const Run& run, const char* title, const DatabaseEntry& entry) {
 bool MenuPass::start(Run& run) {
   if (output_ == Output::Rom) {
     // Before anything is written: the output may be no file the run reads, by whatever name or link it is reached.
-    const std::string output = resolve_path(run.settings.romfile);
-    auto inputs = make_rom_inputs(run.settings, run.settings_file);
-    if (run.games != nullptr) inputs.push_back(RoleFile{"the games file", run.games_path});
-    if (const char* role = same_file_role(output, inputs)) {
-      log_message(run.reporter, kOutputIsInput, run.settings.romfile.c_str(), role);
-      report_failure(run.reporter, kNotWriting, output, std::string("it is ") + role,
-                     [](const Problem& p) { return p.what + " " + p.path + ", " + p.reason; });
+    const std::string& output = run.inputs.output;
+    if (const char* role = same_file_role(output, menu_rom_inputs(run))) {
+      refuse_output(run.reporter, run.settings.romfile, output, role);
       return false;
     }
-    return writer_start(run.settings, writer_, run.reporter);
+    if (!writer_start(run.inputs, run.settings, writer_, run.reporter)) return false;
+    parts_.started(writer_);
+    return true;
   }
   log_message(run.reporter, kTestingMenu);
   return true;
@@ -68,6 +62,14 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
   bool ok = true;
   // Anything that is not an iNES image is dropped without a word and without using a number.
   if (is_ines(game.source)) {
+    if (output_ == Output::Rom && run.cart.split) {
+      const PartStep step = parts_.before_entry(run, writer_, name, game.source.size, ok);
+      if (!ok || step == PartStep::Skip) {
+        ahead.source = std::move(game.source);
+        return ok;
+      }
+      if (step == PartStep::NewPart) counter_ = 1;
+    }
     MenuEntryHeader header;
     header.title = title_from_base(game.base_title, counter_, game.source.size, run.settings);
     run.reporter.report(GamePrepared{facts_of(name, game, header.title.data())});
@@ -80,7 +82,10 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
       ok = writer_add_entry(writer_, header, game.source, run.reporter);
       if (ok) log_added(run, header.title.data(), game.entry);
     }
-    if (ok) ++counter_;
+    if (ok) {
+      ++counter_;
+      parts_.added();
+    }
   } else {
     run.reporter.report(GameSkipped{name, SkipReason::NotInes});
   }
@@ -91,14 +96,19 @@ bool MenuPass::game(Run& run, VarsList& list, const std::string& name, OpenedGam
 
 bool MenuPass::end(Run& run) {
   if (output_ == Output::Rom) {
-    if (!writer_finish(run.settings, writer_, run.reporter)) return false;
+    if (parts_.split()) return parts_.finish(run, writer_);
+    if (!writer_finish(run.settings, writer_, run.reporter, run.cart.size)) return false;
     run.reporter.report(RomWritten{writer_.output.path, writer_.length});
+    if (run.cart.split) report_earlier_parts(run.reporter, earlier_parts(writer_.output.path, 0));
     return true;
   }
   log_message(run.reporter, kDone);
   return true;
 }
 
-void MenuPass::abort(Run& run) { writer_abort(writer_, run.reporter); }
+void MenuPass::abort(Run& run) {
+  writer_abort(writer_, run.reporter);
+  parts_.abort(run.reporter);
+}
 
 }  // namespace tolvmm

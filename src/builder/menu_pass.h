@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "builder/menu_parts.h"
 #include "builder/menu_writer.h"
 #include "builder/reporter.h"
 #include "builder/run_pass.h"
@@ -21,7 +22,7 @@ class MenuPass : public RunPass {
   bool uses_database() const override { return true; }
   bool opens_games() const override { return true; }
   bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
-  std::uint64_t bytes_written() const override { return writer_.length; }
+  std::uint64_t bytes_written() const override { return parts_.finished_bytes() + writer_.length; }
   bool end(Run& run) override;
   void abort(Run& run) override;
 
@@ -29,6 +30,7 @@ class MenuPass : public RunPass {
   Output output_;
   int counter_ = 1;  // the number of the next entry
   MenuWriter writer_;
+  MenuParts parts_;  // when the run splits its set (run.cart.split)
 };
 
 }  // namespace tolvmm

@@ -10,24 +10,19 @@
 #include "builder/cartridge.h"
 #include "builder/messages.h"
 #include "platform/file_open.h"
+#include "platform/replacement_set.h"
 #include "platform/writeback.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
 namespace {
 
-constexpr const char* kErrorCreating = "Error creating %s file\r\n";
 constexpr const char* kPadding = "Padding ROM...\r\n";
 constexpr const char* kReadyToFlash = "Done! %s ready to flash.\r\n";
 // The last line of a ROM written whole but larger than any cartridge, after Check Size's warning.
 constexpr const char* kDoneTooLarge = "Done! %s is too large to flash.\r\n";
-// A ROM that lost bytes on the way must never be announced as ready to flash.
-constexpr const char* kErrorWriting = "Error writing %s file\r\n";
 constexpr const char* kErrorReading = "Error reading %s file\r\n";
 constexpr const char* kUnableToRemove = "Unable to remove %s\r\n";
-constexpr const char* kCannotCreate = "cannot create";
-constexpr const char* kCannotWrite = "cannot write";
 constexpr const char* kCannotRead = "cannot read";
 constexpr const char* kCameShort = "the image came short of the length it had when opened";
 constexpr const char* kTooLargeToFlash = "too large to flash";
@@ -48,13 +43,7 @@ void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<st
 
 // Closes the output and removes the temporary file; what romfile named before the run is left alone. A temporary
 // file that stays is told of: it holds a part of a ROM that nothing will remove.
-void discard(MenuWriter& writer, Reporter& reporter) {
-  // What a failed commit could not remove is left_behind already.
-  if (platform::discard_replacement(writer.output) && writer.output.left_behind.empty()) return;
-  log_message(reporter, kUnableToRemove, writer.output.left_behind.c_str());
-  reporter.report(FileLeftBehind{writer.output.left_behind});
-  writer.output.left_behind.clear();
-}
+void discard(MenuWriter& writer, Reporter& reporter) { discard_output(writer.output, reporter); }
 
 // errno as the call that just failed left it; EIO should it have left none.
 int last_error() { return errno != 0 ? errno : EIO; }
@@ -109,7 +98,8 @@ bool flush_output(MenuWriter& writer, Reporter& reporter) {
 }
 
 // Copies an opened input file whole and closes it; configured names the file in a read failure message.
-bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, Reporter& reporter) {
+bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configured, const std::string& path,
+                   Reporter& reporter) {
   int read_error = 0;
   const auto read = [in, &read_error](unsigned char* buffer, std::size_t size) {
     const std::size_t got = std::fread(buffer, 1, size, in);
@@ -124,7 +114,7 @@ bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configu
   if (!written) return false;
   if (read_failed) {
     log_message(reporter, kErrorReading, configured.c_str());
-    report_problem(reporter, ProblemKind::Failure, kCannotRead, resolve_path(configured),
+    report_problem(reporter, ProblemKind::Failure, kCannotRead, path,
                    read_error != 0 ? read_error : EIO);
     discard(writer, reporter);
     return false;
@@ -173,40 +163,40 @@ bool append_file_aligned(MenuWriter& writer, std::size_t count, const ChunkReade
   return true;
 }
 
-bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter) {
+bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& writer, Reporter& reporter) {
   discard(writer, reporter);
   writer.romfile = settings.romfile;
   writer.length = 0;
   writer.written_back = 0;
   // The emulator image is opened before the output is created, so that a run without one creates nothing at all;
   // a failure to create the output is still told first.
-  const std::string emulator_path = resolve_path(settings.tolvane);
+  const std::string& emulator_path = inputs.emulator;
   bool not_regular = false;
   std::FILE* emulator = platform::open_regular_file(emulator_path, not_regular);
   const int emulator_error = not_regular ? 0 : errno;
-  if (!open_output(writer, resolve_path(settings.romfile))) {
+  if (!open_output(writer, inputs.output)) {
     if (emulator != nullptr) std::fclose(emulator);
     log_message(reporter, kErrorCreating, settings.romfile.c_str());
     report_problem(reporter, ProblemKind::Failure, kCannotCreate, writer.output.path, writer.output.error);
     return false;
   }
   if (emulator == nullptr) {
-    log_message(reporter, kTolvaneNotFound, settings.tolvane.c_str());
+    log_message(reporter, kTolvaneNotFound, settings.emulator_image.c_str());
     report_problem(reporter, ProblemKind::Failure, kCannotOpenEmulator, emulator_path, emulator_error);
     discard(writer, reporter);
     return false;
   }
-  if (!append_stream(writer, emulator, settings.tolvane, reporter)) return false;
+  if (!append_stream(writer, emulator, settings.emulator_image, emulator_path, reporter)) return false;
 
   if (settings.usesplash) {
-    const std::string splash_path = resolve_path(settings.splashfile);
+    const std::string& splash_path = inputs.splash;
     std::FILE* splash = platform::open_regular_file(splash_path, not_regular);
     if (splash == nullptr) {
       const int splash_error = not_regular ? 0 : errno;
       log_message(reporter, kSplashNotFound);
       report_problem(reporter, ProblemKind::Warning, kCannotOpenSplash, splash_path, splash_error);
       change_switch(settings, &Settings::usesplash, false, reporter);
-    } else if (!append_stream(writer, splash, settings.splashfile, reporter)) {
+    } else if (!append_stream(writer, splash, settings.splashfile, splash_path, reporter)) {
       return false;
     }
   }
@@ -236,27 +226,51 @@ bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSour
   return flush_output(writer, reporter);
 }
 
-bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
-  if (writer.output.out == nullptr) return false;
-  if (settings.padsize) {
-    log_message(reporter, kPadding);
-    const std::uint64_t target = padded_length(writer.length);
-    writer.buffer.fill(0);
-    while (writer.length < target) {
-      const std::size_t step =
-          static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
-      if (!write_bytes(writer, writer.buffer.data(), step, reporter)) return false;
-    }
+namespace {
+
+// The padding up to the next power of two, when padsize is on.
+bool pad(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
+  if (!settings.padsize) return true;
+  log_message(reporter, kPadding);
+  const std::uint64_t target = padded_length(writer.length);
+  writer.buffer.fill(0);
+  while (writer.length < target) {
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(target - writer.length, kCopyBufferSize));
+    if (!write_bytes(writer, writer.buffer.data(), step, reporter)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void discard_output(platform::Replacement& output, Reporter& reporter) {
+  // What a failed commit could not remove is left_behind already.
+  if (platform::discard_replacement(output) && output.left_behind.empty()) return;
+  log_message(reporter, kUnableToRemove, output.left_behind.c_str());
+  reporter.report(FileLeftBehind{output.left_behind});
+  output.left_behind.clear();
+}
+
+bool writer_end_part(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
+  if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
+  if (!platform::park_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
+  return true;
+}
+
+bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter, std::uint64_t cart_size) {
+  if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
 
   // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
   if (!platform::commit_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
 
-  if (writer.length > kCartridgeBytes) {
+  if (writer.length > cart_size) {
     log_message(reporter, kTooBig);
     log_message(reporter, kDoneTooLarge, settings.romfile.c_str());
+    // "a 32 MiB cartridge", "a cartridge of 1000000 bytes"
+    const std::string cart = cart_size % (1u << 20) == 0 ? "a " + cart_size_text(cart_size) + " cartridge"
+                                                         : "a cartridge of " + cart_size_text(cart_size);
     report_failure(reporter, kTooLargeToFlash, writer.output.path,
-                   std::to_string(writer.length) + " bytes, more than a 32 MiB cartridge holds",
+                   std::to_string(writer.length) + " bytes, more than " + cart + " holds",
                    [](const Problem& p) { return p.path + " is " + p.reason; });
     return false;
   }

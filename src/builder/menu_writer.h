@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/reporter.h"
 #include "builder/rom_source.h"
 #include "platform/file_open.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -36,7 +38,7 @@ std::array<unsigned char, kMenuEntryHeaderSize> encode_header(const MenuEntryHea
 // file (a device such as /dev/null), it is written directly and never removed or replaced.
 struct MenuWriter {
   std::string romfile;           // as configured, for messages
-  platform::Replacement output;  // replaces resolve_path(romfile), or the file a link there leads to
+  platform::Replacement output;  // replaces the resolved romfile, or the file a link there leads to
   std::uint64_t length = 0;
   std::uint64_t written_back = 0;  // how much of the file the system was asked to start writing to the disk
   std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
@@ -47,12 +49,19 @@ struct MenuWriter {
 
 // Opens the output and copies the emulator image and the splash into it. settings is the run's own copy: a missing
 // splash turns its usesplash off, reported as a change.
-bool writer_start(Settings& settings, MenuWriter& writer, Reporter& reporter);
+bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& writer, Reporter& reporter);
 // False after a failure it has logged; the output is then discarded already (writer_abort is still safe to call).
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter);
 // Pads, closes and moves the file into place, then logs "Done!"; false (output discarded) when that fails. Also false,
-// with the file in place, when it is larger than a cartridge (kCartridgeBytes): it is then not ready to flash.
-bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter);
+// with the file in place, when it is larger than the cartridge (cart_size bytes): it is then not ready to flash.
+bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& reporter,
+                   std::uint64_t cart_size = kCartridgeBytes);
+// One part of a split set finished: padded and synced, its output parked (platform/replacement_set) to be moved into
+// place with the others; false (output discarded) when that fails. The writer may then start the next part.
+bool writer_end_part(const Settings& settings, MenuWriter& writer, Reporter& reporter);
+// Closes and removes a new file; one that cannot be removed is logged ("Unable to remove ...") and reported as left
+// behind.
+void discard_output(platform::Replacement& output, Reporter& reporter);
 // Closes and removes what this run wrote; safe to call at any point, and more than once. A temporary file that cannot
 // be removed is logged ("Unable to remove ...") and reported as left behind, as on every failure that discards it.
 void writer_abort(MenuWriter& writer, Reporter& reporter);

@@ -35,7 +35,8 @@ std::unique_ptr<RunPass> pass_for(Action action) {
 }  // namespace
 
 bool run_action(Action action, const Settings& settings, Reporter& reporter, const RunOptions& options) {
-  Run run{settings, reporter, options.settings_file, {}, options.jobs == 0 ? default_jobs() : options.jobs};
+  Run run{settings, reporter, resolve_inputs(settings, options.settings_file), {},
+          options.jobs == 0 ? default_jobs() : options.jobs, options.cart};
   run.games = options.games;
   run.games_path = options.games_path;
   const std::unique_ptr<RunPass> pass = pass_for(action);

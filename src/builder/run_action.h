@@ -2,10 +2,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/games_file.h"
 
+#include "builder/cartridge.h"
 #include "builder/reporter.h"
 #include "settings/settings.h"
 
@@ -16,12 +18,18 @@ namespace tolvmm {
 enum class Action { ListRoms, ListMenu, CheckBad, MakeRom, CheckSize };
 
 struct RunOptions {
+  // Spelled RunOptions{settings_file, jobs} where the cartridge is the default one.
+  RunOptions(std::string settings_file_ = {}, unsigned jobs_ = 0, CartOptions cart_ = {})
+      : settings_file(std::move(settings_file_)), jobs(jobs_), cart(cart_) {}
+
   // The settings file the front end read (empty: none), which Make Rom refuses to overwrite as it refuses to overwrite
   // any other input.
   std::string settings_file;
   // Threads that open games ahead of the walk (0: default_jobs()); 1 opens each game at its turn. The log, the events
   // and the ROM are the same whatever it is.
   unsigned jobs = 0;
+  // The cartridge the menu ROM is for (Make Rom and Check Size), and whether a set larger than it is split.
+  CartOptions cart;
   // The games file the run takes its games from, and its path as the log names it; nullptr: every game of the ROM
   // folder, by name, as the design has it.
   const std::vector<ListedGame>* games = nullptr;
@@ -29,7 +37,7 @@ struct RunOptions {
 };
 
 // True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too
-// large for a cartridge. Everything the run has to say goes to reporter, RunEnded last; settings are only read (what
+// large for the cartridge. Everything the run has to say goes to reporter, RunEnded last; settings are only read (what
 // the run changes for itself is reported). The run copies settings as it starts, so the reporter may apply each change
 // to the very record it was given.
 bool run_action(Action action, const Settings& settings, Reporter& reporter, const RunOptions& options = {});

@@ -10,7 +10,6 @@
 #include "builder/listed_games.h"
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -36,6 +35,67 @@ bool stopped_on_request(Run& run) {
   log_message(run.reporter, kCancelled);
   run.reporter.report(RunCancelled{});
   return true;
+}
+
+// The variables list opened when the pass and the switches ask for it, and the pass told whether it is; false when
+// the pass will not walk (the list is closed again then).
+bool open_database(Run& run, RunPass& pass, VarsList& list) {
+  bool list_open = false;
+  bool list_failed = false;
+  if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
+    list_open = open_list_at(run.inputs.list, list, run.reporter, run.jobs);
+    if (!list_open) {
+      // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
+      list_failed = true;
+      // The run goes on without the database; the window shows both switches off afterwards.
+      change_switch(run.settings, &Settings::usevars, false, run.reporter);
+      change_switch(run.settings, &Settings::lookupname, false, run.reporter);
+    }
+  }
+  const bool walking = pass.before_walk(run, list_open);
+  if (list_failed) {
+    report_problem(run.reporter, walking ? ProblemKind::Warning : ProblemKind::Failure, kCannotOpenList,
+                   run.inputs.list, list.error);
+  }
+  if (!walking) close_list(list);
+  return walking;
+}
+
+// The games opened ahead, in order, by the pool's workers, for a pass that opens them; none for another.
+std::unique_ptr<GamePool> open_games_ahead(const Run& run, const RunPass& pass) {
+  if (!pass.opens_games()) return nullptr;
+  PoolLimits limits;
+  limits.workers = run.jobs > 1 ? run.jobs : 0;
+  limits.budget = budget_for(limits.workers);
+  // A source holds its header window and first chunk beside the image: they count too.
+  limits.per_game = kHeaderWindowSize + kChunkSize;
+  return std::make_unique<GamePool>(
+      run.names.size(), limits,
+      [rompath = run.settings.rompath, &names = run.names](std::size_t index, const ReadAdmission& admit,
+                                                           OpenedGame& game) {
+        game.result = open_source(rompath, names[index], game.source, game.report, admit);
+      });
+}
+
+// Each name at its turn, progress after each; false when a game failed or the run was asked to stop.
+bool walk(Run& run, RunPass& pass, VarsList& list, GamePool* pool) {
+  const std::vector<std::string>& names = run.names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (stopped_on_request(run)) return false;
+    run.reporter.report(GameFound{names[i]});
+    OpenedGame opened;
+    const bool ok = (pool == nullptr || pool->take(opened)) && pass.game(run, list, names[i], opened);
+    // The pass leaves the game's source here; its image buffer goes back to the pool for a later game.
+    if (pool != nullptr) pool->give_back(std::move(opened.source.member));
+    close_source(opened.source);
+    if (!ok) {
+      // A copy stopped between two chunks by the request has logged nothing of its own.
+      stopped_on_request(run);
+      return false;
+    }
+    run.reporter.report(Progress{i + 1, names.size(), pass.bytes_written()});
+  }
+  return !stopped_on_request(run);
 }
 
 }  // namespace
@@ -68,73 +128,20 @@ bool run_pass(Run& run, RunPass& pass) {
   if (run.games != nullptr)
     choose_listed_games(*run.games, run.folder_games, run.names, run.listed_titles, left_out, run.reporter);
   report_left_out(left_out, run.reporter);
-  const std::vector<std::string>& names = run.names;
   pass.folder_scanned(run);
-  run.reporter.report(RunStarted{names.size(), left_out});
+  run.reporter.report(RunStarted{run.names.size(), left_out});
 
   VarsList list;
-  bool list_open = false;
-  bool list_failed = false;
-  if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
-    list_open = open_list(run.settings, list, run.reporter, run.jobs);
-    if (!list_open) {
-      // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
-      list_failed = true;
-      // The run goes on without the database; the window shows both switches off afterwards.
-      change_switch(run.settings, &Settings::usevars, false, run.reporter);
-      change_switch(run.settings, &Settings::lookupname, false, run.reporter);
-    }
-  }
-  const bool walking = pass.before_walk(run, list_open);
-  if (list_failed) {
-    report_problem(run.reporter, walking ? ProblemKind::Warning : ProblemKind::Failure, kCannotOpenList,
-                   resolve_path(run.settings.varsfile), list.error);
-  }
-  if (!walking) {
-    close_list(list);
-    return false;
-  }
-
-  // The games are opened ahead, in order, by the pool's workers; the walk takes each at its turn. Leaving the walk
-  // early discards the pool, closing whatever it opened ahead.
-  std::unique_ptr<GamePool> pool;
-  if (pass.opens_games()) {
-    PoolLimits limits;
-    limits.workers = run.jobs > 1 ? run.jobs : 0;
-    limits.budget = budget_for(limits.workers);
-    // A source holds its header window and first chunk beside the image: they count too.
-    limits.per_game = kHeaderWindowSize + kChunkSize;
-    pool = std::make_unique<GamePool>(
-        names.size(), limits,
-        [rompath = run.settings.rompath, &names](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
-          game.result = open_source(rompath, names[index], game.source, game.report, admit);
-        });
-  }
-  const auto abort_walk = [&] {
-    pool.reset();
-    close_list(list);
-    pass.abort(run);
-    return false;
-  };
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (stopped_on_request(run)) return abort_walk();
-    run.reporter.report(GameFound{names[i]});
-    OpenedGame opened;
-    const bool ok = (!pool || pool->take(opened)) && pass.game(run, list, names[i], opened);
-    // The pass leaves the game's source here; its image buffer goes back to the pool for a later game.
-    if (pool) pool->give_back(std::move(opened.source.member));
-    close_source(opened.source);
-    if (!ok) {
-      // A copy stopped between two chunks by the request has logged nothing of its own.
-      stopped_on_request(run);
-      return abort_walk();
-    }
-    run.reporter.report(Progress{i + 1, names.size(), pass.bytes_written()});
-  }
-  if (stopped_on_request(run)) return abort_walk();
-
+  if (!open_database(run, pass, list)) return false;
+  // Leaving the walk early discards the pool, closing whatever it opened ahead.
+  std::unique_ptr<GamePool> pool = open_games_ahead(run, pass);
+  const bool walked = walk(run, pass, list, pool.get());
   pool.reset();
   close_list(list);
+  if (!walked) {
+    pass.abort(run);
+    return false;
+  }
   return pass.end(run);
 }
 

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "builder/cartridge.h"
 #include "builder/game_pool.h"
 #include "builder/games_file.h"
 #include "builder/reporter.h"
 #include "database/vars_list.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -19,9 +21,10 @@ namespace tolvmm {
 struct Run {
   Settings settings;
   Reporter& reporter;
-  std::string settings_file;       // the settings file the front end read (empty: none); Make Rom never overwrites it
+  RunInputs inputs;                // the files of the run, resolved as it starts; Make Rom overwrites none of them
   std::vector<std::string> names;  // the games of the ROM folder, sorted, once the frame has scanned it
   unsigned jobs = 1;               // threads that open games ahead of the walk; 1 opens each at its turn
+  CartOptions cart;                // the cartridge the menu ROM is for, and whether Make Rom splits a larger set
   // With a games file: its games (names is then those of them the folder holds, in its order), its path, every game
   // of the folder (what the listed names are looked for in) and the titles it gives.
   const std::vector<ListedGame>* games = nullptr;

@@ -5,14 +5,16 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "builder/cartridge.h"
+#include "builder/menu_split.h"
 #include "builder/menu_writer.h"
 #include "builder/messages.h"
 #include "builder/rom_source.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
-#include "settings/program_dir.h"
 
 namespace tolvmm {
 
@@ -21,6 +23,11 @@ namespace {
 constexpr const char* kUnableToRead = "Unable to read files in dir -> %s <- !\r\n";
 constexpr const char* kTotal = "Total Romsize = %s Mbit (%" PRIu64 " bytes)\r\n";
 constexpr const char* kTotalPadded = "Total Romsize after padding = %s Mbit (%" PRIu64 " bytes)\r\n";
+
+constexpr const char* kFits = "The menu ROM fits a cartridge of %s\r\n";
+constexpr const char* kPartsFor = "%" PRIu64 " menu ROMs for a cartridge of %s\r\n";
+constexpr const char* kPartsForSkipped =
+    "%" PRIu64 " menu ROMs for a cartridge of %s, %" PRIu64 " %s too large for it left out\r\n";
 
 constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
 
@@ -36,27 +43,53 @@ std::string megabits(std::uint64_t bytes) {
   return text;
 }
 
+// After the totals: whether the ROM fits the cartridge. A split set's parts, as Make Rom would write them.
+void report_fit(const Run& run, const std::vector<PlannedPart>& parts, std::size_t skipped, std::uint64_t total) {
+  const CartOptions& cart = run.cart;
+  if (parts.size() > 1) {
+    const std::string& romfile = run.inputs.output;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      report_part(run.reporter, {i + 1, parts.size(), part_path(romfile, i + 1), parts[i].games, parts[i].bytes});
+    if (skipped == 0) {
+      log_message(run.reporter, kPartsFor, static_cast<std::uint64_t>(parts.size()), cart_size_text(cart.size).c_str());
+    } else {
+      log_message(run.reporter, kPartsForSkipped, static_cast<std::uint64_t>(parts.size()),
+                  cart_size_text(cart.size).c_str(), static_cast<std::uint64_t>(skipped),
+                  skipped == 1 ? "game" : "games");
+    }
+    return;
+  }
+  // A split leaves out what fits no part, and may go on in one ROM without it.
+  const bool fits = parts.size() == 1 ? parts[0].bytes <= cart.size : total <= cart.size;
+  if (!fits) {
+    log_message(run.reporter, kTooBig);
+  } else if (cart.split || cart.size != kCartridgeBytes) {
+    log_message(run.reporter, kFits, cart_size_text(cart.size).c_str());
+  }
+}
+
 }  // namespace
 
 bool SizePass::start(Run& run) {
   const Settings& settings = run.settings;
   std::uint64_t length = 0;
-  if (!platform::regular_file_length(resolve_path(settings.tolvane), length)) {
+  if (!platform::regular_file_length(run.inputs.emulator, length)) {
     const int error = errno;
-    log_message(run.reporter, kTolvaneNotFound, settings.tolvane.c_str());
-    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, resolve_path(settings.tolvane), error);
+    log_message(run.reporter, kTolvaneNotFound, settings.emulator_image.c_str());
+    report_problem(run.reporter, ProblemKind::Failure, kCannotOpenEmulator, run.inputs.emulator, error);
     return false;
   }
   total_ = round_up4(length);
   if (settings.usesplash) {
-    if (platform::regular_file_length(resolve_path(settings.splashfile), length)) {
+    if (platform::regular_file_length(run.inputs.splash, length)) {
       total_ = round_up4(add(total_, length));
     } else {
       const int error = errno;
       log_message(run.reporter, kSplashNotFound);
-      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, resolve_path(settings.splashfile), error);
+      report_problem(run.reporter, ProblemKind::Warning, kCannotOpenSplash, run.inputs.splash, error);
     }
   }
+  plan_ = PartPlan(total_, run.cart.size, settings.padsize);
   return true;
 }
 
@@ -69,6 +102,11 @@ bool SizePass::game(Run& run, VarsList&, const std::string& name, OpenedGame&) {
   if (game_length(run.settings.rompath, name, length, run.reporter)) {
     total_ = add(total_, length + kMenuEntryHeaderSize);
     ++counted_;
+    // Dealt as Make Rom deals the images: each rounded up to four bytes behind its header.
+    if (run.cart.split && plan_.deal(kMenuEntryHeaderSize + round_up4(length)) == PartStep::Skip) {
+      report_too_large_for_cart(run.reporter, name, run.cart.size);
+      ++skipped_;
+    }
   }
   return true;
 }
@@ -84,8 +122,8 @@ bool SizePass::end(Run& run) {
     report.padded_total = padded_length(total_);
     log_message(run.reporter, kTotalPadded, megabits(report.padded_total).c_str(), report.padded_total);
   }
-  report.too_big = total_ > kCartridgeBytes;
-  if (report.too_big) log_message(run.reporter, kTooBig);
+  report.too_big = total_ > run.cart.size;
+  report_fit(run, run.cart.split ? plan_.finish() : std::vector<PlannedPart>{}, skipped_, total_);
   run.reporter.report(SizeReported{report});
   return true;
 }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "builder/menu_split.h"
 #include "builder/run_pass.h"
 
 namespace tolvmm {
 
 // The emulator image and the splash measured first, then each game by the rules open_source skips by (game_length),
-// nothing read but lengths and archive directories; the totals logged and reported (SizeReported) at the end.
+// nothing read but lengths and archive directories; the totals logged and reported (SizeReported) at the end, with the
+// parts of a split (run.cart.split) as Make Rom would deal the games by these lengths.
 class SizePass : public RunPass {
  public:
   bool start(Run& run) override;
@@ -25,6 +27,9 @@ class SizePass : public RunPass {
   // Counted in 64 bits, so that a folder of any size is reported as it is.
   std::uint64_t total_ = 0;
   std::size_t counted_ = 0;
+  // With run.cart.split: the parts the games counted are dealt into, and how many fit none.
+  PartPlan plan_{0, kCartridgeBytes, false};
+  std::size_t skipped_ = 0;
 };
 
 }  // namespace tolvmm

@@ -50,6 +50,7 @@ void CliReporter::report(const Event& event) {
         rom_path_ = e.path;
         rom_length_ = e.length;
       },
+      [&](const PartWritten& e) { parts_.push_back(e.part); },
       // The log tells of these; the progress line follows the games found.
       [](const GameSkipped&) {}, [](const Progress&) {}, [](const SizeReported&) {}, [](const RunCancelled&) {});
 }
@@ -63,15 +64,28 @@ void CliReporter::print_log(std::string_view text) {
   if (progress_ && progress_shares_terminal_) progress_->redraw();
 }
 
+std::vector<std::string> CliReporter::parts_written() const {
+  std::vector<std::string> paths;
+  for (const PartReport& part : parts_) paths.push_back(part.path);
+  return paths;
+}
+
 void CliReporter::show_progress() {
   progress_.emplace(stderr, platform::terminal_columns(stderr));
   progress_shares_terminal_ = platform::is_terminal(stdout) && platform::is_terminal(stderr);
 }
 
 void CliReporter::report_made_rom() const {
-  const std::string line = "tolvmm: wrote " + platform::message_path(rom_path_) + ": " + std::to_string(rom_length_) +
-                           " bytes, " + std::to_string(games_) + (games_ == 1 ? " game\n" : " games\n");
-  std::fputs(line.c_str(), stderr);
+  const auto wrote = [](const std::string& path, std::uint64_t length, std::size_t games) {
+    const std::string line = "tolvmm: wrote " + platform::message_path(path) + ": " + std::to_string(length) +
+                             " bytes, " + std::to_string(games) + (games == 1 ? " game\n" : " games\n");
+    std::fputs(line.c_str(), stderr);
+  };
+  if (parts_.empty()) {
+    wrote(rom_path_, rom_length_, games_);
+    return;
+  }
+  for (const PartReport& part : parts_) wrote(part.path, part.bytes, part.games);
 }
 
 void CliReporter::print_error_line(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/reporter.h"
 #include "cli/progress_line.h"
@@ -29,9 +30,13 @@ class CliReporter : public Reporter {
   std::size_t games() const { return games_; }
   int alerts() const { return alerts_; }
 
+  // The parts of a split set the run reported: put in place by make, planned by size.
+  std::vector<std::string> parts_written() const;
+
   void show_progress();
 
-  // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds.
+  // After a successful make, one line on standard error says where the ROM went, how big it is and what it holds;
+  // one such line for each part of a split set.
   void report_made_rom() const;
 
  private:
@@ -47,6 +52,7 @@ class CliReporter : public Reporter {
   int alerts_ = 0;
   std::string rom_path_;
   std::uint64_t rom_length_ = 0;
+  std::vector<PartReport> parts_;
   std::optional<ProgressLine> progress_;
   bool progress_shares_terminal_ = false;
   std::size_t progress_total_ = 0;  // the games the run takes up, and the place of the one it is at

@@ -47,6 +47,47 @@ void put_text(json& object, const std::string& key, const std::string& bytes) {
   object[key + "_bytes"] = hex;
 }
 
+// One game of the document: its file, what became of it, and its facts and alerts where it has them.
+json game_object(const std::string& file, const std::optional<GameFacts>& facts,
+                 const std::optional<SkipReason>& skipped, const std::vector<AlertKind>& raised,
+                 const std::string& command) {
+  json game;
+  put_text(game, "file", file);
+  if (skipped) {
+    game["status"] = "skipped";
+    game["skipped"] = skip_reason_name(*skipped);
+  } else if (facts) {
+    game["status"] = "prepared";
+  } else if (command == "list") {
+    game["status"] = "listed";
+  } else if (command == "size") {
+    game["status"] = "counted";
+  } else {
+    game["status"] = "stopped";
+  }
+  if (facts) {
+    const GameFacts& f = *facts;
+    put_text(game, "display_name", f.display_name);
+    if (!f.title.empty()) put_text(game, "title", f.title);
+    if (command == "menu" || command == "make") game["title_from"] = title_source_name(f.title_source);
+    game["size"] = f.size;
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08" PRIx32, f.crc);
+    game["crc"] = crc;
+    // Looked up by a menu pass only.
+    if (command == "menu" || command == "make") game["in_database"] = f.in_database;
+    if (f.name_found) put_text(game, "database_name", f.database_name);
+    if (f.has_vars) game["variables"] = {f.var1, f.var2};
+    game["mapper"] = f.mapper;
+  }
+  if (command == "check" && facts) {
+    json alerts = json::array();
+    for (const AlertKind kind : raised) alerts.push_back(alert_kind_name(kind));
+    game["alerts"] = alerts;
+  }
+  return game;
+}
+
 }  // namespace
 
 template <typename F>
@@ -82,6 +123,7 @@ void JsonReport::report(const Event& event) {
       [&](const FileLeftBehind& e) { record([&] { left_behind_.push_back(e.path); }); },
       [&](const ProblemMet& e) { record([&] { problems_.push_back(e.problem); }); },
       [&](const RomWritten& e) { record([&] { rom_.emplace(e.path, e.length); }); },
+      [&](const PartWritten& e) { record([&] { parts_.push_back(e.part); }); },
       [&](const RunEnded& e) { succeeded_ = e.succeeded; });
   next_.report(event);
 }
@@ -102,43 +144,7 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       doc["left_out"] = *left_out_;
     }
     json games = json::array();
-    for (const Game& g : games_) {
-      json game;
-      put_text(game, "file", g.file);
-      if (g.skipped) {
-        game["status"] = "skipped";
-        game["skipped"] = skip_reason_name(*g.skipped);
-      } else if (g.facts) {
-        game["status"] = "prepared";
-      } else if (command_ == "list") {
-        game["status"] = "listed";
-      } else if (command_ == "size") {
-        game["status"] = "counted";
-      } else {
-        game["status"] = "stopped";
-      }
-      if (g.facts) {
-        const GameFacts& f = *g.facts;
-        put_text(game, "display_name", f.display_name);
-        if (!f.title.empty()) put_text(game, "title", f.title);
-        if (command_ == "menu" || command_ == "make") game["title_from"] = title_source_name(f.title_source);
-        game["size"] = f.size;
-        char crc[9];
-        std::snprintf(crc, sizeof crc, "%08" PRIx32, f.crc);
-        game["crc"] = crc;
-        // Looked up by a menu pass only.
-        if (command_ == "menu" || command_ == "make") game["in_database"] = f.in_database;
-        if (f.name_found) put_text(game, "database_name", f.database_name);
-        if (f.has_vars) game["variables"] = {f.var1, f.var2};
-        game["mapper"] = f.mapper;
-      }
-      if (command_ == "check" && g.facts) {
-        json alerts = json::array();
-        for (const AlertKind kind : g.alerts) alerts.push_back(alert_kind_name(kind));
-        game["alerts"] = alerts;
-      }
-      games.push_back(game);
-    }
+    for (const Game& g : games_) games.push_back(game_object(g.file, g.facts, g.skipped, g.alerts, command_));
     doc["games"] = games;
     if (size_) {
       json size;
@@ -153,6 +159,18 @@ bool JsonReport::document(std::string& out, std::string& error) const {
       put_text(rom, "path", rom_->first);
       rom["length"] = rom_->second;
       doc["rom_written"] = rom;
+    }
+    // A set split into parts: in make, the parts in place; in size, the parts it would be written in.
+    if (!parts_.empty()) {
+      json parts = json::array();
+      for (const PartReport& p : parts_) {
+        json part;
+        put_text(part, "file", p.path);
+        part["games"] = p.games;
+        part["bytes"] = p.bytes;
+        parts.push_back(part);
+      }
+      doc["parts"] = parts;
     }
     json changes = json::array();
     for (const SettingChange& c : changes_) {

@@ -53,6 +53,7 @@ class JsonReport : public Reporter {
   std::vector<std::string> left_behind_;
   std::vector<Problem> problems_;
   std::optional<std::pair<std::string, std::uint64_t>> rom_;
+  std::vector<PartReport> parts_;
   bool succeeded_ = false;
 };
 

@@ -80,6 +80,8 @@ constexpr OptionHelp kOptionHelp[] = {
     {"--[no-]use-vars", "put the game's two variables into its entry [usevars]", kMenu | kMake},
     {"--[no-]pad", "pad the ROM to a power of two, for multiboot [padsize]", kMake | kSize},
     {"--[no-]use-splash", "put the splash picture after the emulator [usesplash]", kMake | kSize},
+    {"--cart-size SIZE", "the cartridge: 4M, 8M, 16M, 32M or bytes (default 32M)", kMake | kSize},
+    {"--split", "a larger set as menu ROMs STEM-1.EXT, STEM-2.EXT, ...", kMake | kSize},
     {"--jobs N", "threads that read games ahead (one per core; 1: none)", kMenu | kCheck | kMake | kGames},
     {"--log FILE", "after the action, save the log to FILE (CR LF line ends)", kCommon},
     {"--save", "after the action, write the settings to the settings file", kCommon},

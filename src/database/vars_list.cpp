@@ -313,11 +313,15 @@ std::int32_t field_value(const char* text, std::size_t from, std::size_t end) {
 }  // namespace
 
 bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads) {
+  return open_list_at(resolve_path(settings.varsfile), list, log, threads);
+}
+
+bool open_list_at(const std::string& path, VarsList& list, LogSink& log, unsigned threads) {
   close_list(list);
   list.threads = threads;
   // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
   bool not_regular = false;
-  list.file = platform::open_regular_file(resolve_path(settings.varsfile), not_regular);
+  list.file = platform::open_regular_file(path, not_regular);
   list.error = not_regular ? 0 : errno;
   if (list.file != nullptr) {
     // A list whose first read fails cannot be read at all: that is no list, not an empty one.

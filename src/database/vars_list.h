@@ -46,8 +46,10 @@ struct VarsList {
   std::uint32_t line_crc = 0;
 };
 
-// Opens resolve_path(varsfile) in binary. When it cannot be opened: logs the message and returns false (the run then
-// goes on with usevars and lookupname off). threads is the most threads its index is built on.
+// Opens the list at path (absolute) in binary. When it cannot be opened: logs the message and returns false (the run
+// then goes on with usevars and lookupname off). threads is the most threads its index is built on.
+bool open_list_at(const std::string& path, VarsList& list, LogSink& log, unsigned threads = 1);
+// The same for resolve_path(varsfile).
 bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads = 1);
 void close_list(VarsList& list);
 

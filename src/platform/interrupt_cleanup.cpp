@@ -13,8 +13,10 @@
 namespace tolvmm::platform {
 namespace {
 
-// A run writes one output at a time; a few records leave room for a front end that saves a file meanwhile.
-constexpr int kRecords = 4;
+// A run writes one output at a time, or holds every part of a split set (at most one a game of a full menu of 4096)
+// until the last is done; a few records more leave room for a front end that saves a file meanwhile. A record
+// nobody fills costs no memory: its pages are never written.
+constexpr int kRecords = 4096 + 4;
 
 enum : int { kFree, kFilling, kReady };
 

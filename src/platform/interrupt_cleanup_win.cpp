@@ -11,7 +11,8 @@
 namespace tolvmm::platform {
 namespace {
 
-constexpr int kRecords = 4;
+// As on POSIX systems: one output, or every part of a split set (at most 4096), and a few more.
+constexpr int kRecords = 4096 + 4;
 
 // The handler runs on a thread of its own, so a lock is enough: it waits while a file is created and tracked, and
 // keeps the lock while the process ends.

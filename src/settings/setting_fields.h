@@ -49,7 +49,7 @@ struct PathField {
 // rompath first, then the four file names in the order of the settings file.
 inline constexpr std::array<PathField, 5> kPathFields = {{
     {"rompath", &Settings::rompath, "--roms", "DIR", "the ROM folder (rompath)", "Rom Path"},
-    {"tolvane", &Settings::tolvane, "--emulator", "FILE", "the emulator image (tolvane)", "Tolvane Rom"},
+    {"tolvane", &Settings::emulator_image, "--emulator", "FILE", "the emulator image (tolvane)", "Tolvane Rom"},
     {"romfile", &Settings::romfile, "--out", "FILE", "the menu ROM to write (romfile)", "Output Rom File"},
     {"varsfile", &Settings::varsfile, "--vars", "FILE", "the variables list (varsfile)", "Variables List"},
     {"splashfile", &Settings::splashfile, "--splash", "FILE", "the splash image (splashfile)", "Splash File"},

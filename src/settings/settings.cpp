@@ -13,7 +13,7 @@ void set_default_settings(Settings& settings) {
 void set_default_paths_in(Settings& settings, const std::string& folder) {
   const Settings defaults;
   settings.rompath = folder;
-  settings.tolvane = folder + defaults.tolvane;
+  settings.emulator_image = folder + defaults.emulator_image;
   settings.romfile = folder + defaults.romfile;
   settings.varsfile = folder + defaults.varsfile;
   settings.splashfile = folder + defaults.splashfile;

@@ -18,7 +18,7 @@ struct Settings {
   bool padsize = false;
   bool usesplash = false;
   std::string rompath;  // the ROM folder
-  std::string tolvane = "tolvane.gba";
+  std::string emulator_image = "tolvane.gba";  // the emulator image; the settings file keeps it as tolvane
   std::string romfile = "TolvaneMenu.gba";
   std::string varsfile = "TolvaneVarsList.txt";
   std::string splashfile = "splash.raw";

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tolvmm {
+
 namespace {
 
 // In dialog units of the template. The log's frame spans this band from the top; everything that starts at or below
@@ -44,3 +46,5 @@ PixelRect place_progress_bar(PixelRect design, ExtraRoom extra) {
 PixelRect place_cancel_button(PixelRect design, ExtraRoom extra) {
   return moved(design, std::max(extra.w, 0), std::max(extra.h, 0));
 }
+
+}  // namespace tolvmm

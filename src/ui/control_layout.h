@@ -4,6 +4,8 @@
 
 #include "ui/control_template.h"
 
+namespace tolvmm {
+
 // A rectangle in pixels of the window's client area: left, top, width, height.
 struct PixelRect {
   int x, y, w, h;
@@ -27,3 +29,5 @@ PixelRect place_control(const ControlTemplate& control, PixelRect design, ExtraR
 // The run strip below the template: the progress bar spans the window's width, Cancel keeps to its right.
 PixelRect place_progress_bar(PixelRect design, ExtraRoom extra);
 PixelRect place_cancel_button(PixelRect design, ExtraRoom extra);
+
+}  // namespace tolvmm

@@ -3,6 +3,8 @@
 
 #include "settings/setting_fields.h"
 
+namespace tolvmm {
+
 using tolvmm::path_field;
 using tolvmm::Settings;
 using tolvmm::switch_field;
@@ -28,7 +30,7 @@ const std::array<ControlTemplate, 38> kMainWindowControls = {{
     {kNoId, GroupBox, path_field(&Settings::splashfile).caption, 204, 162, 192, 30},
     {kSplashFile, PathField, "", 210, 174, 168, 12},
     {kSplashBrowse, PushButton, "..", 378, 174, 12, 12},
-    {kNoId, GroupBox, path_field(&Settings::tolvane).caption, 12, 198, 192, 30},
+    {kNoId, GroupBox, path_field(&Settings::emulator_image).caption, 12, 198, 192, 30},
     {kTolvane, PathField, "", 18, 210, 168, 12},
     {kTolvaneBrowse, PushButton, "..", 186, 210, 12, 12},
     {kNoId, GroupBox, path_field(&Settings::romfile).caption, 204, 198, 192, 30},
@@ -50,3 +52,5 @@ const std::array<ControlTemplate, 38> kMainWindowControls = {{
     {kListMenu, PushButton, "&List Menu", 132, 126, 54, 12},
     {kHelp, PushButton, "&Help", 276, 246, 54, 12},
 }};
+
+}  // namespace tolvmm

@@ -5,6 +5,8 @@
 
 #include "version.h"
 
+namespace tolvmm {
+
 // Controls without an identifier (the group boxes) carry this one.
 inline constexpr int kNoId = -1;
 
@@ -82,3 +84,5 @@ inline constexpr std::array<int, 5> kPathIds = {kRomPath, kTolvane, kRomFile, kV
 
 // In template order, which is also the tab order.
 extern const std::array<ControlTemplate, 38> kMainWindowControls;
+
+}  // namespace tolvmm

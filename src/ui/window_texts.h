@@ -49,9 +49,10 @@ inline constexpr std::size_t kSaveLogMax = 17073423;
 inline constexpr const char* kUnableToSaveFile = "Unable To Save File";
 
 inline constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
-// What Help logs when there is no readme to open.
+// What Help logs when there is no readme to open; its last line names the licence.
 inline constexpr const char* kAboutText =
     "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
-    "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n";
+    "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n"
+    "MIT licence, copyright The Tolvane Menu Maker developers\r\n";
 
 }  // namespace tolvmm::ui

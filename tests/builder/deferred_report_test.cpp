@@ -36,6 +36,7 @@ TEST(DeferredReportTest, ReplaysEveryEventAsIfToldDirectly) {
       SizeReported{size},
       FileLeftBehind{"/out/.tolvmm-x"},
       RomWritten{"/out/menu.gba", 8192},
+      PartWritten{{2, 3, "/out/menu-2.gba", 5, 40960}},
       RunCancelled{},
       LogMessage{"last\r\n"},
       RunEnded{false},

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -123,6 +124,23 @@ Bytes zip_bytes(const std::vector<ZipMember>& members) {
 
 Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated) {
   return zip_bytes({{name, data, deflated, claim}});
+}
+
+void write_mixed_games(const std::string& folder, int count, std::uint32_t seed,
+                       const std::function<void(int, const std::string&, const Bytes&)>& each) {
+  for (int i = 0; i < count; ++i) {
+    const Bytes image = make_ines(i % 5, 1 + (i * 7) % 9, i % 3, seed + static_cast<std::uint32_t>(i));
+    char name[32];
+    std::snprintf(name, sizeof name, "Game %02d", i);
+    if (i % 3 == 0) {
+      write_file(folder + "/" + name + ".nes", image);
+    } else {
+      // Written in process: a Python run per archive would take most of a test's time.
+      write_file(folder + "/" + name + ".zip",
+                 zip_with_claim(std::string(name) + ".nes", image, image.size(), i % 3 == 1));
+    }
+    if (each) each(i, name, image);
+  }
 }
 
 }  // namespace fixtures

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,5 +28,11 @@ struct ZipMember {
 Bytes zip_bytes(const std::vector<ZipMember>& members);
 // One member that claims claim bytes.
 Bytes zip_with_claim(const std::string& name, const Bytes& data, std::uint64_t claim, bool deflated = false);
+
+// count games of many sizes and mappers in folder, "Game 00" on, in an order that workers reading ahead finish out of:
+// every third loose, the others zipped, stored and deflated in turn. Images from seed on; each is handed to each
+// (index, name without extension, image), for a list to be made of them.
+void write_mixed_games(const std::string& folder, int count, std::uint32_t seed,
+                       const std::function<void(int, const std::string&, const Bytes&)>& each = {});
 
 }  // namespace fixtures

@@ -126,6 +126,12 @@ std::size_t open_descriptor_count() {
 #endif
 }
 
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::string crlf(const std::string& text) {
   std::string out;
   for (char c : text) {

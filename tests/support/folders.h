@@ -36,6 +36,9 @@ std::vector<std::string> list_names(const std::string& folder);
 // How many files this process has open (POSIX systems).
 std::size_t open_descriptor_count();
 
+// How many times what stands in text, overlapping ones counted.
+int count_of(const std::string& text, const std::string& what);
+
 // LF line ends turned into CR LF, for expected log texts.
 std::string crlf(const std::string& text);
 

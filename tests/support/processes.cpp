@@ -92,7 +92,10 @@ std::string read_capture(HANDLE h) {
 
 CliResult run_cli(const std::vector<std::string>& args) {
   // tolvmm.exe is built beside the test programs; the build's own path for it is a path of the build machine.
-  const std::string program = platform::directory_of(platform::program_path()) + "tolvmm.exe";
+  return run_program(platform::directory_of(platform::program_path()) + "tolvmm.exe", args);
+}
+
+CliResult run_program(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line;
   append_quoted(line, platform::to_utf16(program));
   for (const std::string& a : args) {

@@ -28,7 +28,10 @@ inline const std::string kEol = "\r\n";
 inline const std::string kEol = "\n";
 #endif
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Runs any program the same way.
+CliResult run_program(const std::string& program, const std::vector<std::string>& args);
+#else
 // Variables to set in a child's environment over the test's own; a value of nullopt removes the variable.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 // Runs any program the same way, with the environment changed, in folder when one is given (else in the test's own).

@@ -60,6 +60,11 @@ void RecordingReporter::report(const Event& event) {
       },
       [&](const FileLeftBehind& e) { events.push_back("left_behind " + e.path); },
       [&](const RomWritten& e) { events.push_back("rom_written " + e.path + " " + std::to_string(e.length)); },
+      [&](const PartWritten& e) {
+        const tolvmm::PartReport& p = e.part;
+        events.push_back("part " + std::to_string(p.index) + "/" + std::to_string(p.count) + " " + p.path + " " +
+                         std::to_string(p.games) + " games " + std::to_string(p.bytes));
+      },
       [&](const RunCancelled&) { events.push_back("cancelled"); },
       [&](const RunEnded& e) { events.push_back(e.succeeded ? "run_ended ok" : "run_ended failed"); });
 }

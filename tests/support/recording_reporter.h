@@ -16,7 +16,7 @@ using tolvmm::SizeReport;
 using tolvmm::SkipReason;
 
 // Events read as "run_started 2", "game_prepared a.nes | title ... | ...", "progress 1/2 3004", "setting usesplash
-// off", "problem warning cannot open splash image /abs/splash.bin: No such file or directory", "run_ended ok"; tests
+// off", "part 2/3 /abs/menu-2.gba 5 games 40960", "problem warning cannot open splash image /abs/splash.bin: No such file or directory", "run_ended ok"; tests
 // compare the whole list.
 class RecordingReporter : public tolvmm::Reporter {
  public:

@@ -21,7 +21,7 @@ class RunFolderTest : public ::testing::Test {
 
   // The emulator image, menu ROM, variables list and splash named as files of the test's folder (none is written).
   void name_files_in_dir() {
-    settings.tolvane = dir.file("tolvane.gba");
+    settings.emulator_image = dir.file("tolvane.gba");
     settings.romfile = dir.file("menu.gba");
     settings.varsfile = dir.file("vars.txt");
     settings.splashfile = dir.file("splash.raw");

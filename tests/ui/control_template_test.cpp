@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+using namespace tolvmm;
+
 namespace {
 
 TEST(ControlTemplate, EachButtonHasAMnemonicOfItsOwnOnTheDesignsCaption) {

@@ -14,10 +14,10 @@ struct RunEndCase {
 // A run that is done has walked every game (Check Size too, which counts its games as it finds them); one that stops on
 // a failure says so, with no count when it had none; each replaces what the strip showed before.
 inline constexpr RunEndCase kRunEndCases[] = {
-    {control_id::kListRoms, "emulator.gba", "Done: 1500 of 1500 games"},
+    {tolvmm::control_id::kListRoms, "emulator.gba", "Done: 1500 of 1500 games"},
     // Make Rom stops before its walk: the emulator image is missing.
-    {control_id::kMakeRom, "no emulator.gba", "Failed"},
-    {control_id::kCheckSize, "emulator.gba", "Done: 1500 of 1500 games"},
+    {tolvmm::control_id::kMakeRom, "no emulator.gba", "Failed"},
+    {tolvmm::control_id::kCheckSize, "emulator.gba", "Done: 1500 of 1500 games"},
 };
 
 }  // namespace ui_test

@@ -121,7 +121,7 @@ constexpr const char* kReadmeNotOpened = "Unable To Open Readme.txt help file";
 
 MainDialog::MainDialog(std::string ini_path)
     : ini_path_(std::move(ini_path)),
-      core_({[this](std::string_view message) { show_appended(message); },
+      session_({[this](std::string_view message) { show_appended(message); },
              [this] { ::SetDlgItemTextW(dialog_, kLog, L""); }, [this] { refresh_controls(); },
              [this](const std::string& text, const std::string& caption) { warn(dialog_, text, caption); },
              [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); },
@@ -142,7 +142,7 @@ void MainDialog::run(HINSTANCE instance) {
                             reinterpret_cast<LPARAM>(this));
   if (keys != nullptr) ::UnhookWindowsHookEx(keys);
   // The dialog waited for its run before it closed; this is for a dialog that could not be made at all.
-  core_.finish();
+  session_.finish();
   dialog_ = nullptr;
   // The one place the settings are written: the dialog's end, whether by Exit or by the close box.
   save_once();
@@ -178,7 +178,7 @@ LRESULT CALLBACK MainDialog::key_filter(int code, WPARAM wparam, LPARAM lparam) 
 INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case kRunEventsMessage:
-      core_.deliver();
+      session_.deliver();
       // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
       if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
       return TRUE;
@@ -200,14 +200,14 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (code == EN_CHANGE) {
         if (refreshing_ || path_member(id) == nullptr) return TRUE;
         // A field closed for the run keeps the record's value, whatever reaches it.
-        if (core_.running())
+        if (session_.running())
           refresh_controls();
         else
           copy_field(id);
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
-      if (core_.running() && id != kCancelButtonId && !kept_during_run(id)) {
+      if (session_.running() && id != kCancelButtonId && !kept_during_run(id)) {
         // Closed for the run: a click that reaches the control anyway changes nothing.
         refresh_controls();
         return TRUE;
@@ -223,7 +223,7 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* drop = reinterpret_cast<HDROP>(wparam);
       const std::string folder = dropped_folder(drop);
       ::DragFinish(drop);
-      if (!core_.running()) take_rom_folder(folder);
+      if (!session_.running()) take_rom_folder(folder);
       return TRUE;
     }
     case WM_CLOSE:
@@ -232,7 +232,7 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENDSESSION:
       // The session ends before the dialog does: the run is stopped and the settings written now, as closing would.
       if (wparam != 0) {
-        core_.finish();
+        session_.finish();
         save_once();
       }
       return TRUE;
@@ -264,9 +264,9 @@ void MainDialog::init_dialog() {
     if (p.control != nullptr && p.control->kind == ControlKind::GroupBox)
       ::SetWindowPos(p.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::DragAcceptFiles(dialog_, TRUE);
-  core_.set_window(dialog_);
+  session_.set_window(dialog_);
 
-  core_.start(settings_, ini_path_);
+  session_.start(settings_, ini_path_);
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
 }
@@ -374,7 +374,7 @@ void MainDialog::command(int id) {
       run_action(id);
       break;
     case kClearLog:
-      core_.clear_log();
+      session_.clear_log();
       break;
     case kSaveLog:
       save_log();
@@ -387,8 +387,8 @@ void MainDialog::command(int id) {
       break;
     case kCancelButtonId:
       // Cancel, or Escape: stops a run that is going, and nothing else.
-      if (core_.running()) {
-        core_.cancel();
+      if (session_.running()) {
+        session_.cancel();
         ::EnableWindow(::GetDlgItem(dialog_, kCancelButtonId), FALSE);
       }
       break;
@@ -398,7 +398,7 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
-  if (core_.running()) return;
+  if (session_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
   done_shown_ = 0;
@@ -406,7 +406,7 @@ void MainDialog::run_action(int id) {
   bytes_shown_ = 0;
   set_progress_text("");
   set_run_going(true);
-  if (!core_.run(id, settings_, ini_path_)) set_run_going(false);
+  if (!session_.run(id, settings_, ini_path_)) set_run_going(false);
 }
 
 void MainDialog::set_run_going(bool going) {
@@ -444,7 +444,7 @@ void MainDialog::show_run_end() {
   const HWND bar = ::GetDlgItem(dialog_, kProgressBarId);
   ::SendMessageW(bar, PBM_SETRANGE32, 0, 1);
   ::SendMessageW(bar, PBM_SETPOS, 0, 0);
-  const ui::RunEnd end = ui::run_end_of(core_.succeeded(), core_.cancel_asked());
+  const ui::RunEnd end = ui::run_end_of(session_.succeeded(), session_.cancel_asked());
   set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_));
 }
 
@@ -455,7 +455,7 @@ void MainDialog::set_progress_text(const std::string& text) {
 void MainDialog::close() {
   // The dialog waits for the run it cancels, so that nothing the run wrote is left half done; what the run changed
   // is taken before the settings are written.
-  core_.finish();
+  session_.finish();
   ::EndDialog(dialog_, 0);
 }
 
@@ -464,7 +464,7 @@ void MainDialog::save_log() {
   if (!pick_file(dialog_, kSaveLogTitle, kLogFileFilter, true, path) || path.empty()) return;
   // As bytes: the log already carries CR LF. The file is replaced only once the new one is complete, so a failed
   // save leaves an earlier file as it was.
-  const std::string& text = core_.log_text();
+  const std::string& text = session_.log_text();
   const std::string_view saved(text.data(), std::min(text.size(), kSaveLogMax));
   if (!platform::write_whole_file(path, saved, platform::FileText::bytes))
     warn(dialog_, kUnableToSaveFile, kErrorCaption);
@@ -475,7 +475,7 @@ void MainDialog::show_help() {
   std::FILE* in = platform::open_file(path, "r");
   if (in == nullptr) {
     warn(dialog_, kReadmeMissing, kErrorCaption);
-    core_.append(kAboutText);
+    session_.append(kAboutText);
     return;
   }
   std::fclose(in);
@@ -494,7 +494,7 @@ void MainDialog::show_appended(std::string_view message) {
 void MainDialog::save_once() {
   if (saved_) return;
   saved_ = true;
-  core_.save(settings_, ini_path_);
+  session_.save(settings_, ini_path_);
 }
 
 }  // namespace tolvmm::win32

@@ -11,7 +11,7 @@
 
 #include "settings/settings.h"
 #include "ui/control_template.h"
-#include "ui/win32/core_calls.h"
+#include "ui/win32/dialog_session.h"
 #include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
@@ -62,7 +62,7 @@ class MainDialog {
 
   Settings settings_;
   std::string ini_path_;
-  Core core_;
+  DialogSession session_;
   HWND dialog_ = nullptr;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;

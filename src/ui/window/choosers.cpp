@@ -6,6 +6,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 // The chooser's result buffer holds a path field: a longer path fails as the chooser itself would, changing nothing.
@@ -30,3 +32,5 @@ bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field)
   if (!desktop.pick_file || !desktop.pick_file("", filter, chosen)) return false;
   return take(chosen, field);
 }
+
+}  // namespace tolvmm

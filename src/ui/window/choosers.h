@@ -5,6 +5,8 @@
 
 #include "ui/window/desktop_dialogs.h"
 
+namespace tolvmm {
+
 inline constexpr const char* kRomPathPrompt = tolvmm::ui::kRomPathPrompt;
 
 // Where a chooser for a field starts: the field's value, a name without a folder taken as the program takes it (beside
@@ -19,3 +21,5 @@ bool choose_folder(Desktop& desktop, std::string& field);
 // The chooser starts at the file in field. True with the chosen file's full path in field; cancelling (or a path too
 // long for the field) changes nothing.
 bool choose_file(Desktop& desktop, const FileFilter& filter, std::string& field);
+
+}  // namespace tolvmm

@@ -16,6 +16,8 @@
 
 #include "ui/window/readme_window.h"
 
+namespace tolvmm {
+
 QString path_to_qt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 std::string path_from_qt(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -129,3 +131,5 @@ Desktop desktop_dialogs(QWidget* owner) {
   };
   return hooks;
 }
+
+}  // namespace tolvmm

@@ -12,6 +12,8 @@ class QFileDialog;
 class QObject;
 class QWidget;
 
+namespace tolvmm {
+
 // The caption of every warning box the window shows.
 inline constexpr const char* kErrorCaption = tolvmm::ui::kErrorCaption;
 
@@ -66,3 +68,5 @@ QString existing_folder_of(const QString& path);
 
 // The chooser starts in the file's folder (or its nearest existing parent), with the file's name proposed.
 void start_file_chooser_at(QFileDialog& dialog, const std::string& file);
+
+}  // namespace tolvmm

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdlib>
 
+namespace tolvmm {
+
 DialogBaseUnits base_units_of(const QFont& font) {
   const QFontMetrics metrics(font);
   const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
@@ -29,3 +31,5 @@ QRect dialog_rect_to_pixels(int x, int y, int w, int h, DialogBaseUnits base) {
   return QRect(dialog_x_to_pixels(x, base), dialog_y_to_pixels(y, base), dialog_x_to_pixels(w, base),
                dialog_y_to_pixels(h, base));
 }
+
+}  // namespace tolvmm

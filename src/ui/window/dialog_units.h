@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QRect>
 
+namespace tolvmm {
+
 // Pixels of the font's average character width and of its height: four horizontal and eight vertical dialog
 // units respectively.
 struct DialogBaseUnits {
@@ -21,3 +23,5 @@ int dialog_x_to_pixels(int units, DialogBaseUnits base);
 int dialog_y_to_pixels(int units, DialogBaseUnits base);
 // Left, top, width and height each converted on their own, as a dialog template is.
 QRect dialog_rect_to_pixels(int x, int y, int w, int h, DialogBaseUnits base);
+
+}  // namespace tolvmm

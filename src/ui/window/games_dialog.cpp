@@ -17,6 +17,8 @@
 #include "platform/error_text.h"
 #include "platform/whole_file.h"
 
+namespace tolvmm {
+
 namespace {
 
 constexpr const char* kRowMime = "application/x-tolvmm-games-row";
@@ -245,3 +247,5 @@ void GamesDialog::forget() {
   store_games_file({});
   if (saved_) saved_({});
 }
+
+}  // namespace tolvmm

@@ -15,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace tolvmm {
+
 // The list as a table: In (a check box), Title (editable), File, Size, Database name. A row dragged onto another is
 // moved there.
 class GamesTableModel : public QAbstractTableModel {
@@ -83,3 +85,5 @@ class GamesDialog : public QDialog {
   QTableView* table_ = nullptr;
   QLabel* total_ = nullptr;
 };
+
+}  // namespace tolvmm

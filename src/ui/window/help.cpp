@@ -8,6 +8,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using tolvmm::ui::kReadmeMissing;
@@ -29,3 +31,5 @@ HelpShown show_help(Desktop& desktop, LogSink& log) {
   std::fclose(in);
   return desktop.open_document && desktop.open_document(path) ? HelpShown::Opened : HelpShown::NotOpened;
 }
+
+}  // namespace tolvmm

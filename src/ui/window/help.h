@@ -6,6 +6,8 @@
 #include "platform/log_sink.h"
 #include "ui/window/desktop_dialogs.h"
 
+namespace tolvmm {
+
 // Five lines ending in CR LF; the last is the project's web address.
 std::string about_text();
 
@@ -21,3 +23,5 @@ enum class HelpShown {
 // Opens the readme with the desktop's program for text files; when it cannot be read, a warning box and then the
 // about text in the log.
 HelpShown show_help(Desktop& desktop, tolvmm::LogSink& log);
+
+}  // namespace tolvmm

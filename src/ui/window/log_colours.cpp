@@ -1,6 +1,8 @@
 // The shapes of the alert and error messages, matched whole with '*' standing for any text.
 #include "ui/window/log_colours.h"
 
+namespace tolvmm {
+
 namespace {
 
 // The log's messages, their variable parts as '*'.
@@ -68,3 +70,5 @@ QColor line_colour(LineKind kind) {
   }
   return {};
 }
+
+}  // namespace tolvmm

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <string_view>
 
+namespace tolvmm {
+
 enum class LineKind { Plain, Alert, Error };
 
 // The kind of one log line, with or without its line end. Lines are told by the whole shape of the message, so a game
@@ -12,3 +14,5 @@ LineKind line_kind(std::string_view line);
 
 // The colour the field shows a line of the kind in; Plain has none (the field's own text colour).
 QColor line_colour(LineKind kind);
+
+}  // namespace tolvmm

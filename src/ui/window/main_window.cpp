@@ -34,6 +34,7 @@
 #include "builder/run_action.h"
 #include "builder/same_file.h"
 #include "settings/program_dir.h"
+#include "settings/run_inputs.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
@@ -50,6 +51,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using namespace control_id;
@@ -58,6 +61,9 @@ static_assert(kSwitchIds.size() == kSwitchFields.size() && kPathIds.size() == kP
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+// How often the window takes the run's events over while a run goes on: often enough for a smooth log and progress bar.
+constexpr int kDeliveryIntervalMs = 10;
 
 QString object_name_of(int id) { return QString::number(id); }
 
@@ -114,6 +120,8 @@ MainWindow::MainWindow(std::string ini_path, QWidget* parent)
   build_run_strip();
   build_shortcuts();
   connect_controls();
+  delivery_.setInterval(kDeliveryIntervalMs);
+  connect(&delivery_, &QTimer::timeout, this, [this] { run_.deliver(); });
 
   desktop_ = desktop_dialogs(this);
   startup_settings(settings_, ini_path_, window_log_);
@@ -261,26 +269,34 @@ void MainWindow::place_controls() {
   if (at_end) scroll->setValue(scroll->maximum());
 }
 
-RunEvents MainWindow::run_events() {
-  RunEvents e;
-  e.message = [this](std::string_view text) { append_log(text); };
-  e.setting_changed = [this](const SettingChange& change) { take_change(change); };
-  e.run_started = [this](std::size_t games) {
-    progress_->setRange(0, static_cast<int>(std::max<std::size_t>(games, 1)));
-    show_progress(0, games, 0);
-  };
-  e.game_found = [this](const std::string&) {
-    // Check Size reports no progress of its own: the games taken up so far stand for it.
-    ++games_found_;
-    if (games_found_ > 1) show_progress(games_found_ - 1, static_cast<std::size_t>(progress_->maximum()), bytes_shown_);
-  };
-  e.progress = [this](std::size_t done, std::size_t total, std::uint64_t bytes) { show_progress(done, total, bytes); };
-  e.finished = [this] {
+SessionCalls MainWindow::session_calls() {
+  SessionCalls calls;
+  // No wake: the timer takes the queue over while a run goes on.
+  calls.event = [this](const Event& event) { take_event(event); };
+  calls.finished = [this] {
+    delivery_.stop();
     show_run_end();
     set_run_going(false);
     if (after_run_) std::exchange(after_run_, nullptr)();
   };
-  return e;
+  return calls;
+}
+
+void MainWindow::take_event(const Event& event) {
+  visit_event(
+      event, [&](const LogMessage& e) { append_log(e.text); },
+      [&](const SettingChanged& e) { take_change(e.change); },
+      [&](const RunStarted& e) {
+        progress_->setRange(0, static_cast<int>(std::max<std::size_t>(e.games, 1)));
+        show_progress(0, e.games, 0);
+      },
+      [&](const Progress& e) { show_progress(e.done, e.total, e.bytes_written); },
+      [&](const RunEnded& e) { run_succeeded_ = e.succeeded; },
+      // The log tells of the rest.
+      [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
+      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const PartWritten&) {}, [](const FileLeftBehind&) {},
+      [](const ProblemMet&) {},
+      [](const RunCancelled&) {});
 }
 
 void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written) {
@@ -293,16 +309,15 @@ void MainWindow::show_progress(std::size_t done, std::size_t total, std::uint64_
 }
 
 void MainWindow::show_run_end() {
-  const ui::RunEnd end = ui::run_end_of(run_succeeded_.load(), run_.cancel_asked());
+  const ui::RunEnd end = ui::run_end_of(run_succeeded_, run_.cancel_asked());
   progress_->setRange(0, 1);
   progress_->setValue(0);
   progress_->setFormat(QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_)));
   progress_->setTextVisible(true);
 }
 
-void MainWindow::start_run(std::function<bool(Reporter&)> work) {
+void MainWindow::start_run(std::function<void(Reporter&)> work) {
   if (run_.running()) return;
-  games_found_ = 0;
   done_shown_ = 0;
   total_shown_ = 0;
   bytes_shown_ = 0;
@@ -311,7 +326,8 @@ void MainWindow::start_run(std::function<bool(Reporter&)> work) {
   progress_->setValue(0);
   progress_->setTextVisible(false);
   set_run_going(true);
-  run_.start([this, work = std::move(work)](Reporter& reporter) { run_succeeded_ = work(reporter); });
+  run_.start_work(std::move(work));
+  delivery_.start();
 }
 
 void MainWindow::start_action(Action action) {
@@ -324,12 +340,12 @@ void MainWindow::start_action(Action action) {
       if (!tolvmm::read_games_file(games, listed, reason)) {
         log_message(reporter, "Unable to read the games file %s: %s\r\n", games.c_str(), reason.c_str());
         reporter.report(tolvmm::RunEnded{false});
-        return false;
+        return;
       }
       options.games = &listed;
       options.games_path = games;
     }
-    return run_action(action, settings, reporter, options);
+    run_action(action, settings, reporter, options);
   });
 }
 
@@ -364,10 +380,10 @@ void MainWindow::open_games_list() {
     std::vector<tolvmm::ListedGame> listed;
     std::string reason;
     if (!games_file_.empty() && tolvmm::read_games_file(games_file_, listed, reason)) list.apply(listed);
-    const std::uint64_t base = length_of(resolve_path(settings_.tolvane)) +
-                               (settings_.usesplash ? length_of(resolve_path(settings_.splashfile)) : 0);
+    const RunInputs files = resolve_inputs(settings_, ini_path_);
+    const std::uint64_t base = length_of(files.emulator) + (settings_.usesplash ? length_of(files.splash) : 0);
     const auto may_write = [this](const std::string& path, std::string& why_not) {
-      const char* role = same_file_role(path, log_guarded_files(settings_, ini_path_));
+      const char* role = same_file_role(path, log_guarded_files(resolve_inputs(settings_, ini_path_), settings_.rompath));
       if (role != nullptr) why_not = std::string("it is ") + role;
       return role == nullptr;
     };
@@ -378,9 +394,8 @@ void MainWindow::open_games_list() {
   };
   start_run([this, settings = settings_, ini = ini_path_](Reporter& reporter) {
     tolvmm::PreparedGames gathered(reporter);
-    const bool ok = run_action(Action::ListMenu, settings, gathered, RunOptions{ini, 0});
+    run_action(Action::ListMenu, settings, gathered, RunOptions{ini, 0});
     gathered_ = gathered.games();
-    return ok;
   });
 }
 
@@ -540,3 +555,5 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (handle_drag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace tolvmm

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -9,15 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/reporter.h"
+#include "builder/events.h"
 #include "builder/run_action.h"
 #include "platform/log_sink.h"
+#include "session/run_session.h"
 #include "settings/settings.h"
 #include "ui/control_template.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/dialog_units.h"
 #include "ui/window/games_dialog.h"
-#include "ui/window/run_channel.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -27,9 +28,12 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 
+namespace tolvmm {
+
 // Owns the live Settings and the log for its whole life and keeps them and the controls equal both ways. It reads the
 // settings file when it opens and writes it once, when it is destroyed (it deletes itself when closed). Each action
-// runs with the window as its reporter: the log grows in the field, and what a run changes shows at once.
+// runs through the run session, whose events the window takes over from a timer: the log grows in the field, and
+// what a run changes shows at once.
 // Every control with an identifier carries it, in digits, as its object name ("1009"). The keys: each button's mnemonic
 // (Alt and its underlined letter), F1 for Help, Ctrl+Q for Exit, and Escape for Cancel during a run.
 class MainWindow : public QWidget {
@@ -112,9 +116,11 @@ class MainWindow : public QWidget {
   void build_shortcuts();
   // Every control where the layout puts it at the window's current size.
   void place_controls();
-  RunEvents run_events();
-  // work returns whether the run reached its end.
-  void start_run(std::function<bool(tolvmm::Reporter&)> work);
+  // The window's adapter of the run session: its calls, and each event of a run taken into the window.
+  tolvmm::SessionCalls session_calls();
+  void take_event(const tolvmm::Event& event);
+  // Starts work on the run session with the strip reset and the controls locked; nothing while a run is going.
+  void start_run(std::function<void(tolvmm::Reporter&)> work);
   void start_action(tolvmm::Action action);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
@@ -152,14 +158,14 @@ class MainWindow : public QWidget {
   std::function<void()> after_run_;
   QShortcut* escape_ = nullptr;
   QPointer<QWidget> focus_before_run_;
-  std::size_t games_found_ = 0;
   std::size_t done_shown_ = 0;
   std::size_t total_shown_ = 0;
   std::uint64_t bytes_shown_ = 0;
-  // Set by the run's thread as its work returns, read once the run has ended (its thread joined).
-  std::atomic<bool> run_succeeded_{false};
+  bool run_succeeded_ = false;  // what the run's RunEnded said
+  // Takes the session's events over while a run goes on: often enough for a smooth log and progress bar.
+  QTimer delivery_;
   // Last: destroyed first, so that a run still going ends before the controls it reports to.
-  RunChannel run_{run_events()};
+  tolvmm::RunSession run_{session_calls()};
 };
 
 // The object names of the run strip's controls, which have no identifier of the template.
@@ -169,3 +175,5 @@ inline constexpr const char* kGamesButtonName = "games";
 
 // The first local folder among dropped items, as the folder chooser would give it; empty when there is none.
 std::string dropped_folder(const QMimeData* data);
+
+}  // namespace tolvmm

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 
+namespace tolvmm {
+
 namespace {
 
 // Enough for the readme's lines without a break, and a screenful of them.
@@ -34,3 +36,5 @@ QWidget* show_readme_window(const QString& path, QWidget* owner) {
   view->show();
   return view;
 }
+
+}  // namespace tolvmm

@@ -9,6 +9,8 @@
 
 using namespace tolvmm;
 
+namespace tolvmm {
+
 namespace {
 
 using tolvmm::ui::kUnableToSaveFile;
@@ -29,3 +31,5 @@ bool save_log(Desktop& desktop, const std::string& text) {
   }
   return true;
 }
+
+}  // namespace tolvmm

@@ -6,6 +6,8 @@
 
 #include "ui/window/desktop_dialogs.h"
 
+namespace tolvmm {
+
 inline constexpr std::size_t kSaveLogMax = tolvmm::ui::kSaveLogMax;
 inline constexpr const char* kSaveLogTitle = tolvmm::ui::kSaveLogTitle;
 inline const FileFilter kLogFileFilter = file_filter(tolvmm::ui::kLogFileFilter);
@@ -14,3 +16,5 @@ inline const FileFilter kLogFileFilter = file_filter(tolvmm::ui::kLogFileFilter)
 // True when saved or when the chooser was cancelled; false (after a warning box) when the file could not be written.
 // The file holds the log's bytes as they are: each CR LF of the log is one CR LF in the file.
 bool save_log(Desktop& desktop, const std::string& log_text);
+
+}  // namespace tolvmm

@@ -3,6 +3,8 @@
 
 #include "ui/control_layout.h"
 
+namespace tolvmm {
+
 namespace {
 
 PixelRect pixels_of(int x, int y, int w, int h, DialogBaseUnits base) {
@@ -47,3 +49,5 @@ QSize design_size(DialogBaseUnits base) {
 QRect control_rect(const ControlTemplate& c, DialogBaseUnits base, QSize extra) {
   return qt_rect(place_control(c, pixels_of(c.x, c.y, c.w, c.h, base), room_of(extra)));
 }
+
+}  // namespace tolvmm

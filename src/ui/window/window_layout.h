@@ -7,6 +7,8 @@
 #include "ui/control_template.h"
 #include "ui/window/dialog_units.h"
 
+namespace tolvmm {
+
 // The template's size, in pixels of the font's dialog units.
 QSize design_size(DialogBaseUnits base);
 
@@ -24,3 +26,5 @@ QRect games_button_rect(DialogBaseUnits base, QSize extra);
 // parts count as none), by the rule of place_control (ui/control_layout.h): the log takes all of it, the path fields and
 // their frames the extra width.
 QRect control_rect(const ControlTemplate& control, DialogBaseUnits base, QSize extra);
+
+}  // namespace tolvmm

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QWidget>
 
+namespace tolvmm {
+
 namespace {
 
 QSettings place_store() {
@@ -45,3 +47,5 @@ void store_window_place(const QWidget& window) {
   store.setValue(kHeight, window.height());
   store.sync();
 }
+
+}  // namespace tolvmm

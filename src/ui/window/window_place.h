@@ -3,6 +3,8 @@
 
 class QWidget;
 
+namespace tolvmm {
+
 // The place is kept with Qt's settings in the user's configuration folder (tolvmm/window.ini), not in the settings file:
 // that file's keys are fixed, and a key it does not know would be dropped by the next save of another program.
 
@@ -12,3 +14,5 @@ bool restore_window_place(QWidget& window);
 
 // Stores the window's position and size.
 void store_window_place(const QWidget& window);
+
+}  // namespace tolvmm

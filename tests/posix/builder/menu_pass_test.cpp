@@ -25,7 +25,7 @@ class MenuPassTest : public RunFolderTest {
     RunFolderTest::SetUp();
     name_files_in_dir();
     emulator = fixtures::make_bytes(1001, 77);
-    fixtures::write_file(settings.tolvane, emulator);
+    fixtures::write_file(settings.emulator_image, emulator);
   }
 
   void write_list(const std::string& entries) {
@@ -198,7 +198,7 @@ TEST_F(MenuPassTest, EveryFileOfARunIsClosedOnEveryPath) {
     EXPECT_FALSE(run_action(mode, settings, reporter));
     EXPECT_EQ(fixtures::open_descriptor_count(), before);
   }
-  settings.tolvane = dir.file("missing.gba");
+  settings.emulator_image = dir.file("missing.gba");
   EXPECT_FALSE(run_action(Action::MakeRom, settings, reporter));
   EXPECT_EQ(fixtures::open_descriptor_count(), before);
 }

@@ -46,7 +46,7 @@ class MenuWriterTest : public ::testing::Test {
     set_program_dir(dir.path() + "/");
     fixtures::make_dir(dir.file("roms"));
     settings.rompath = dir.file("roms") + "/";
-    settings.tolvane = "tolvane.gba";
+    settings.emulator_image = "tolvane.gba";
     settings.romfile = "menu.gba";
     settings.splashfile = "splash.raw";
     settings.usesplash = false;
@@ -182,7 +182,7 @@ TEST_F(MenuWriterTest, WholeFilesMatchTheLayoutByteForByte) {
     if (c.pad) expected.resize(padded_length(expected.size()), 0);
     ASSERT_EQ(expected.size(), c.length);
 
-    ASSERT_TRUE(writer_start(settings, writer, reporter));
+    ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
     for (const Game& g : c.games) ASSERT_TRUE(add_game(writer, g.name, g.title, g.var1, g.var2));
     ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
@@ -201,7 +201,7 @@ TEST_F(MenuWriterTest, MissingSplashIsLeftOutAndSwitchedOff) {
   const Bytes emulator = fixtures::make_bytes(10, 1);
   fixtures::write_file(dir.file("tolvane.gba"), emulator);
   settings.usesplash = true;
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(writer_finish(settings, writer, reporter));
 
   EXPECT_FALSE(settings.usesplash);
@@ -221,8 +221,8 @@ TEST_F(MenuWriterTest, MissingEmulatorImageWritesNothingAndKeepsAnEarlierRom) {
     SCOPED_TRACE(had_earlier ? "earlier ROM present" : "no earlier ROM");
     clear_log();
     if (had_earlier) fixtures::write_file(dir.file("menu.gba"), earlier);
-    settings.tolvane = "nothere.gba";
-    EXPECT_FALSE(writer_start(settings, writer, reporter));
+    settings.emulator_image = "nothere.gba";
+    EXPECT_FALSE(writer_start(resolve_inputs(settings), settings, writer, reporter));
     EXPECT_EQ(log_text(), "Tolvane file nothere.gba not found!\r\n");
     writer_abort(writer, reporter);
     if (had_earlier) {
@@ -240,7 +240,7 @@ TEST_F(MenuWriterTest, OutputThatCannotBeCreatedIsReported) {
     SCOPED_TRACE(romfile);
     clear_log();
     settings.romfile = romfile;
-    EXPECT_FALSE(writer_start(settings, writer, reporter));
+    EXPECT_FALSE(writer_start(resolve_inputs(settings), settings, writer, reporter));
     EXPECT_EQ(log_text(), std::string("Error creating ") + romfile + " file\r\n");
     expect_only({"tolvane.gba"});
   }
@@ -252,7 +252,7 @@ TEST_F(MenuWriterTest, AbortRemovesOnlyWhatTheRunWrote) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(5000, 1));
   fixtures::write_file(settings.rompath + "a.nes", fixtures::make_ines(0, 1, 0, 2));
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(add_game(writer, "a.nes", "A"));
   writer_abort(writer, reporter);
   writer_abort(writer, reporter);
@@ -269,7 +269,7 @@ TEST_F(MenuWriterTest, AnAbandonedRomThatCannotBeRemovedIsToldOfOnce) {
   const Bytes earlier = fixtures::make_bytes(1000, 99);
   fixtures::write_file(dir.file("menu.gba"), earlier);
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(5000, 1));
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   // The output as a system without unnamed files has it, then a folder with something in it where its name is: no
   // removal takes that away, whoever runs the test.
   platform::discard_replacement(writer.output);
@@ -289,12 +289,12 @@ TEST_F(MenuWriterTest, AnAbandonedRomThatCannotBeRemovedIsToldOfOnce) {
 TEST_F(MenuWriterTest, FinishedRomReplacesTheEarlierOneAtAnAbsolutePath) {
   fixtures::make_dir(dir.file("out"));
   settings.romfile = dir.file("out/menu.gba");
-  settings.tolvane = dir.file("tolvane.gba");
+  settings.emulator_image = dir.file("tolvane.gba");
   fixtures::write_file(settings.romfile, fixtures::make_bytes(1000, 99));
   const Bytes emulator = fixtures::make_bytes(12, 1);
-  fixtures::write_file(settings.tolvane, emulator);
+  fixtures::write_file(settings.emulator_image, emulator);
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(writer_finish(settings, writer, reporter));
   EXPECT_EQ(fixtures::read_file(settings.romfile), emulator);
   EXPECT_EQ(names_set(dir.file("out")), std::set<std::string>{"menu.gba"});
@@ -311,14 +311,14 @@ TEST_F(MenuWriterTest, PermissionsAreThoseOfAnOrdinaryFileOrOfTheReplacedOne) {
     SCOPED_TRACE(mask);
     std::remove(dir.file("menu.gba").c_str());
     ::umask(mask);
-    ASSERT_TRUE(writer_start(settings, writer, reporter));
+    ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
     ASSERT_TRUE(writer_finish(settings, writer, reporter));
     ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode);
   }
 
   ASSERT_EQ(::chmod(dir.file("menu.gba").c_str(), 0640), 0);
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(writer_finish(settings, writer, reporter));
   ASSERT_EQ(::stat(dir.file("menu.gba").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -332,7 +332,7 @@ TEST_F(MenuWriterTest, LinkAtRomfileStaysALinkToTheNewRom) {
   const Bytes emulator = fixtures::make_bytes(12, 1);
   fixtures::write_file(dir.file("tolvane.gba"), emulator);
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   ASSERT_TRUE(writer_finish(settings, writer, reporter));
   struct stat st {};
   ASSERT_EQ(::lstat(dir.file("menu.gba").c_str(), &st), 0);
@@ -348,7 +348,7 @@ TEST_F(MenuWriterTest, GameIsCopiedAsItWasReadWhenOpened) {
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(settings.rompath + "Game.nes", image);
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   RomSource source;
   ASSERT_EQ(open_source(settings.rompath, "Game.nes", source, reporter), SourceResult::Opened);
   fixtures::write_file(settings.rompath + "Game.nes", Bytes(image.begin(), image.begin() + 10000));
@@ -372,7 +372,7 @@ TEST_F(MenuWriterTest, SourceThatComesUpShortFailsTheRun) {
   const Bytes image = fixtures::make_ines(0, 2, 0, 2);
   fixtures::write_file(dir.file("short.bin"), Bytes(image.begin(), image.begin() + 10000));
 
-  ASSERT_TRUE(writer_start(settings, writer, reporter));
+  ASSERT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   RomSource source;
   source.name = "Game.nes";
   source.length = image.size();
@@ -428,7 +428,7 @@ TEST_F(MenuWriterTest, WriteFailureFailsTheRunAndKeepsTheEarlierRom) {
     fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(c.emulator, 1));
     settings.padsize = c.pad;
     const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
-      const bool ok = writer_start(settings, writer, reporter) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
+      const bool ok = writer_start(resolve_inputs(settings), settings, writer, reporter) && (!c.with_game || add_game(writer, "big.nes", "Big")) &&
                       writer_finish(settings, writer, reporter);
       if (!ok) writer_abort(writer, reporter);
       return ok;
@@ -448,7 +448,7 @@ TEST_F(MenuWriterTest, WriteFailureIsToldAtTheGameThatDidNotFit) {
   fixtures::write_file(settings.rompath + "big.nes", fixtures::make_ines(0, 6, 0, 3));   // about 96 KiB
   std::string calls;
   const ChildRun child = run_with_file_size_limit(60 * 1024, reporter, [&] {
-    bool ok = writer_start(settings, writer, reporter);
+    bool ok = writer_start(resolve_inputs(settings), settings, writer, reporter);
     calls += ok ? "start " : "start-failed ";
     for (const char* name : {"fits.nes", "big.nes"}) {
       if (!ok) break;
@@ -471,13 +471,13 @@ TEST_F(MenuWriterTest, DeviceAsRomfileIsWrittenInPlaceAndNeverReplaced) {
   settings.padsize = true;
 
   settings.romfile = "/dev/full";
-  EXPECT_FALSE(writer_start(settings, writer, reporter) && writer_finish(settings, writer, reporter));
+  EXPECT_FALSE(writer_start(resolve_inputs(settings), settings, writer, reporter) && writer_finish(settings, writer, reporter));
   writer_abort(writer, reporter);
   EXPECT_EQ(log_text(), "Error writing /dev/full file\r\n");
 
   clear_log();
   settings.romfile = "/dev/null";
-  EXPECT_TRUE(writer_start(settings, writer, reporter));
+  EXPECT_TRUE(writer_start(resolve_inputs(settings), settings, writer, reporter));
   EXPECT_TRUE(writer_finish(settings, writer, reporter));
   EXPECT_EQ(log_text(), "Padding ROM...\r\nDone! /dev/null ready to flash.\r\n");
 

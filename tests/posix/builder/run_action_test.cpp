@@ -25,7 +25,7 @@ class RunReportTest : public RunFolderTest {
     RunFolderTest::SetUp();
     name_files_in_dir();
     settings.number = true;
-    fixtures::write_file(settings.tolvane, fixtures::make_bytes(1001, 9));
+    fixtures::write_file(settings.emulator_image, fixtures::make_bytes(1001, 9));
     fixtures::write_file(roms + "/Alpha (U).nes", alpha);
     fixtures::make_zip(roms + "/Bravo.zip", {{"Bravo.nes", bravo}});
     fixtures::write_file(roms + "/Notes.nes", Bytes(100, 0));

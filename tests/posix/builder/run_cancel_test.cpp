@@ -29,14 +29,14 @@ class RunCancelTest : public RunFolderTest {
  protected:
   void SetUp() override {
     RunFolderTest::SetUp();
-    settings.tolvane = dir.file("tolvane.gba");
+    settings.emulator_image = dir.file("tolvane.gba");
     settings.romfile = dir.file("out/menu.gba");
     settings.usevars = false;
     settings.lookupname = false;  // Check Bad turns it on and needs the list
     settings.varsfile = dir.file("vars.txt");
     fixtures::write_text(settings.varsfile, "- Sprite following Variables\r\n");
     fixtures::make_dir(dir.file("out"));
-    fixtures::write_file(settings.tolvane, fixtures::make_bytes(1001, 9));
+    fixtures::write_file(settings.emulator_image, fixtures::make_bytes(1001, 9));
     for (std::uint32_t i = 0; i < 3; ++i) {
       fixtures::write_file(roms + "/game " + std::to_string(i) + ".nes", fixtures::make_ines(0, 1, 1, 10 + i));
     }

@@ -54,27 +54,16 @@ class RunJobsTest : public RunFolderTest {
     RunFolderTest::SetUp();
     name_files_in_dir();
     settings.number = true;
-    fixtures::write_file(settings.tolvane, fixtures::make_bytes(3001, 5));
+    fixtures::write_file(settings.emulator_image, fixtures::make_bytes(3001, 5));
     std::string list = "- Sprite following Variables\r\n";
     // Thirty games of every kind the walk meets, in an order the workers finish out of: large and small, loose and
     // zipped (stored and deflated), known to the list and not.
-    for (int i = 0; i < 30; ++i) {
-      const std::uint32_t seed = 1000 + static_cast<std::uint32_t>(i);
-      const Bytes image = fixtures::make_ines(i % 5, 1 + (i * 7) % 9, i % 3, seed);
-      char name[32];
-      std::snprintf(name, sizeof name, "Game %02d", i);
-      if (i % 3 == 0) {
-        fixtures::write_file(roms + "/" + name + ".nes", image);
-      } else {
-        // Written in process: a Python run per archive would take most of the test's time.
-        fixtures::write_file(roms + "/" + name + ".zip",
-                             fixtures::zip_with_claim(std::string(name) + ".nes", image, image.size(), i % 3 == 1));
-      }
+    fixtures::write_mixed_games(roms, 30, 1000, [&list](int i, const std::string& name, const Bytes& image) {
       if (i % 4 != 0) {
         list += fixtures::crc_hex_after_header(image) + "|" + name + (i % 10 == 1 ? " [b1]" : "") + "|" +
                 std::to_string(i) + "|" + std::to_string(i * 2) + "\r\n";
       }
-    }
+    });
     fixtures::write_text(settings.varsfile, list);
     // What is skipped, with a message and without: no iNES image, no archive, a claim no cartridge holds, a member
     // whose bytes do not match its CRC.
@@ -114,7 +103,7 @@ class RunJobsTest : public RunFolderTest {
   CliOutcome run_cli(const std::string& command, unsigned jobs) {
     remove_rom();
     std::vector<std::string> args = {command, "--ini", dir.file("none.ini"), "--roms", roms, "--emulator",
-                                     settings.tolvane, "--out", settings.romfile, "--vars", settings.varsfile,
+                                     settings.emulator_image, "--out", settings.romfile, "--vars", settings.varsfile,
                                      "--number", "--jobs", std::to_string(jobs)};
     const fixtures::CliResult r = fixtures::run_cli(args);
     CliOutcome o{r.status, r.out, {}};

@@ -25,7 +25,7 @@ class SizeEstimateTest : public RunFolderTest {
  protected:
   void SetUp() override {
     RunFolderTest::SetUp();
-    settings.tolvane = dir.file("tolvane.gba");
+    settings.emulator_image = dir.file("tolvane.gba");
     settings.splashfile = dir.file("splash.raw");
   }
 
@@ -67,7 +67,7 @@ TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {
     clear_log();
     fixtures::TempDir folder;
     settings.rompath = folder.path();
-    sparse_file(settings.tolvane, c.emulator);
+    sparse_file(settings.emulator_image, c.emulator);
     if (c.game) sparse_file(folder.file("game.nes"), c.game);
     settings.padsize = c.pad;
     EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter)) << c.what;
@@ -77,7 +77,7 @@ TEST_F(SizeEstimateTest, TotalsAndPaddingLines) {
 }
 
 TEST_F(SizeEstimateTest, ArchivesCountTheirFirstMemberAndOtherFilesNothing) {
-  sparse_file(settings.tolvane, 1000);
+  sparse_file(settings.emulator_image, 1000);
   fixtures::make_zip(roms + "/a.zip", {{"a.nes", fixtures::make_bytes(5001, 1)}, {"b.nes", fixtures::make_bytes(7, 2)}});
   fixtures::write_text(roms + "/broken.zip", "not an archive");
   fixtures::write_file(roms + "/B.NES", fixtures::make_bytes(3, 3));
@@ -89,7 +89,7 @@ TEST_F(SizeEstimateTest, ArchivesCountTheirFirstMemberAndOtherFilesNothing) {
 }
 
 TEST_F(SizeEstimateTest, SplashCountsWhenOnAndIsOnlyReportedWhenMissing) {
-  sparse_file(settings.tolvane, 1001);
+  sparse_file(settings.emulator_image, 1001);
   sparse_file(settings.splashfile, 1);
   settings.usesplash = true;
   EXPECT_TRUE(run_action(Action::CheckSize, settings, reporter));
@@ -103,20 +103,20 @@ TEST_F(SizeEstimateTest, SplashCountsWhenOnAndIsOnlyReportedWhenMissing) {
 }
 
 TEST_F(SizeEstimateTest, FailuresStopTheEstimate) {
-  settings.tolvane = "missing.gba";
+  settings.emulator_image = "missing.gba";
   EXPECT_FALSE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Tolvane file missing.gba not found!\r\n");
 
   clear_log();
   sparse_file(dir.file("tolvane.gba"), 64);
-  settings.tolvane = "tolvane.gba";  // relative: found beside the program
+  settings.emulator_image = "tolvane.gba";  // relative: found beside the program
   settings.rompath = dir.file("nowhere");
   EXPECT_FALSE(run_action(Action::CheckSize, settings, reporter));
   EXPECT_EQ(log_text(), "Unable to read files in dir -> " + dir.file("nowhere") + "//* <- !\r\n");
 }
 
 TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
-  sparse_file(settings.tolvane, 65536);
+  sparse_file(settings.emulator_image, 65536);
   // Each game as long as a cartridge holds, the longest taken.
   for (int i = 0; i < 160; ++i) sparse_file(roms + "/big" + std::to_string(i) + ".nes", 1ull << 25);
   settings.padsize = true;
@@ -129,7 +129,7 @@ TEST_F(SizeEstimateTest, TotalsAbove4GiBAreCountedWhole) {
 }
 
 TEST_F(SizeEstimateTest, GamesLongerThanACartridgeAreSkippedAndNotCounted) {
-  sparse_file(settings.tolvane, 65536);
+  sparse_file(settings.emulator_image, 65536);
   fixtures::write_file(roms + "/a.nes", fixtures::make_bytes(100, 1));
   settings.padsize = true;
   const Bytes small = fixtures::make_ines(0, 1, 0, 2);
@@ -169,7 +169,7 @@ TEST_F(SizeEstimateTest, GamesLongerThanACartridgeAreSkippedAndNotCounted) {
 }
 
 TEST_F(SizeEstimateTest, CountsTheSame4096GamesAsARunAndSaysHowManyWereLeftOut) {
-  sparse_file(settings.tolvane, 65536);
+  sparse_file(settings.emulator_image, 65536);
   // One byte each; the four left out are the last by name, zipped ones among them.
   for (int i = 0; i < 4096; ++i) fixtures::write_file(roms + "/g" + std::to_string(10000 + i) + ".nes", {1});
   for (int i = 0; i < 4; ++i)
@@ -181,7 +181,7 @@ TEST_F(SizeEstimateTest, CountsTheSame4096GamesAsARunAndSaysHowManyWereLeftOut) 
 }
 
 TEST_F(SizeEstimateTest, GamesTheSystemRefusesToOpenAreNamedAndNotCounted) {
-  sparse_file(settings.tolvane, 1000);
+  sparse_file(settings.emulator_image, 1000);
   fixtures::make_zip(roms + "/locked.zip", {{"a.nes", fixtures::make_bytes(5000, 1)}});
   fixtures::make_zip(roms + "/open.zip", {{"a.nes", fixtures::make_bytes(5000, 1)}});
   fixtures::write_text(roms + "/broken.zip", "not an archive");

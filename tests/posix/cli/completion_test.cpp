@@ -60,10 +60,11 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
       {{"tolvmm", "make", "--ro"}, "--roms\n"},
       {{"tolvmm", "make", "--no-s"}, "--no-small\n"},
       {{"tolvmm", "size", "--no-s"}, ""},  // size shows no --small
-      {{"tolvmm", "-"}, "--clean\n--emulator\n--games\n--help\n--ini\n--jobs\n--json\n--log\n--lookup-names\n"
-                        "--no-clean\n--no-lookup-names\n--no-number\n--no-pad\n--no-progress\n--no-small\n"
-                        "--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n--progress\n--quiet\n--roms\n"
-                        "--save\n--small\n--splash\n--to\n--use-splash\n--use-vars\n--vars\n--version\n-V\n-h\n-q\n"},
+      {{"tolvmm", "-"}, "--cart-size\n--clean\n--emulator\n--games\n--help\n--ini\n--jobs\n--json\n--log\n"
+                        "--lookup-names\n--no-clean\n--no-lookup-names\n--no-number\n--no-pad\n--no-progress\n"
+                        "--no-small\n--no-use-splash\n--no-use-vars\n--number\n--out\n--pad\n--progress\n--quiet\n"
+                        "--roms\n--save\n--small\n--splash\n--split\n--to\n--use-splash\n--use-vars\n--vars\n"
+                        "--version\n-V\n-h\n-q\n"},
       {{"tolvmm", "games", "--t"}, "--to\n"},
       {{"tolvmm", "make", "--games", d + "game "}, d + "game list.txt\n"},
       {{"tolvmm", "games", "--to", d + "gb"}, d + "gba.ini\n"},
@@ -74,6 +75,9 @@ TEST(CliCompletionTest, CompletesCommandsOptionsAndTheFilesOrFoldersAnOptionTake
       {{"tolvmm", "make", "--emulator", d + "ga"}, d + "game list.txt\n" + d + "games\n"},
       {{"tolvmm", "make", "--ini", d + "gb"}, d + "gba.ini\n"},
       {{"tolvmm", "make", "--log", d + "x"}, ""},
+      {{"tolvmm", "make", "--cart-size", "1"}, "16M\n"},
+      {{"tolvmm", "size", "--cart-size", "8M", "--sp"}, "--splash\n--split\n"},
+      {{"tolvmm", "menu", "--sp"}, ""},  // menu shows no --split
   };
   std::vector<std::vector<std::string>> lines;
   std::string expected;

@@ -118,7 +118,7 @@ class OddFilesTest : public ::testing::Test {
     Settings s;
     set_default_settings(s);
     s.rompath = roms;
-    s.tolvane = emulator_path(run);
+    s.emulator_image = emulator_path(run);
     s.romfile = romfile(run);
     s.varsfile = run.vars;
     s.usevars = s.lookupname = !run.vars.empty();

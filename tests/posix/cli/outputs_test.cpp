@@ -230,6 +230,88 @@ TEST_F(OutputsTest, TheLogIsNotSavedOverTheRomOrAnInput) {
   }
 }
 
+// Runs program with args in a mount namespace of its own, in which the file source is bind-mounted onto target and,
+// when table is not empty, the file table onto the program's /proc/PID/mountinfo (/proc/self/mountinfo to it): the
+// mounts end with the run, and no other process sees them. Status 125 when a mount could not be made.
+fixtures::CliResult run_with_mount(const std::string& source, const std::string& target, const std::string& table,
+                                   const std::string& program, const std::vector<std::string>& args) {
+  // The shell's process becomes the program's (exec), so $$ is the program's process ID.
+  std::vector<std::string> argv = {
+      "-c", "exec unshare --mount --propagation private /bin/sh -c \"$1\" mounted \"$@\"", "outer",
+      "mount --bind \"$2\" \"$3\" || exit 125; "
+      "if [ -n \"$4\" ]; then mount --bind \"$4\" /proc/$$/mountinfo || exit 125; fi; "
+      "shift 4; exec \"$@\"",
+      source, target, table, program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return fixtures::run_program("/bin/sh", argv);
+}
+
+// Why a file cannot be bind-mounted in a private mount namespace here (Linux's, for root); "" when it can.
+std::string why_no_private_mount() {
+  if (::geteuid() != 0) return "a bind mount needs root";
+  TempDir probe;
+  fixtures::write_text(probe.file("source"), "s");
+  fixtures::write_text(probe.file("target"), "t");
+  fixtures::write_text(probe.file("table"), "m");
+  const auto r = run_with_mount(probe.file("source"), probe.file("target"), probe.file("table"), "/bin/cat",
+                                {probe.file("target"), "/proc/self/mountinfo"});
+  if (r.status != 0 || r.out != "sm") return "unshare --mount --propagation private and mount --bind failed: " + r.err;
+  return "";
+}
+
+TEST_F(OutputsTest, AnOutputThatIsTheFileMountedOnAGameIsRefused) {
+  // A file mounted on a game's name is what the game reads as; the folder listing still tells the inode underneath.
+  const std::string why = why_no_private_mount();
+  if (!why.empty()) GTEST_SKIP() << why;
+  // A link to the ROM folder, and a mount table whose last line has lost its end.
+  TempDir aside;
+  ASSERT_EQ(::symlink(roms.c_str(), aside.file("roms").c_str()), 0);
+  fixtures::write_text(aside.file("cut-short"), "22 1 8:1 / / rw - ext4 /dev/sda1 rw");
+  const struct {
+    const char* label;
+    std::string game;
+    std::string rompath;
+    std::string table = {};  // what the run reads as its mount table, when not the system's
+  } cases[] = {
+      {"a game's name", "a.nes", roms},
+      // The kernel's mount table writes a space, a tab and a backslash as octal escapes.
+      {"a name the mount table escapes", "my \\ game\t1.nes", roms},
+      // The mount table names the folder by its real path.
+      {"a ROM folder reached through a link", "a.nes", aside.file("roms")},
+      // Without a whole mount table every game is looked up by name.
+      {"a mount table cut short", "a.nes", roms, aside.file("cut-short")},
+  };
+  for (const auto& c : cases) {
+    for (const bool log : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (log ? ": list --log" : ": make --out"));
+      make_inputs();
+      if (c.game != "a.nes") fixtures::write_file(roms + "/" + c.game, fixtures::make_ines(0, 1, 0, 6));
+      TempDir elsewhere;
+      const std::string source = elsewhere.file("real.nes");
+      const Bytes real = fixtures::make_ines(0, 1, 0, 5);
+      fixtures::write_file(source, real);
+      const auto before = snapshot();
+      TempDir logs;
+      const std::vector<std::string> args =
+          log ? std::vector<std::string>{"list", "--ini", ini(), "--roms", c.rompath, "-q", "--log", source}
+              : std::vector<std::string>{"make",  "--ini", ini(), "--roms", c.rompath, "--out", source,
+                                         "-q",    "--log", logs.file("log.txt")};
+      const auto r = run_with_mount(source, c.rompath + "/" + c.game, c.table, TOLVMM_CLI_PATH, args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      if (log) {
+        EXPECT_EQ(r.err, "tolvmm: not saving the log to " + source + ", it is a game in the ROM folder\n");
+      } else {
+        EXPECT_EQ(r.err, "tolvmm: not writing " + source + ", it is a game in the ROM folder\n");
+        EXPECT_EQ(fixtures::read_text(logs.file("log.txt")),
+                  "Error creating " + source + " file, it is a game in the ROM folder\r\n");
+      }
+      EXPECT_EQ(fixtures::read_file(source), real);
+      EXPECT_EQ(fixtures::list_names(elsewhere.path()), std::vector<std::string>{"real.nes"});
+      EXPECT_TRUE(snapshot() == before) << "a file changed, or a file was added";
+    }
+  }
+}
+
 // A loose game of size bytes: an iNES header and a hole, so that it costs neither time nor disk space to make.
 void make_sparse_game(const std::string& path, off_t size) {
   fixtures::write_file(path, fixtures::make_ines(0, 1, 0, 9));

@@ -36,9 +36,9 @@ TEST(CliUsageTest, TheReadmeShowsWhatHelpPrints) {
 TEST(CliUsageTest, EveryOptionOfHelpIsInTheManualPageAndTheCompletion) {
   const std::string help = fixtures::run_cli({"--help"}).out;
   const std::set<std::string> options = options_in(help);
-  // 8 with a value, 7 pairs of switches, --jobs, --log, --save, -q, --quiet, --progress, --no-progress, --json, -h,
-  // --help, -V, --version.
-  ASSERT_EQ(options.size(), 34u) << help;
+  // 8 with a value, 7 pairs of switches, --cart-size, --split, --jobs, --log, --save, -q, --quiet, --progress,
+  // --no-progress, --json, -h, --help, -V, --version.
+  ASSERT_EQ(options.size(), 36u) << help;
 
   // roff spells each "-" of an option "\-".
   std::string page = fixtures::read_text(kSource + "/doc/tolvmm.1.in");

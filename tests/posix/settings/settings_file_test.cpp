@@ -72,7 +72,7 @@ TEST_F(SettingsFileTest, SwitchIsOnWhenTheCharacterAfterTheEqualsSignIsOne) {
 TEST_F(SettingsFileTest, FileNamesTakeTheWholeValueSpacesIncluded) {
   const Settings s = start_with(
       "tolvane= my emu.gba \nromfile=\nvarsfile=/lists/vars.txt\r\nsplashfile=a=b.raw\nother=1\n");
-  EXPECT_EQ(s.tolvane, " my emu.gba ");
+  EXPECT_EQ(s.emulator_image, " my emu.gba ");
   EXPECT_EQ(s.romfile, "");
   EXPECT_EQ(s.varsfile, "/lists/vars.txt");
   EXPECT_EQ(s.splashfile, "a=b.raw");
@@ -102,7 +102,7 @@ TEST_F(SettingsFileTest, EveryLineIsReadWholeWhateverItsLength) {
   const std::string longest(kPathFieldMax, 't');
   s = start_with("tolvane=" + longest + "\r\nromfile=" + longest + "\nrompath=/" + std::string(kPathFieldMax - 2, 'r') +
                  "/\r\n");
-  EXPECT_EQ(s.tolvane, longest);
+  EXPECT_EQ(s.emulator_image, longest);
   EXPECT_EQ(s.romfile, longest);
   EXPECT_EQ(s.rompath, "/" + std::string(kPathFieldMax - 2, 'r') + "/");
   EXPECT_EQ(log_text(), "");
@@ -117,7 +117,7 @@ TEST_F(SettingsFileTest, AValueLongerThanItsFieldIsIgnoredAndNamed) {
     std::string key;
   };
   const Case cases[] = {
-      {"tolvane=" + too_long + "\n", &Settings::tolvane, "tolvane.gba", "tolvane"},
+      {"tolvane=" + too_long + "\n", &Settings::emulator_image, "tolvane.gba", "tolvane"},
       {"romfile=mine.gba\nromfile=" + too_long + "\r\n", &Settings::romfile, "mine.gba", "romfile"},
       {"varsfile=" + too_long + std::string(100000, 'w'), &Settings::varsfile, "TolvaneVarsList.txt", "varsfile"},
       {"splashfile=" + too_long + "\n", &Settings::splashfile, "splash.raw", "splashfile"},
@@ -170,7 +170,7 @@ TEST_F(SettingsFileTest, MissingFileLogsAndKeepsTheDefaults) {
   EXPECT_TRUE(s.usevars);
   EXPECT_FALSE(s.showsmall || s.padsize || s.usesplash);
   EXPECT_EQ(s.rompath, program_dir());
-  EXPECT_EQ(s.tolvane, "tolvane.gba");
+  EXPECT_EQ(s.emulator_image, "tolvane.gba");
   EXPECT_EQ(s.romfile, "TolvaneMenu.gba");
   EXPECT_EQ(s.varsfile, "TolvaneVarsList.txt");
   EXPECT_EQ(s.splashfile, "splash.raw");
@@ -182,7 +182,7 @@ TEST_F(SettingsFileTest, WritesTheExactLines) {
   s.usesplash = true;
   s.lookupname = false;
   s.rompath = "/games/nes/";
-  s.tolvane = "emu.gba";
+  s.emulator_image = "emu.gba";
   ASSERT_TRUE(save_settings(s, dir.file("out.ini")));
   EXPECT_EQ(fixtures::read_text(dir.file("out.ini")),
             "# Tolvane Menu Maker ini\n"
@@ -223,7 +223,7 @@ TEST_F(SettingsFileTest, WriteThenReadRestoresEverySetting) {
   s.number = s.showsmall = s.padsize = s.usesplash = true;
   s.lookupname = s.cleanlist = s.usevars = false;
   s.rompath = "/games/nes";  // stored without its separator, it comes back with one
-  s.tolvane = "/emu/tolvane v2.gba";
+  s.emulator_image = "/emu/tolvane v2.gba";
   s.romfile = "out.gba";
   s.varsfile = "vars.txt";
   s.splashfile = "";
@@ -239,7 +239,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenIsReadBackUnchanged) {
   Settings s;
   s.number = s.usesplash = true;
   s.rompath = "/" + std::string(kPathFieldMax - 1, 'r');  // the separator reading adds takes it to 260
-  s.tolvane = std::string(kPathFieldMax, 't');
+  s.emulator_image = std::string(kPathFieldMax, 't');
   s.romfile = "/out\r dir/" + std::string(kPathFieldMax - 11, 'o');
   s.varsfile = std::string(kPathFieldMax - 1, 'v') + "=";
   s.splashfile = "\rsplash";
@@ -289,7 +289,7 @@ TEST_F(SaveFailureTest, AValueTheFileCannotGiveBackIsNotSaved) {
   const Case cases[] = {
       {"line feed in the folder", &Settings::rompath, "/games\nromfile=/emu/tolvane.gba\n/"},
       {"line feed in a file name", &Settings::romfile, "menu\n.gba"},
-      {"CR at the end of a file name", &Settings::tolvane, "emu.gba\r"},
+      {"CR at the end of a file name", &Settings::emulator_image, "emu.gba\r"},
       {"CR at the end of the folder", &Settings::rompath, "/games\r"},
       {"NUL in a file name", &Settings::splashfile, "splash\0.raw"s},
       {"file name too long", &Settings::varsfile, std::string(kPathFieldMax + 1, 'v')},

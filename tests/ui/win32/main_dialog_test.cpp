@@ -517,7 +517,7 @@ TEST_F(MainDialogTest, ClosingStoresTheSettingsOfTheControls) {
   expected.padsize = true;
   expected.lookupname = false;
   expected.rompath = roms + "\\";
-  expected.tolvane = "my emulator.gba";
+  expected.emulator_image = "my emulator.gba";
   expected.romfile = dir.file("menu.gba");
   expected.varsfile = dir.file("vars.txt");
   expected.splashfile = dir.file("title.raw");
@@ -631,7 +631,8 @@ TEST_F(MainDialogTest, HelpWithoutTheReadmeWarnsAndLogsWhereTheProjectLives) {
   ASSERT_TRUE(dialog.click(kNumber));  // handled once Help has returned
   EXPECT_EQ(dialog.text(kLog),
             "Tolvane Menu Maker Version 1.0\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\n"
-            "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n");
+            "Latest version at\r\nhttps://tolvane.example.org/menumaker\r\n"
+            "MIT licence, copyright The Tolvane Menu Maker developers\r\n");
   close_and_wait();
 }
 

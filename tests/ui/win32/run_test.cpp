@@ -30,11 +30,7 @@ constexpr int kGames = 1500;
 
 constexpr int kActionButtons[] = {kCheckSize, kCheckBad, kListMenu, kListRoms, kMakeRom};
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using fixtures::count_of;
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -25,7 +25,7 @@ class ActionsTest : public WindowTest {
   }
 
   std::string settings_file(const std::string& switches) const {
-    return switches + "rompath=" + games.roms + "\ntolvane=" + games.tolvane + "\nromfile=" + out +
+    return switches + "rompath=" + games.roms + "\ntolvane=" + games.emulator_image + "\nromfile=" + out +
            "\nvarsfile=" + games.vars + "\nsplashfile=" + games.splash + "\n";
   }
 

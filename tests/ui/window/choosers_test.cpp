@@ -29,7 +29,7 @@ struct FileButtonCase {
 };
 const FileButtonCase kFileButtons[] = {
     {kSplashBrowse, kSplashFile, &Settings::splashfile, "Splash File (*.raw)", "*.raw"},
-    {kTolvaneBrowse, kTolvane, &Settings::tolvane, "Tolvane Rom (*.gba)", "*.gba"},
+    {kTolvaneBrowse, kTolvane, &Settings::emulator_image, "Tolvane Rom (*.gba)", "*.gba"},
     {kRomFileBrowse, kRomFile, &Settings::romfile, "Tolvane Menu Rom (*.gba)", "*.gba"},
     {kVarsBrowse, kVarsFile, &Settings::varsfile, "Tolvane Variables List (*.txt)", "*.txt"},
 };
@@ -76,7 +76,7 @@ TEST_F(WindowTest, EveryChooserStartsAtItsFieldsValue) {
   };
   set_path(&Settings::rompath, games + "/");
   set_path(&Settings::splashfile, "pictures/title.raw");  // beside the program, as a run reads it
-  set_path(&Settings::tolvane, "/elsewhere/tolvane.gba");
+  set_path(&Settings::emulator_image, "/elsewhere/tolvane.gba");
   set_path(&Settings::romfile, "");
   dialogs.answer.reset();
 

@@ -38,7 +38,7 @@ class GamesListWindowTest : public WindowTest {
 TEST_F(GamesListWindowTest, UncheckRetitleReorderSaveAndMakeRomTakesTheFile) {
   const window_test::GameFolder games = window_test::make_game_folder(dir.path());
   const std::string rom = dir.file("menu.gba");
-  fixtures::write_text(ini(), "number=1\nrompath=" + games.roms + "\ntolvane=" + games.tolvane + "\nvarsfile=" +
+  fixtures::write_text(ini(), "number=1\nrompath=" + games.roms + "\ntolvane=" + games.emulator_image + "\nvarsfile=" +
                                   games.vars + "\nromfile=" + rom + "\n");
   MainWindow& w = open_window();
   GamesDialog* d = open_list(w);
@@ -118,16 +118,16 @@ TEST_F(GamesListWindowTest, UncheckRetitleReorderSaveAndMakeRomTakesTheFile) {
 
 TEST_F(GamesListWindowTest, SaveNeverReplacesAnInput) {
   const window_test::GameFolder games = window_test::make_game_folder(dir.path());
-  fixtures::write_text(ini(), "rompath=" + games.roms + "\ntolvane=" + games.tolvane + "\n");
+  fixtures::write_text(ini(), "rompath=" + games.roms + "\ntolvane=" + games.emulator_image + "\n");
   MainWindow& w = open_window();
   GamesDialog* d = open_list(w);
   ASSERT_NE(d, nullptr);
-  const std::string before = fixtures::read_text(games.tolvane);
-  dialogs.answer = games.tolvane;
+  const std::string before = fixtures::read_text(games.emulator_image);
+  dialogs.answer = games.emulator_image;
   EXPECT_FALSE(d->save());
-  EXPECT_EQ(fixtures::read_text(games.tolvane), before);
+  EXPECT_EQ(fixtures::read_text(games.emulator_image), before);
   ASSERT_EQ(dialogs.warnings.size(), 1u);
-  EXPECT_EQ(dialogs.warnings[0].text, "Not saving the games file to " + games.tolvane + ": it is the emulator image");
+  EXPECT_EQ(dialogs.warnings[0].text, "Not saving the games file to " + games.emulator_image + ": it is the emulator image");
   EXPECT_EQ(w.games_file(), "");
 }
 

@@ -55,7 +55,7 @@ class DesktopOpenerTest : public ::testing::Test {
 
 const std::string kAboutText =
     "Tolvane Menu Maker Version " TOLVMM_VERSION_SHORT "\r\nby Orvald/Kessick\r\nHelp and more info in readme.txt\r\nLatest version at\r\n"
-    "https://tolvane.example.org/menumaker\r\n";
+    "https://tolvane.example.org/menumaker\r\nMIT licence, copyright The Tolvane Menu Maker developers\r\n";
 
 TEST_F(WindowTest, HelpOpensTheReadmeBesideTheProgram) {
   fixtures::write_text(dir.file("readme.txt"), "help text\n");

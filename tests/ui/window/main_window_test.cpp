@@ -50,7 +50,7 @@ struct PathCase {
   std::string Settings::*field;
 };
 const PathCase kPaths[] = {
-    {kRomPath, &Settings::rompath}, {kSplashFile, &Settings::splashfile}, {kTolvane, &Settings::tolvane},
+    {kRomPath, &Settings::rompath}, {kSplashFile, &Settings::splashfile}, {kTolvane, &Settings::emulator_image},
     {kRomFile, &Settings::romfile}, {kVarsFile, &Settings::varsfile},
 };
 
@@ -231,7 +231,7 @@ TEST_F(WindowTest, ClosingStoresTheSettingsFromTheRecord) {
 TEST_F(WindowTest, OpeningAndClosingKeepsValuesAsLongAsTheFieldsHoldWhole) {
   Settings s;
   s.rompath = "/" + std::string(kPathFieldMax - 2, 'r') + "/";
-  s.tolvane = std::string(kPathFieldMax, 't');
+  s.emulator_image = std::string(kPathFieldMax, 't');
   s.romfile = std::string(kPathFieldMax, 'o');
   s.varsfile = std::string(kPathFieldMax, 'v');
   s.splashfile = std::string(kPathFieldMax, 's');

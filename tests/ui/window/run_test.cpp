@@ -30,11 +30,7 @@ constexpr int kGames = 1500;
 
 constexpr int kActionButtons[] = {kCheckSize, kCheckBad, kListMenu, kListRoms, kMakeRom};
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using fixtures::count_of;
 
 class RunTest : public WindowTest {
  protected:
@@ -130,7 +126,7 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   EXPECT_EQ(log.substr(log.size() - done.size()), done);
   EXPECT_EQ(control<QPlainTextEdit>(kLog)->toPlainText(), window_test::as_displayed(log));
   EXPECT_FALSE(w.settings().number);
-  EXPECT_EQ(w.settings().tolvane, tolvane);
+  EXPECT_EQ(w.settings().emulator_image, tolvane);
   EXPECT_FALSE(w.settings().usesplash);
   // The strip says the run is done, with the whole walk and the bytes written; the bar is empty again.
   EXPECT_EQ(progress()->value(), progress()->minimum());

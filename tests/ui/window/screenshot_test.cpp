@@ -24,7 +24,7 @@ TEST_F(WindowTest, ScreenshotsAsItOpensOnTheExamplesAfterListMenuAndCheckBadAndW
     fixtures::write_text(ini(), fixtures::read_text((examples / "tolvmmw.ini").string()) + "rompath=roms\n");
   } else {
     const window_test::GameFolder games = window_test::make_game_folder(dir.path());
-    fixtures::write_text(ini(), "number=1\nshowsmall=1\nrompath=" + games.roms + "\ntolvane=" + games.tolvane +
+    fixtures::write_text(ini(), "number=1\nshowsmall=1\nrompath=" + games.roms + "\ntolvane=" + games.emulator_image +
                                     "\nvarsfile=" + games.vars + "\nsplashfile=" + games.splash + "\n");
   }
   MainWindow& w = open_window();

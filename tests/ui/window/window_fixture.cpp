@@ -66,8 +66,8 @@ GameFolder make_game_folder(const std::string& base) {
   fixtures::make_zip(g.roms + "/Rocket Loop (PD).zip", {{"Rocket Loop (PD).nes", loop}});
   fixtures::write_text(g.roms + "/notes.txt", "not a game");
 
-  g.tolvane = base + "/emulator.gba";
-  fixtures::write_file(g.tolvane, fixtures::make_bytes(3001, 1));
+  g.emulator_image = base + "/emulator.gba";
+  fixtures::write_file(g.emulator_image, fixtures::make_bytes(3001, 1));
   g.splash = base + "/title.raw";
   fixtures::write_file(g.splash, fixtures::make_bytes(2048, 2));
   g.vars = base + "/vars.txt";

@@ -16,6 +16,8 @@
 
 namespace window_test {
 
+using namespace tolvmm;
+
 // Stand-ins for the desktop: every request is recorded, with where its chooser starts; the choosers answer with
 // `answer` (nullopt: the user cancels).
 struct StandInDialogs {
@@ -53,7 +55,7 @@ QString as_displayed(const std::string& log);
 // a mapper the emulator lacks, one zipped), an emulator image, a splash picture and a variables list.
 struct GameFolder {
   std::string roms;      // without a final separator
-  std::string tolvane;
+  std::string emulator_image;
   std::string splash;
   std::string vars;
 };

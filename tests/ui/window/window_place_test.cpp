@@ -7,6 +7,8 @@
 
 #include "window_fixture.h"
 
+using namespace tolvmm;
+
 namespace {
 
 using window_test::WindowTest;

@@ -47,11 +47,11 @@ class WindowsUnicodeNamesTest : public ::testing::Test {
       }
     }
     settings.rompath = roms;
-    settings.tolvane = dir.file("tolvane.gba");
+    settings.emulator_image = dir.file("tolvane.gba");
     settings.romfile = dir.file("Men\xc3\xbc \xe2\x84\x96" "1.gba");  // Menü №1.gba
     settings.usevars = settings.lookupname = false;
     emulator = fixtures::make_bytes(1002, 5);
-    fixtures::write_file(settings.tolvane, emulator);
+    fixtures::write_file(settings.emulator_image, emulator);
   }
 
   const std::string& log_text() const { return reporter.log; }

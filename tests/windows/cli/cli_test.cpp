@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +187,31 @@ TEST_F(WindowsCliTest, AFailureTellsItsPathAndReasonOnStandardErrorAlsoWhenQuiet
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.label << ": one line";
     }
   }
+}
+
+TEST_F(WindowsCliTest, SplitPartsReplaceEarlierOnesBesideTheOutputAndLeaveNoTemporaryFile) {
+  const std::string games = dir.file("games");
+  const std::string out = dir.file("cart");
+  fixtures::make_dir(games);
+  fixtures::make_dir(out);
+  for (const char* name : {"a.nes", "b.nes", "c.nes", "d.nes", "e.nes"})
+    fixtures::write_file(games + "\\" + name, fixtures::make_ines(0, 1, 0, static_cast<std::uint32_t>(name[0])));
+  const std::string emu = dir.file("emu.gba");
+  fixtures::write_file(emu, fixtures::make_bytes(4096, 5));
+  fixtures::write_text(out + "\\menu-1.gba", "earlier");
+  fixtures::write_text(out + "\\menu-2.gba", "earlier");
+  // Two games and the emulator fill a part exactly.
+  const auto r = run_cli({"make", "--ini", ini, "--roms", games, "--emulator", emu, "--out", out + "\\menu.gba",
+                          "--no-use-vars", "--no-lookup-names", "--cart-size", std::to_string(4096 + 2 * 16448),
+                          "--split", "-q", "--log", dir.file("log.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fixtures::list_names(out), (std::vector<std::string>{"menu-1.gba", "menu-2.gba", "menu-3.gba"}));
+  EXPECT_EQ(fixtures::read_file(out + "\\menu-1.gba").size(), 4096u + 2 * 16448);
+  EXPECT_EQ(fixtures::read_file(out + "\\menu-3.gba").size(), 4096u + 16448);
+  const std::string log = fixtures::read_text(dir.file("log.txt"));
+  EXPECT_NE(log.find("Part 3 of 3: " + out + "\\menu-3.gba, 1 game, 0.0 MiB\r\nDone! 3 menu ROMs ready to flash.\r\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

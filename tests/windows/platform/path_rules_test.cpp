@@ -117,7 +117,7 @@ TEST_F(WindowsSettingsPathsTest, SettingsFileIsWrittenWithCrLfAndReadBack) {
   s.number = s.padsize = true;
   s.usevars = false;
   s.rompath = "D:\\games\\nes\\";
-  s.tolvane = "C:\\Emulators\\tolvane v2.gba";
+  s.emulator_image = "C:\\Emulators\\tolvane v2.gba";
   s.splashfile = "splash \xc3\xa9t\xc3\xa9.raw";
   ASSERT_TRUE(save_settings(s, dir.file("tolvmmw.ini")));
   const std::string raw = fixtures::read_text(dir.file("tolvmmw.ini"));
@@ -133,7 +133,7 @@ TEST_F(WindowsSettingsPathsTest, SettingsFileIsWrittenWithCrLfAndReadBack) {
 TEST_F(WindowsSettingsPathsTest, UnreadableFolderShowsThePatternWithTheDoubledBackslash) {
   fixtures::write_file(dir.file("tolvane.gba"), fixtures::make_bytes(64, 1));
   Settings s;
-  s.tolvane = "tolvane.gba";
+  s.emulator_image = "tolvane.gba";
   s.rompath = dir.file("gone");
   EXPECT_FALSE(run_action(Action::CheckSize, s, reporter));
   // The folder as the run normalised it, which the front end takes over.

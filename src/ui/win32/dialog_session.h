@@ -1,31 +1,26 @@
-// The Win32 dialog's one door to the core: start-up, the actions on a thread of their own, the log text and the settings.
+// The Win32 dialog's session adapter: start-up, the actions through the run session, the log text and the settings.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
-#include "builder/reporter.h"
+#include "builder/events.h"
 #include "platform/log_sink.h"
+#include "session/run_session.h"
 #include "settings/settings.h"
 
 namespace tolvmm::win32 {
 
-// Posted to the dialog when a run has events waiting: the dialog then calls Core::deliver.
+// Posted to the dialog when a run has events waiting: the dialog then calls DialogSession::deliver.
 inline constexpr UINT kRunEventsMessage = WM_APP + 1;
 
-// What the core tells the dialog while it works, on the dialog's thread.
-struct CoreEvents {
+// What the session tells the dialog while it works, on the dialog's thread.
+struct DialogEvents {
   std::function<void(std::string_view message)> appended;  // the exact log text, piece by piece
   std::function<void()> cleared;
   std::function<void()> settings_changed;  // a run changed a value of the dialog's record
@@ -36,18 +31,13 @@ struct CoreEvents {
   std::function<void()> run_ended;
 };
 
-// One per dialog: holds the log text, and runs one action at a time on a thread of its own. The run's thread reports
-// into a bounded queue under a mutex and posts kRunEventsMessage; the dialog's thread takes the queue over. A run
-// that gets that far ahead of the dialog waits for it, so the log and the progress shown stay close to the run.
-class Core {
+// One per dialog: holds the log text, and runs one action at a time through a RunSession whose wake posts
+// kRunEventsMessage to the dialog.
+class DialogSession {
  public:
-  // Events a run may report ahead of the dialog before it waits: a few hundred games' worth.
-  static constexpr std::size_t kMaxPending = 1024;
-
-  explicit Core(CoreEvents events) : events_(std::move(events)) {}
-  ~Core();  // as finish()
-  Core(const Core&) = delete;
-  Core& operator=(const Core&) = delete;
+  explicit DialogSession(DialogEvents events);
+  DialogSession(const DialogSession&) = delete;
+  DialogSession& operator=(const DialogSession&) = delete;
 
   // The window the run's events are posted to.
   void set_window(HWND window) { window_ = window; }
@@ -57,17 +47,17 @@ class Core {
   // a copy of settings; what the run changes for itself is taken into settings as its events arrive. False (nothing
   // started) for an identifier that names no action or while a run is going.
   bool run(int control_id, Settings& settings, const std::string& ini_path);
-  bool running() const { return running_; }
+  bool running() const { return session_.running(); }
   // Once run_ended has come: whether the run reached its end, and whether Cancel had been asked for.
-  bool succeeded() const { return succeeded_.load(); }
-  bool cancel_asked() const { return cancel_.load(); }
+  bool succeeded() const { return succeeded_; }
+  bool cancel_asked() const { return session_.cancel_asked(); }
   // Asks the run to stop at its next chance (between two games, between two chunks of a copy).
-  void cancel();
+  void cancel() { session_.cancel(); }
   // For the dialog's end: cancels a run that is going, waits for its thread and hands over what it still reported,
   // run_ended last. Nothing when no run is going.
-  void finish();
+  void finish() { session_.finish(); }
   // On kRunEventsMessage: the events waiting, handed to the dialog in the order the run reported them.
-  void deliver();
+  void deliver() { session_.deliver(); }
   // Writes the settings file; a failure is told through the warning event.
   bool save(const Settings& settings, const std::string& ini_path);
 
@@ -77,47 +67,25 @@ class Core {
 
  private:
   // The dialog's thread: start-up and the dialog's own lines, straight into the log.
-  class DialogLog : public tolvmm::LogSink {
+  class DialogLog : public LogSink {
    public:
-    explicit DialogLog(Core& core) : core_(core) {}
+    explicit DialogLog(DialogSession& session) : session_(session) {}
     void message(std::string_view text) override;
 
    private:
-    Core& core_;
+    DialogSession& session_;
   };
 
-  // The run's thread: each event into the queue.
-  class ThreadReporter : public tolvmm::Reporter {
-   public:
-    explicit ThreadReporter(Core& core) : core_(core) {}
-    void report(const tolvmm::Event& event) override { core_.post(event); }
-    bool cancelled() override { return core_.cancel_.load(); }
+  void take_event(const Event& event);
 
-   private:
-    Core& core_;
-  };
-
-  // An event of the run; none: the work has returned.
-  using Queued = std::optional<tolvmm::Event>;
-  void post(Queued event);  // the run's thread
-  void dispatch(const Queued& event);
-
-  CoreEvents events_;
-  tolvmm::LogText log_;
+  DialogEvents events_;
+  LogText log_;
   DialogLog dialog_log_{*this};
-  ThreadReporter thread_reporter_{*this};
   HWND window_ = nullptr;
   Settings* target_ = nullptr;  // the dialog's record, while a run goes on
-  bool running_ = false;
-  std::size_t games_ = 0;
-  std::size_t games_found_ = 0;
-  std::uint64_t bytes_shown_ = 0;
-  std::thread thread_;
-  std::atomic<bool> cancel_{false};
-  std::atomic<bool> succeeded_{false};
-  std::mutex mutex_;
-  std::condition_variable space_;
-  std::deque<Queued> queue_;
+  bool succeeded_ = false;  // what the run's RunEnded said
+  // Last: destroyed first, so that a run still going ends before what it reports to.
+  RunSession session_;
 };
 
 }  // namespace tolvmm::win32
