@@ -301,6 +301,11 @@ TEST(CliGamesFileTest, AnUnreadableGamesFileIsRefused) {
   fixtures::write_text(list, "a.nes\tA\n");
   std::vector<std::string> args = with(folder_args(dir, dir.file("roms")), {"menu", "--games", list});
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  // A build under a folder only root may enter (mktemp -d makes one) is out of that user's reach.
+  const std::string reach = fixtures::run_unprivileged([&] {
+    return std::string(::access(TOLVMM_CLI_PATH, X_OK) == 0 && ::access(dir.path().c_str(), X_OK) == 0 ? "yes" : "no");
+  });
+  if (reach != "yes") GTEST_SKIP() << "user 65534 cannot reach the program or the test's folder";
   ASSERT_EQ(::chmod(list.c_str(), 0), 0);
   const std::string seen = fixtures::run_unprivileged([&] {
     const auto r = fixtures::run_cli(args);
