@@ -1,4 +1,4 @@
-// Order, budget and stop of the game pool: one lock over the indices, the bytes in flight and the games ready.
+// Order, budget and stop of the game pool: indices and games by atomics, one lock over the bytes in flight.
 #include "builder/game_pool.h"
 
 #include <algorithm>
@@ -19,9 +19,17 @@ constexpr std::uint64_t kSpareSlack = 64u << 10;
 constexpr std::size_t kMostSpares = 64;
 // The part of the budget (one in this many bytes) that spares keep against the games being admitted.
 constexpr std::uint64_t kSpareShare = 4;
-// The part of the budget (one in this many bytes) that games admitted ahead of their turn may hold together.
-constexpr std::uint64_t kAheadShare = 4;
+// The reserve kept for the lowest game not yet admitted is at most this part of the budget (one in this many bytes).
+constexpr std::uint64_t kReserveShare = 4;
 constexpr std::uint64_t kMostClaim = std::uint64_t{1} << 60;
+// The consumer hands its games back once they hold this part of the budget (one in this many bytes), or this many
+// buffers.
+constexpr std::uint64_t kReturnShare = 32;
+constexpr std::size_t kMostReturned = 16;
+// Sleeping waiters a hand-back wakes at most, and each woken waiter (or worker making room) after it: the wakes spread
+// over the workers instead of all falling to the consumer.
+constexpr int kConsumerWakes = 1;
+constexpr int kWorkerWakes = 2;
 
 bool spare_fits(std::uint64_t room, std::uint64_t want) { return room >= want && room <= 2 * want + kSpareSlack; }
 
@@ -36,6 +44,16 @@ void cpu_pause() {
 #elif defined(__aarch64__)
   asm volatile("yield");
 #endif
+}
+
+// Takes mutex, trying it spins times first: the budget's lock is held for a microsecond or two, and a thread that
+// sleeps on it costs itself and the thread that lets it go a system call each, and a wake-up.
+void lock_spinning(std::unique_lock<std::mutex>& lock, int spins) {
+  for (int i = 0; i < spins; ++i) {
+    if (lock.try_lock()) return;
+    cpu_pause();
+  }
+  lock.lock();
 }
 
 // Spins while waiting holds, spins times at most; true when it no longer does.
@@ -65,7 +83,6 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   reserved_.assign(count_, 0);
   packed_reserved_.assign(count_, 0);
   ahead_.assign(count_, 0);
-  admit_wake_ = std::vector<std::condition_variable>(1);
   if (limits_.workers == 0) return;
   ready_.resize(count_);
   ready_state_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
@@ -73,7 +90,7 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
   // A worker per core at most, or none spins (the consumer's thread mostly waits for them).
   spins_ = wanted <= platform::usable_cpus() ? kSpins : 0;
-  admit_wake_ = std::vector<std::condition_variable>(std::max<std::size_t>(wanted, 1));
+  waiters_.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -94,13 +111,22 @@ GamePool::~GamePool() {
 
 void GamePool::stop() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock = budget_lock();
     stopping_ = true;
+    // A waiter spinning sees stopping_; one asleep cannot leave its wait, nor its frame, while the lock is held.
+    for (Waiter* waiter : waiters_) {
+      if (waiter->asleep) waiter->wake.notify_one();
+    }
   }
   claim_limit_.store(static_cast<std::size_t>(-1), std::memory_order_seq_cst);
   { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
   claim_wake_.notify_all();
-  for (std::condition_variable& wake : admit_wake_) wake.notify_all();
+}
+
+std::unique_lock<std::mutex> GamePool::budget_lock() {
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  lock_spinning(lock, spins_);
+  return lock;
 }
 
 ReadAdmission GamePool::admission_of(std::size_t index) {
@@ -115,10 +141,15 @@ ReadAdmission GamePool::admission_of(std::size_t index) {
 bool GamePool::take(OpenedGame& game) {
   // The game taken before is let go of now, if its buffer did not come back first.
   if (consumer_held_ > 0) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    in_flight_ -= consumer_held_;
-    consumer_held_ = 0;
-    wake_next_admission();
+    if (threads_.empty()) {
+      const std::unique_lock<std::mutex> lock = budget_lock();
+      in_flight_ -= consumer_held_;
+      consumer_held_ = 0;
+    } else {
+      returned_bytes_ += consumer_held_;
+      consumer_held_ = 0;
+      if (returned_bytes_ >= limits_.budget / kReturnShare) hand_back();
+    }
   }
   if (threads_.empty()) {
     // No workers: the game is opened here and now, on the consumer's thread. Nothing else is in flight, so its
@@ -127,7 +158,7 @@ bool GamePool::take(OpenedGame& game) {
     const std::size_t index = next_take_++;
     game = OpenedGame{};
     open_(index, admission_of(index), game);
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock = budget_lock();
     if (passed_[index] == 0) pass_admission(index);
     consumer_held_ = reserved_[index];
     return true;
@@ -138,6 +169,8 @@ bool GamePool::take(OpenedGame& game) {
   // state; no lock is taken for the hand-over.
   std::atomic<std::uint8_t>& state = ready_state_[index];
   const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
+  // Its reading may wait for the room of the games given back and not yet handed over: they go first.
+  if (waiting() && returned_bytes_ > 0) hand_back();
   if (!spin_while(spins_, waiting)) {
     std::unique_lock<std::mutex> wake_lock(wake_mutex_);
     consumer_asleep_.store(1, std::memory_order_seq_cst);
@@ -178,8 +211,9 @@ void GamePool::work() {
     // An opening that asked for no admission (a game skipped before it was read) lets the games after it be admitted.
     // Only this thread marks its own index, so it can look without the lock.
     if (passed_[index] == 0) {
-      const std::lock_guard<std::mutex> lock(mutex_);
+      const std::unique_lock<std::mutex> lock = budget_lock();
       pass_admission(index);
+      admit_waiters(kWorkerWakes);
     }
     ready_[index] = std::move(game);
     ready_state_[index].store(1, std::memory_order_seq_cst);
@@ -193,37 +227,77 @@ void GamePool::work() {
 bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers) {
   // Spares dropped for the room are freed once the lock is let go of.
   std::vector<ImageBytes> dropped;
+  std::unique_lock<std::mutex> lock = budget_lock();
+  if (stopping_) return false;
   Plan chosen{kNoSpare, kNoSpare};
+  largest_asked_ = std::max(largest_asked_, least_bytes(request));
+  // The readings before it that wait keep their room: a large game is not passed by every small one after it until
+  // the consumer needs it and waits for its whole reading.
+  std::uint64_t held_back = 0;
+  for (const Waiter* earlier : waiters_) {
+    if (earlier->index > index) break;
+    held_back = std::min(held_back + least_bytes(earlier->request), limits_.budget + 1);
+  }
+  if (admissible(index, request, chosen, held_back)) {
+    commit(index, chosen, buffers, dropped);
+    // Its admission may have moved next_admit_ on to a game that waits.
+    admit_waiters(kWorkerWakes);
+    return true;
+  }
+  // The thread that makes room admits this reading in its place; it is mostly done in microseconds (a game written,
+  // a member inflated), so the wait is spun out first.
+  Waiter waiter{index, request, buffers};
+  waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), index,
+                                   [](std::size_t at, const Waiter* w) { return at < w->index; }),
+                  &waiter);
+  lock.unlock();
+  if (spin_while(spins_, [&] {
+        return !waiter.admitted.load(std::memory_order_acquire) && !stopping_.load(std::memory_order_relaxed);
+      }) &&
+      waiter.admitted.load(std::memory_order_acquire)) {
+    // Admitted while spinning: the one who admitted it no longer looks at the waiter once it says so.
+    return true;
+  }
+  lock_spinning(lock, spins_);
+  waiter.asleep = true;
+  waiter.wake.wait(lock, [&] { return waiter.admitted.load(std::memory_order_relaxed) || stopping_; });
+  if (waiter.admitted.load(std::memory_order_relaxed)) {
+    // Woken, it wakes the next ones the room admits: the thread that made the room woke only a few. What its room
+    // dropped is freed once the lock is let go of.
+    admit_waiters(kWorkerWakes);
+    lock.unlock();
+    return true;
+  }
+  // Stopped: refused, and no longer waiting.
+  waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+  return false;
+}
+
+// Called with the lock held: whether the reading at index can be admitted now, beside held_back bytes kept for the
+// readings before it that wait, with the spares it would take.
+bool GamePool::admissible(std::size_t index, const ReadRequest& request, Plan& chosen, std::uint64_t held_back) const {
   // The spares left are freed as the room is needed, but for a share of the budget: with a few of all sizes at hand,
   // most games find one that serves them.
-  const auto admissible = [&] {
-    if (stopping_) return true;
-    chosen = plan(request);
-    const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
-    const std::uint64_t taken = (chosen.image_spare != kNoSpare ? chosen.image_bytes : 0) +
-                                (chosen.packed_spare != kNoSpare ? chosen.packed_bytes : 0);
-    const std::uint64_t kept = std::min(spare_bytes_ - taken, limits_.budget / kSpareShare);
-    const bool fits = in_flight_ + bytes + kept <= limits_.budget;
-    // Ahead of its turn (a game before it still opening), a game that fits is admitted while the games admitted
-    // ahead hold no more than their share: a worker kept from running holds back no one else for long, and the games
-    // before it are never kept from the rest of the budget.
-    if (next_admit_ != index) return fits && ahead_bytes_ + bytes <= limits_.budget / kAheadShare;
-    // At its turn, a game that does not fit is read alone, but for the games admitted ahead of it.
-    return fits || in_flight_ == ahead_bytes_;
-  };
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!admissible()) {
-    // The game before is mostly about to be admitted: its turn is waited for without the lock first.
-    lock.unlock();
-    spin_while(spins_, [&] {
-      return admit_turn_.load(std::memory_order_acquire) < index && !stopping_.load(std::memory_order_relaxed);
-    });
-    lock.lock();
-    ++admit_waiting_;
-    admit_wake_[index % admit_wake_.size()].wait(lock, admissible);
-    --admit_waiting_;
+  chosen = plan(request);
+  const std::uint64_t bytes = limits_.per_game + chosen.image_bytes + chosen.packed_bytes;
+  const std::uint64_t taken = (chosen.image_spare != kNoSpare ? chosen.image_bytes : 0) +
+                              (chosen.packed_spare != kNoSpare ? chosen.packed_bytes : 0);
+  const std::uint64_t kept = std::min(spare_bytes_ - taken, limits_.budget / kSpareShare);
+  const std::uint64_t held = in_flight_ + bytes + kept;
+  if (index == next_admit_) {
+    // The game the others keep their reserve for: one that does not fit even so is read alone, but for the games
+    // admitted beyond it, which cannot be let go of before it.
+    return held <= limits_.budget || in_flight_ == ahead_bytes_;
   }
-  if (stopping_) return false;
+  // Any other leaves the reserve free, and the room of the readings before it that wait (held cannot wrap: claims are
+  // held to kMostClaim).
+  const std::uint64_t reserve = std::min(largest_asked_, limits_.budget / kReserveShare);
+  return held_back <= limits_.budget && held <= limits_.budget - held_back &&
+         reserve <= limits_.budget - held_back - held;
+}
+
+// Called with the lock held: the reading at index admitted with the spares chosen, handed to buffers.
+void GamePool::commit(std::size_t index, const Plan& chosen, ReadBuffers& buffers, std::vector<ImageBytes>& dropped) {
   const auto take_spare = [this](std::size_t at, ImageBytes& into) {
     if (at == kNoSpare) return;
     spare_bytes_ -= spares_[at].capacity();
@@ -250,29 +324,89 @@ bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers&
   }
   drop_spares(dropped);
   pass_admission(index);
-  return true;
+}
+
+// Called with the lock held, after room was let go of or next_admit_ moved on: every waiting reading that can be
+// admitted now is, lowest index first, and woken.
+void GamePool::admit_waiters(int wakes) {
+  if (stopping_) return;
+  // The room of the waiters passed over, which those after them leave free.
+  std::uint64_t held_back = 0;
+  for (std::size_t i = 0; i < waiters_.size() && wakes > 0;) {
+    Waiter& waiter = *waiters_[i];
+    // A reading needs at least the bytes it asks for: most that cannot fit are passed over without a look at the
+    // spares.
+    const std::uint64_t least = least_bytes(waiter.request);
+    Plan chosen{kNoSpare, kNoSpare};
+    if ((waiter.index != next_admit_ && in_flight_ + least + held_back > limits_.budget) ||
+        !admissible(waiter.index, waiter.request, chosen, held_back)) {
+      held_back = std::min(held_back + least, limits_.budget + 1);
+      ++i;
+      continue;
+    }
+    const std::size_t turn = next_admit_;
+    // What its room drops is freed by the waiter, on its own thread, not by the one that admits it.
+    commit(waiter.index, chosen, waiter.buffers, waiter.dropped);
+    waiters_.erase(waiters_.begin() + static_cast<std::ptrdiff_t>(i));
+    // Read before the waiter is told: one that spins may return, and its frame go, as soon as it sees admitted; one
+    // asleep cannot until this thread lets the lock go.
+    const bool asleep = waiter.asleep;
+    waiter.admitted.store(true, std::memory_order_release);
+    if (asleep) {
+      waiter.wake.notify_one();
+      --wakes;
+    }
+    // A waiter passed over may now be the lowest not admitted, which the reserve was kept for.
+    if (next_admit_ != turn) {
+      i = 0;
+      held_back = 0;
+    }
+  }
 }
 
 void GamePool::release(std::size_t index, ImageBytes& packed) {
   std::vector<ImageBytes> dropped;
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::unique_lock<std::mutex> lock = budget_lock();
   in_flight_ -= packed_reserved_[index];
   reserved_[index] -= packed_reserved_[index];
   if (ahead_[index] != 0) ahead_bytes_ -= packed_reserved_[index];
   const bool freed = packed_reserved_[index] > 0;
   packed_reserved_[index] = 0;
   keep(packed, dropped);
-  if (freed) wake_next_admission();
+  if (freed) admit_waiters(kWorkerWakes);
 }
 
 void GamePool::give_back(ImageBytes buffer) {
-  std::vector<ImageBytes> dropped;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  in_flight_ -= consumer_held_;
-  const bool freed = consumer_held_ > 0;
+  if (threads_.empty()) {
+    // The next game is opened on this thread at the next take: the buffer is there for it.
+    std::vector<ImageBytes> dropped;
+    const std::unique_lock<std::mutex> lock = budget_lock();
+    in_flight_ -= consumer_held_;
+    consumer_held_ = 0;
+    keep(buffer, dropped);
+    return;
+  }
+  // The consumer hands games back in batches: one lock and at most one thread woken for several games, which keeps
+  // it free for the games themselves (it is the one thread every game goes through). The bytes stay counted until
+  // then, and the next take that would wait hands them back first.
+  returned_bytes_ += consumer_held_;
   consumer_held_ = 0;
-  keep(buffer, dropped);
-  if (freed) wake_next_admission();
+  if (buffer.capacity() > 0) returned_.push_back(std::move(buffer));
+  if (returned_bytes_ >= limits_.budget / kReturnShare || returned_.size() >= kMostReturned) hand_back();
+}
+
+void GamePool::hand_back() {
+  std::vector<ImageBytes> dropped;
+  const std::unique_lock<std::mutex> lock = budget_lock();
+  in_flight_ -= returned_bytes_;
+  returned_bytes_ = 0;
+  for (ImageBytes& buffer : returned_) keep(buffer, dropped);
+  returned_.clear();
+  admit_waiters(kConsumerWakes);
+}
+
+std::uint64_t GamePool::least_bytes(const ReadRequest& request) const {
+  return limits_.per_game + std::min(request.image, kMostClaim) + std::min(request.packed, kMostClaim);
 }
 
 // Called with the lock held.
@@ -321,10 +455,9 @@ void GamePool::drop_spares(std::vector<ImageBytes>& dropped) {
   }
 }
 
-// Called with the lock held. The games admitted ahead that the turn passes over are no longer ahead of it.
+// Called with the lock held. The games admitted beyond next_admit_ that it passes over are no longer ahead of it.
 void GamePool::pass_admission(std::size_t index) {
   passed_[index] = 1;
-  const std::size_t before = next_admit_;
   while (next_admit_ < count_ && passed_[next_admit_] != 0) {
     if (ahead_[next_admit_] != 0) {
       ahead_bytes_ -= reserved_[next_admit_];
@@ -332,13 +465,6 @@ void GamePool::pass_admission(std::size_t index) {
     }
     ++next_admit_;
   }
-  admit_turn_.store(next_admit_, std::memory_order_release);
-  if (next_admit_ != before) wake_next_admission();
-}
-
-// Called with the lock held.
-void GamePool::wake_next_admission() {
-  if (admit_waiting_ > 0 && next_admit_ < count_) admit_wake_[next_admit_ % admit_wake_.size()].notify_all();
 }
 
 }  // namespace tolvmm

@@ -57,9 +57,10 @@ unsigned default_jobs();
 // the smaller the budget, so that the whole process stays within the largest game and 32 MiB whatever their number.
 std::uint64_t budget_for(unsigned workers);
 
-// Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. Games are
-// admitted to their reading in index order, so a game that waits for room holds back only the games after it; a game
-// whose turn has not come (one before it is still opening) may be admitted ahead of it within a quarter of the budget.
+// Games 0 to count - 1, opened by open ahead of the consumer and handed to it strictly in index order. A game is
+// admitted to its reading as soon as its bytes fit, whatever its place; but the games beyond the lowest one not yet
+// admitted leave it a reserve (the largest reading asked for so far, within a quarter of the budget), so that a worker
+// kept from running holds back no one, and the game the consumer needs next is admitted the moment it asks.
 class GamePool {
  public:
   GamePool(std::size_t count, const PoolLimits& limits, OpenGame open);
@@ -73,7 +74,9 @@ class GamePool {
   bool take(OpenedGame& game);
   // The image buffer of the game taken last, once the consumer is done with it: the game's bytes are let go of, and
   // the buffer is kept for a later game's reading while the budget has room for it, freed otherwise. Called by the
-  // consumer; a game whose buffer does not come back is let go of at the next take.
+  // consumer; a game whose buffer does not come back is let go of at the next take. With workers, games are handed
+  // back in batches (a thirty-second of the budget, or sixteen buffers), and whatever is held back goes before the
+  // consumer waits for its next game.
   void give_back(ImageBytes buffer);
   // No worker starts another game, and a reading waiting for admission is refused; take then returns false. Called
   // by the consumer (from its own thread).
@@ -87,30 +90,48 @@ class GamePool {
     std::uint64_t image_bytes = 0;
     std::uint64_t packed_bytes = 0;
   };
+  // A reading waiting for its admission, on the stack of the worker that asked: whoever lets room go admits it (its
+  // buffers handed to it) and wakes it alone.
+  struct Waiter {
+    Waiter(std::size_t at, const ReadRequest& asked, ReadBuffers& into) : index(at), request(asked), buffers(into) {}
+    std::size_t index;
+    const ReadRequest& request;
+    ReadBuffers& buffers;
+    std::atomic<bool> admitted{false};
+    bool asleep = false;  // under the lock: it sleeps on wake, not spinning
+    std::condition_variable wake;
+    std::vector<ImageBytes> dropped;  // the spares its admission dropped, for it to free
+
+  };
 
   void work();
   ReadAdmission admission_of(std::size_t index);
   bool admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers);
   void release(std::size_t index, ImageBytes& packed);
+  bool admissible(std::size_t index, const ReadRequest& request, Plan& chosen, std::uint64_t held_back) const;
+  // The bytes a reading is admitted with at the least (without a spare larger than it asks for).
+  std::uint64_t least_bytes(const ReadRequest& request) const;
+  void commit(std::size_t index, const Plan& chosen, ReadBuffers& buffers, std::vector<ImageBytes>& dropped);
+  void admit_waiters(int wakes);
+  void hand_back();
+  std::unique_lock<std::mutex> budget_lock();
   Plan plan(const ReadRequest& request) const;
   std::size_t best_spare(std::uint64_t want, std::size_t other) const;
   void keep(ImageBytes& buffer, std::vector<ImageBytes>& dropped);
   void drop_spares(std::vector<ImageBytes>& dropped);
   void pass_admission(std::size_t index);
-  void wake_next_admission();
 
   const std::size_t count_;
   const PoolLimits limits_;
   const OpenGame open_;
 
   // The lock is taken for the budget alone (admission, compressed bytes let go of, buffers given back); indices are
-  // taken up and games handed over without it. Each wait is woken only when someone waits on it and it may now hold:
-  // a broadcast to every worker at every step costs the consumer more than the workers save it.
+  // taken up and games handed over without it. A reading that must wait is admitted by the thread that makes room for
+  // it and woken alone: a broadcast to every waiter at every step costs the consumer more than the workers save it.
   std::mutex mutex_;
-  // Only the game at next_admit_ can be admitted: a waiter waits on the entry of its index modulo their number, and
-  // only that of next_admit_ is woken (a rare second waiter on the same entry finds its condition false and waits on).
-  std::vector<std::condition_variable> admit_wake_;
-  std::size_t admit_waiting_ = 0;
+  // The readings waiting for admission, lowest index first: each is looked at, in that order, when room is let go of
+  // or the lowest index not yet admitted moves on.
+  std::vector<Waiter*> waiters_;
   int spins_ = 0;  // how long a short wait is spun out before the thread sleeps
   std::atomic<bool> stopping_{false};
   // The two waits outside the budget's lock (the consumer for its game, a worker for the claim limit) sleep on
@@ -127,16 +148,19 @@ class GamePool {
   std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
   std::size_t next_take_ = 0;   // the next index the consumer takes (the consumer's own)
   std::size_t next_admit_ = 0;  // the lowest index not yet past its admission
-  std::atomic<std::size_t> admit_turn_{0};  // next_admit_, to be looked at without the lock
+  std::uint64_t largest_asked_ = 0;  // the most bytes a reading has asked for: the reserve kept for next_admit_
   std::uint64_t in_flight_ = 0;  // bytes admitted and not yet let go of by the consumer
   std::uint64_t consumer_held_ = 0;  // the part of them of the game the consumer took last
+  // The consumer's own: games let go of, still counted in in_flight_, and their buffers, not yet handed back.
+  std::uint64_t returned_bytes_ = 0;
+  std::vector<ImageBytes> returned_;
   // Buffers handed back, oldest first, each empty with its room; spare_bytes_ is their room together. in_flight_ and
   // spare_bytes_ together stay within the budget, but for a game admitted alone.
   std::deque<ImageBytes> spares_;
   std::uint64_t spare_bytes_ = 0;
   std::vector<char> passed_;                          // per index: past its admission (admitted, or opened without)
-  std::vector<char> ahead_;                           // per index: admitted ahead of its turn, not yet passed over
-  std::uint64_t ahead_bytes_ = 0;                     // what the games admitted ahead of their turn hold
+  std::vector<char> ahead_;                           // per index: admitted beyond next_admit_, not yet passed over
+  std::uint64_t ahead_bytes_ = 0;                     // what the games admitted beyond next_admit_ hold
   std::vector<std::uint64_t> reserved_;               // per index: the bytes it was admitted with
   std::vector<std::uint64_t> packed_reserved_;        // per index: the part of them for its compressed bytes
   std::vector<std::unique_ptr<OpenedGame>> ready_;    // per index: opened, not yet taken

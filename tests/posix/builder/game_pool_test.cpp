@@ -292,32 +292,85 @@ TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
   EXPECT_EQ(admitted, 4u);
 }
 
-// A worker kept from running (here: still opening game 0) holds the others back only beyond a quarter of the budget:
-// games after it are admitted ahead of their turn within that share, and the rest once its game is admitted.
-TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyBeyondAQuarterOfTheBudget) {
+// A worker kept from running (here: still opening game 0) holds the others back only by the reserve kept for its
+// game: the games after it are admitted as their bytes fit, and its own the moment it asks, with nothing taken.
+TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyByTheReserveKeptForIt) {
   std::atomic<bool> first_may_go{false};
   std::atomic<std::size_t> admitted{0};
+  std::atomic<bool> first_admitted{false};
   PoolLimits limits;
   limits.workers = 6;
   limits.budget = 400;
   GamePool pool(40, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame&) {
     while (index == 0 && !first_may_go) std::this_thread::sleep_for(1ms);
-    if (admit_image(admit, 30)) ++admitted;
+    if (!admit_image(admit, 30)) return;
+    ++admitted;
+    if (index == 0) first_admitted = true;
   });
   // Destroyed before the pool, so that a failed assertion leaves no worker waiting.
   struct Release {
     std::atomic<bool>& flag;
     ~Release() { flag = true; }
   } release{first_may_go};
-  // Three games of 30 bytes fit in a quarter of 400; the fourth waits for its turn.
-  ASSERT_TRUE(eventually([&] { return admitted >= 3; }));
+  // Games of 30 bytes beside a reserve of 30 for game 0: twelve fit in 400 (360 + 30 + 30 would not).
+  ASSERT_TRUE(eventually([&] { return admitted >= 12; }));
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(admitted, 3u);
+  EXPECT_EQ(admitted, 12u);
+  EXPECT_FALSE(first_admitted);
   first_may_go = true;
-  // Then game 0 and the games after it, up to the whole budget: 13 games of 30 bytes in 400.
-  ASSERT_TRUE(eventually([&] { return admitted >= 13; }));
+  // Game 0 in its reserve, and no more: 13 games of 30 bytes in 400.
+  ASSERT_TRUE(eventually([&] { return first_admitted.load(); }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(admitted, 13u);
+}
+
+// A large reading that waits for room keeps it against the small ones after it, which would otherwise take the room
+// as it comes and leave the large one to be read only when the consumer already waits for it.
+TEST(GamePoolTest, AReadingThatWaitsKeepsItsRoomAgainstTheReadingsAfterIt) {
+  std::atomic<bool> first_may_go{false};
+  std::mutex mutex;
+  std::vector<std::size_t> order;
+  PoolLimits limits;
+  limits.workers = 3;
+  limits.budget = 100;
+  std::atomic<bool> small_admitted{false};
+  std::atomic<bool> large_asks{false};
+  GamePool pool(20, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame&) {
+    while (index == 0 && !first_may_go) std::this_thread::sleep_for(1ms);
+    // Game 2 asks once game 1 is admitted, game 3 once game 2 waits.
+    if (index == 2) {
+      while (!small_admitted) std::this_thread::sleep_for(1ms);
+      large_asks = true;
+    }
+    if (index == 3) {
+      while (!large_asks) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(20ms);
+    }
+    // Game 2 does not fit beside game 1 and the reserve of a quarter of the budget; game 3 would.
+    if (!admit_image(admit, index == 2 ? 70 : 10)) return;
+    if (index == 1) small_admitted = true;
+    const std::lock_guard<std::mutex> lock(mutex);
+    order.push_back(index);
+  });
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{first_may_go};
+  const auto admitted = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return order;
+  };
+  ASSERT_TRUE(eventually([&] { return !admitted().empty(); }));
+  std::this_thread::sleep_for(50ms);
+  // Game 3 waits behind game 2, though 10 bytes of it would fit.
+  EXPECT_EQ(admitted(), std::vector<std::size_t>{1});
+  first_may_go = true;
+  // Then games 0, 2 and 3 fill the budget exactly: game 4 waits for the consumer.
+  ASSERT_TRUE(eventually([&] { return admitted().size() >= 4; }));
+  std::this_thread::sleep_for(50ms);
+  std::vector<std::size_t> got = admitted();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
 TEST(GamePoolTest, HoldsNoMoreGamesAheadThanItsLimitWhateverTheirSize) {
@@ -338,7 +391,8 @@ TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
   {
     PoolLimits limits;
     limits.workers = 8;
-    limits.budget = 40 * 4096;
+    // The consumer hands games back in batches of a thirty-second of the budget at the least: here each game at once.
+    limits.budget = 32 * 4096;
     GamePool pool(1000, limits, [&](std::size_t, const ReadAdmission& admit, OpenedGame& game) {
       if (!admit_image(admit, 4096)) {
         ++refused;
@@ -354,15 +408,15 @@ TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
       close_source(game.source);
     }
     // The workers fill the budget and then wait for their admission.
-    ASSERT_TRUE(eventually([&] { return opened >= 45; }));
-    EXPECT_GT(fixtures::open_descriptor_count(), descriptors + 30);
+    ASSERT_TRUE(eventually([&] { return opened >= 37; }));
+    EXPECT_GT(fixtures::open_descriptor_count(), descriptors + 25);
     pool.stop();
     EXPECT_FALSE(pool.take(game));
   }
   EXPECT_EQ(fixtures::open_descriptor_count(), descriptors);
   // What was waiting for its admission was refused; nothing was opened past the budget.
   EXPECT_GT(refused, 0);
-  EXPECT_EQ(opened, 45u);
+  EXPECT_EQ(opened, 37u);
 }
 
 }  // namespace
