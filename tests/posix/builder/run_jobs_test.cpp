@@ -102,7 +102,9 @@ class RunJobsTest : public RunFolderTest {
 
   CliOutcome run_cli(const std::string& command, unsigned jobs) {
     remove_rom();
-    std::vector<std::string> args = {command, "--ini", dir.file("none.ini"), "--roms", roms, "--emulator",
+    // An empty settings file: every file is named on the command line (one named with --ini must exist).
+    fixtures::write_text(dir.file("empty.ini"), "");
+    std::vector<std::string> args = {command, "--ini", dir.file("empty.ini"), "--roms", roms, "--emulator",
                                      settings.emulator_image, "--out", settings.romfile, "--vars", settings.varsfile,
                                      "--number", "--jobs", std::to_string(jobs)};
     const fixtures::CliResult r = fixtures::run_cli(args);
@@ -132,6 +134,8 @@ class RunJobsTest : public RunFolderTest {
       SCOPED_TRACE(command);
       const CliOutcome one = run_cli(command, 1);
       const CliOutcome eight = run_cli(command, 8);
+      // The run itself, not a refusal of its options.
+      EXPECT_NE(one.status, 2);
       EXPECT_EQ(one.status, eight.status);
       EXPECT_EQ(one.out, eight.out);
       EXPECT_EQ(one.rom, eight.rom);
@@ -147,6 +151,39 @@ TEST_F(RunJobsTest, AFolderOfEveryKindGivesTheSameRunWhateverTheThreads) {
   const Outcome made = run_in_process(Action::MakeRom, 8);
   EXPECT_TRUE(made.ok) << made.log;
   EXPECT_GT(made.rom.size(), 30u * 16384);
+}
+
+// The pool admits games in whatever order their bytes fit: with a few workers, one per core and many more than cores
+// (whose budget is the smallest), among games of several MiB that fill a share of it each, every run is the run of
+// one thread.
+TEST_F(RunJobsTest, FewAndManyWorkersAmongLargeGamesGiveTheRunOfOneThread) {
+  fixtures::write_file(roms + "/Game 05 large.nes", fixtures::make_ines(0, 96, 0, 41));
+  const Bytes large = fixtures::make_ines(0, 128, 0, 42);
+  fixtures::write_file(roms + "/Game 19 large.zip", fixtures::zip_with_claim("large.nes", large, large.size(), true));
+  for (const Action mode : kModes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const Outcome one = run_in_process(mode, 1);
+    for (const unsigned jobs : {3u, 15u, 64u}) {
+      SCOPED_TRACE(jobs);
+      const Outcome many = run_in_process(mode, jobs);
+      EXPECT_EQ(one.ok, many.ok);
+      EXPECT_EQ(one.log, many.log);
+      EXPECT_EQ(one.events, many.events);
+      EXPECT_EQ(one.rom, many.rom);
+      EXPECT_EQ(many.descriptors_left, 0u);
+    }
+  }
+  const CliOutcome one = run_cli("make", 1);
+  // Both large games are in the ROM.
+  EXPECT_EQ(one.status, 0);
+  EXPECT_GT(one.rom.size(), std::size_t{3500} << 10);
+  for (const unsigned jobs : {3u, 15u, 64u}) {
+    SCOPED_TRACE(jobs);
+    const CliOutcome many = run_cli("make", jobs);
+    EXPECT_EQ(one.status, many.status);
+    EXPECT_EQ(one.out, many.out);
+    EXPECT_EQ(one.rom, many.rom);
+  }
 }
 
 TEST_F(RunJobsTest, AGameThatCannotBeOpenedMidRunStopsTheRunAtTheSameGame) {
