@@ -71,7 +71,8 @@ bool spin_while(int spins, Waiting waiting) {
 unsigned default_jobs() { return platform::usable_cpus(); }
 
 std::uint64_t budget_for(unsigned workers) {
-  constexpr std::uint64_t kMost = std::uint64_t{16} << 20;
+  // Up to 16 workers the budget and what they hold of their own come to kBeside; more take from the budget.
+  constexpr std::uint64_t kMost = std::uint64_t{20} << 20;
   constexpr std::uint64_t kBeside = std::uint64_t{24} << 20;
   constexpr std::uint64_t kPerWorker = std::uint64_t{256} << 10;
   return std::min(kMost, kBeside - std::min(workers, kMostWorkers) * kPerWorker);
