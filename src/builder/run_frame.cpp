@@ -1,6 +1,7 @@
 // The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
 #include "builder/run_pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -65,7 +66,9 @@ bool open_database(Run& run, RunPass& pass, VarsList& list) {
 std::unique_ptr<GamePool> open_games_ahead(const Run& run, const RunPass& pass) {
   if (!pass.opens_games()) return nullptr;
   PoolLimits limits;
-  limits.workers = run.jobs > 1 ? run.jobs : 0;
+  // A worker beyond the cores the process may run on reads nothing sooner, and each one takes from the budget: more
+  // jobs than cores open the games on one worker per core.
+  limits.workers = run.jobs > 1 ? std::min(run.jobs, default_jobs()) : 0;
   limits.budget = budget_for(limits.workers);
   // A source holds its header window and first chunk beside the image: they count too.
   limits.per_game = kHeaderWindowSize + kChunkSize;

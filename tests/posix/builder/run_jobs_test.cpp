@@ -153,9 +153,9 @@ TEST_F(RunJobsTest, AFolderOfEveryKindGivesTheSameRunWhateverTheThreads) {
   EXPECT_GT(made.rom.size(), 30u * 16384);
 }
 
-// The pool admits games in whatever order their bytes fit: with a few workers, one per core and many more than cores
-// (whose budget is the smallest), among games of several MiB that fill a share of it each, every run is the run of
-// one thread.
+// The pool admits games in whatever order their bytes fit: with a few workers and with as many as the cores allow
+// (more jobs than cores run one worker per core), among games of several MiB that fill a share of the budget each,
+// every run is the run of one thread.
 TEST_F(RunJobsTest, FewAndManyWorkersAmongLargeGamesGiveTheRunOfOneThread) {
   fixtures::write_file(roms + "/Game 05 large.nes", fixtures::make_ines(0, 96, 0, 41));
   const Bytes large = fixtures::make_ines(0, 128, 0, 42);
