@@ -33,9 +33,10 @@ struct Run {
   std::unordered_map<std::string, std::string> listed_titles{};
 };
 
-// One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the
-// folder, opens the variables list when the mode and the switches ask for it, calls before_walk, game for each name
-// and end; abort instead of end when the folder cannot be listed or a game fails.
+// One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, opens the variables list
+// when the mode and the switches ask for it (its index then built beside the rest of the run), scans and sorts the
+// folder, tells the log whether the list opened, calls before_walk, game for each name and end; abort instead of end
+// when the folder cannot be listed or a game fails. Only start may change the switches the list depends on.
 class RunPass {
  public:
   virtual ~RunPass() = default;
