@@ -132,9 +132,11 @@ bool run_pass(Run& run, RunPass& pass) {
   std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(run.settings, run.reporter);
-    listed = run.games != nullptr ? list_game_names(run.settings.rompath, run.folder_games)
-                                  : collect_names(run.settings.rompath, run.names, left_out);
+    listed = list_folder(run.settings.rompath, run.listing);
     list_error = errno;
+    if (!listed) return;
+    game_names(run.listing, run.games != nullptr ? run.folder_games : run.names);
+    if (run.games == nullptr) keep_menu_names(run.names, left_out);
   };
   if (run.games != nullptr) log_message(run.reporter, kGamesFrom, run.games_path.c_str());
   if (pass.scans_first()) scan();

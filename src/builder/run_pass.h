@@ -10,6 +10,7 @@
 #include "builder/game_pool.h"
 #include "builder/games_file.h"
 #include "builder/reporter.h"
+#include "builder/rom_folder.h"
 #include "database/vars_list.h"
 #include "settings/run_inputs.h"
 #include "settings/settings.h"
@@ -31,6 +32,7 @@ struct Run {
   std::string games_path{};
   std::vector<std::string> folder_games{};
   std::unordered_map<std::string, std::string> listed_titles{};
+  FolderListing listing{};  // the frame's one listing of the ROM folder, for the guards of the outputs
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, opens the variables list
