@@ -51,10 +51,10 @@ void crc_index_reserve(CrcIndex& index, std::size_t lines, void* room, std::size
   if (index.buckets) return;
   const std::size_t each = bucket_room(lines);
   const std::size_t bytes = crc_index_room_for(lines);
+  std::pmr::memory_resource* const heap = std::pmr::new_delete_resource();
   make_buckets(index, room != nullptr && room_size >= bytes
-                          ? std::make_unique<std::pmr::monotonic_buffer_resource>(room, room_size,
-                                                                                 std::pmr::new_delete_resource())
-                          : std::make_unique<std::pmr::monotonic_buffer_resource>(bytes, std::pmr::new_delete_resource()));
+                          ? std::make_unique<std::pmr::monotonic_buffer_resource>(room, room_size, heap)
+                          : std::make_unique<std::pmr::monotonic_buffer_resource>(bytes, heap));
   for (std::pmr::vector<CrcIndex::Entry>& bucket : index.buckets->lists) bucket.reserve(each);
 }
 

@@ -139,7 +139,9 @@ bool asked_to_stop(const std::atomic<bool>* stop, unsigned& reads) {
 std::size_t lines_in(std::uint64_t bytes) { return static_cast<std::size_t>(bytes / kUsualLineLength); }
 
 // The room of an index for the lines of bytes of a list of the usual kind, rounded up to a cache line.
-std::size_t room_for_bytes(std::uint64_t bytes) { return (crc_index_room_for(lines_in(bytes)) + 63) & ~std::size_t{63}; }
+std::size_t room_for_bytes(std::uint64_t bytes) {
+  return (crc_index_room_for(lines_in(bytes)) + 63) & ~std::size_t{63};
+}
 
 // The list's room for its index, of at least size bytes: one table in whole pages, which a list of millions of lines
 // fills with few faults and gives back at once. nullptr when there is no memory for it.
@@ -272,7 +274,8 @@ bool build_index_in_slices(VarsList& list, const std::atomic<bool>* stop) {
 void fill_index(VarsList& list, const std::atomic<bool>* stop) {
   if (build_index_in_slices(list, stop)) return;
   std::uint64_t size = 0;
-  if (platform::open_file_length(list.file, size)) reserve_for_bytes(list.entries, size, take_room(list, room_for_bytes(size)));
+  if (platform::open_file_length(list.file, size))
+    reserve_for_bytes(list.entries, size, take_room(list, room_for_bytes(size)));
   ListReader reader;
   start_reads(reader, list.file, list.block_size);
   ListRead read;
@@ -428,7 +431,14 @@ void start_index(VarsList& list) {
     list.building = std::make_unique<IndexBuild>();
     list.indexed = true;
     const std::atomic<bool>* stop = &list.building->stop;
-    list.building->thread = std::thread([&list, stop] { fill_index(list, stop); });
+    list.building->thread = std::thread([&list, stop] {
+      try {
+        fill_index(list, stop);
+      } catch (const std::bad_alloc&) {
+        // What the index lacks is found by scanning, as when memory ran out while lines were noted.
+        list.index_full = true;
+      }
+    });
   } catch (const std::system_error&) {
     list.building.reset();
     list.indexed = false;
