@@ -1,4 +1,4 @@
-// The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
+// The run frame: the list opened, folder scan and sort, the walk over the names, and the end or abort of a run.
 #include "builder/run_pass.h"
 
 #include <cerrno>
@@ -37,6 +37,7 @@ bool stopped_on_request(Run& run) {
   return true;
 }
 
+// Whether the pass and the switches ask for the variables list.
 bool wants_database(const Run& run, const RunPass& pass) {
   return pass.uses_database() && (run.settings.lookupname || run.settings.usevars);
 }
@@ -122,7 +123,6 @@ struct ListClosed {
 };
 
 }  // namespace
-
 
 bool run_pass(Run& run, RunPass& pass) {
   VarsList list;
