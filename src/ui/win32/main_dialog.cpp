@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_open.h"
@@ -17,8 +18,10 @@
 #include "settings/setting_fields.h"
 #include "ui/control_layout.h"
 #include "ui/control_template.h"
+#include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
 #include "ui/win32/dialog_template.h"
+#include "ui/win32/games_dialog.h"
 #include "ui/win32/resources.h"
 
 namespace tolvmm::win32 {
@@ -129,6 +132,9 @@ MainDialog::MainDialog(std::string ini_path)
                // The strip first: whoever sees the buttons open again sees how the run ended.
                show_run_end();
                set_run_going(false);
+               // The Games list's run has gathered the games: the list opens once this message has been handled.
+               if (std::exchange(games_pending_, false) && dialog_ != nullptr)
+                 ::PostMessageW(dialog_, kOpenGamesMessage, 0, 0);
              }}) {}
 
 void MainDialog::run(HINSTANCE instance) {
@@ -181,6 +187,9 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       session_.deliver();
       // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
       if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
+      return TRUE;
+    case kOpenGamesMessage:
+      show_games_list();
       return TRUE;
     case WM_INITDIALOG:
       init_dialog();
@@ -248,7 +257,8 @@ void MainDialog::init_dialog() {
   // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
   ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
   for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
-  // The controls in the order they were made, which is the template's, then the run strip's bar and Cancel.
+  // The controls in the order they were made, which is the template's, then the run strip's Games button, bar and
+  // Cancel.
   placed_.clear();
   HWND child = ::GetWindow(dialog_, GW_CHILD);
   for (const ControlTemplate& c : kMainWindowControls) {
@@ -256,6 +266,7 @@ void MainDialog::init_dialog() {
     placed_.push_back({child, &c, DialogRect{c.x, c.y, c.w, c.h}});
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
+  placed_.push_back({::GetDlgItem(dialog_, kGamesButtonId), nullptr, kGamesButtonRect});
   placed_.push_back({::GetDlgItem(dialog_, kProgressBarId), nullptr, kProgressBarRect});
   placed_.push_back({::GetDlgItem(dialog_, kCancelButtonId), nullptr, kCancelButtonRect});
   ::SetWindowSubclass(::GetDlgItem(dialog_, kProgressBarId), progress_bar_with_text, 0, 0);
@@ -286,8 +297,10 @@ void MainDialog::place_controls() {
     PixelRect r{};
     if (p.control != nullptr)
       r = place_control(*p.control, at, extra);
+    else if (const int id = ::GetDlgCtrlID(p.window); id == kProgressBarId)
+      r = place_progress_bar(at, extra);
     else
-      r = ::GetDlgCtrlID(p.window) == kProgressBarId ? place_progress_bar(at, extra) : place_cancel_button(at, extra);
+      r = id == kGamesButtonId ? place_games_button(at, extra) : place_cancel_button(at, extra);
     if (moves != nullptr)
       moves = ::DeferWindowPos(moves, p.window, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -373,6 +386,9 @@ void MainDialog::command(int id) {
     case kMakeRom:
       run_action(id);
       break;
+    case kGamesButtonId:
+      open_games_list();
+      break;
     case kClearLog:
       session_.clear_log();
       break;
@@ -406,8 +422,35 @@ void MainDialog::run_action(int id) {
   bytes_shown_ = 0;
   set_progress_text("");
   set_run_going(true);
-  if (!session_.run(id, settings_, ini_path_)) set_run_going(false);
+  if (!session_.run(id, settings_, ini_path_, games_file_)) set_run_going(false);
 }
+
+void MainDialog::open_games_list() {
+  if (session_.running()) return;
+  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
+  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
+  done_shown_ = 0;
+  total_shown_ = 0;
+  bytes_shown_ = 0;
+  set_progress_text("");
+  set_run_going(true);
+  games_pending_ = session_.gather_games(settings_, ini_path_, gathered_);
+  if (!games_pending_) set_run_going(false);
+}
+
+void MainDialog::show_games_list() {
+  if (dialog_ == nullptr || session_.running()) return;
+  GamesList list = ui::games_list_over(std::exchange(gathered_, {}), games_file_);
+  GamesDialogCalls calls;
+  calls.save_to = [this](const GamesList& games, const std::string& path, std::string& message) {
+    return ui::save_games_list(games, path, settings_, ini_path_, message);
+  };
+  calls.chosen = [this](const std::string& path) { keep_games_file(path); };
+  show_games_dialog(dialog_, std::move(list), ui::menu_base_bytes(settings_, ini_path_), kCartridgeBytes, games_file_,
+                    std::move(calls));
+}
+
+void MainDialog::keep_games_file(const std::string& path) { games_file_ = path; }
 
 void MainDialog::set_run_going(bool going) {
   if (dialog_ == nullptr) return;
@@ -416,6 +459,7 @@ void MainDialog::set_run_going(bool going) {
     if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::LogField || kept_during_run(c.id)) continue;
     ::EnableWindow(::GetDlgItem(dialog_, c.id), going ? FALSE : TRUE);
   }
+  ::EnableWindow(::GetDlgItem(dialog_, kGamesButtonId), going ? FALSE : TRUE);
   const HWND cancel = ::GetDlgItem(dialog_, kCancelButtonId);
   ::EnableWindow(cancel, going ? TRUE : FALSE);
   if (going) {
