@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -414,18 +415,14 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
-  if (session_.running()) return;
-  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
-  ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
-  done_shown_ = 0;
-  total_shown_ = 0;
-  bytes_shown_ = 0;
-  set_progress_text("");
-  set_run_going(true);
-  if (!session_.run(id, settings_, ini_path_, games_file_)) set_run_going(false);
+  start_run([&] { return session_.run(id, settings_, ini_path_, games_file_); });
 }
 
 void MainDialog::open_games_list() {
+  start_run([&] { return games_pending_ = session_.gather_games(settings_, ini_path_, gathered_); });
+}
+
+void MainDialog::start_run(const std::function<bool()>& start) {
   if (session_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
@@ -434,8 +431,7 @@ void MainDialog::open_games_list() {
   bytes_shown_ = 0;
   set_progress_text("");
   set_run_going(true);
-  games_pending_ = session_.gather_games(settings_, ini_path_, gathered_);
-  if (!games_pending_) set_run_going(false);
+  if (!start()) set_run_going(false);
 }
 
 void MainDialog::show_games_list() {

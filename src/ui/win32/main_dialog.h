@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,8 @@ class MainDialog {
   void browse_file(int id, const FileFilter& filter);
   void take_rom_folder(const std::string& folder);
   void run_action(int id);
+  // The strip reset and the controls closed, then start called; opened again when it started nothing.
+  void start_run(const std::function<bool()>& start);
   // The Games button: the Games list's run, then (on kOpenGamesMessage) the list over what it gathered, modal.
   void open_games_list();
   void show_games_list();
