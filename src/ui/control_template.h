@@ -35,13 +35,16 @@ struct WindowTemplate {
 
 inline constexpr WindowTemplate kMainWindowTemplate = {"Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald", 406, 274};
 
-// The run strip below every control of the template, which both windows add: the progress bar and Cancel, a row as
-// high as a button with the template's margins, in dialog units.
+// The run strip below every control of the template, which both windows add: the Games button, the progress bar and
+// Cancel, a row as high as a button with the template's margins, in dialog units.
 struct DialogRect {
   int x, y, w, h;
 };
 inline constexpr DialogRect kCancelButtonRect = {348, 276, 54, 12};
-inline constexpr DialogRect kProgressBarRect = {6, 276, kCancelButtonRect.x - 6 - 6, 12};
+inline constexpr DialogRect kGamesButtonRect = {6, 276, kCancelButtonRect.w, 12};
+inline constexpr DialogRect kProgressBarRect = {kGamesButtonRect.x + kGamesButtonRect.w + 6, 276,
+                                                kCancelButtonRect.x - 6 - (kGamesButtonRect.x + kGamesButtonRect.w + 6),
+                                                12};
 // The client height with the strip: its bottom and the template's bottom margin.
 inline constexpr int kHeightWithRunStrip = kCancelButtonRect.y + kCancelButtonRect.h + 6;
 static_assert(kProgressBarRect.y >= kMainWindowTemplate.h, "the strip lies below every control of the template");

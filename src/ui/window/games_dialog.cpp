@@ -10,19 +10,13 @@
 #include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
-
-#include "builder/games_file.h"
-#include "platform/error_text.h"
-#include "platform/whole_file.h"
 
 namespace tolvmm {
 
 namespace {
 
 constexpr const char* kRowMime = "application/x-tolvmm-games-row";
-constexpr const char* kGamesFileKey = "games/file";
+using ui::kGamesFileKey;
 
 QSettings window_store() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
@@ -108,12 +102,10 @@ bool GamesTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
   if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(QString::fromLatin1(kRowMime))) return false;
   bool ok = false;
   const int from = data->data(QString::fromLatin1(kRowMime)).toInt(&ok);
-  if (!ok) return false;
-  // Dropped onto a row: there; between rows: before the one below; below the last: at the end.
-  int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
-  if (to > from) --to;
-  to = std::min(to, rowCount() - 1);
-  move_row(from, to);
+  if (!ok || from < 0 || from >= rowCount()) return false;
+  // Dropped onto a row: before it; between rows: before the one below; below the last: at the end.
+  const int before = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+  move_row(from, static_cast<int>(list_.drop_place(static_cast<std::size_t>(from), static_cast<std::size_t>(before))));
   // The move is done: the view has nothing to remove.
   return false;
 }
@@ -128,14 +120,13 @@ bool GamesTableModel::move_row(int from, int to) {
   return true;
 }
 
-GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop,
-                         std::function<bool(const std::string&, std::string&)> may_write,
+GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop, SaveTo save_to,
                          std::function<void(const std::string&)> saved, QWidget* parent)
     : QDialog(parent),
       list_(std::move(list)),
       base_bytes_(base_bytes),
       desktop_(std::move(desktop)),
-      may_write_(std::move(may_write)),
+      save_to_(std::move(save_to)),
       saved_(std::move(saved)) {
   setObjectName(QStringLiteral("games_list"));
   setWindowTitle(QStringLiteral("Games"));
@@ -211,11 +202,10 @@ void GamesDialog::apply_filter() {
 void GamesDialog::move_current(int by) {
   const QModelIndex current = table_->currentIndex();
   if (!current.isValid()) return;
-  // The next row shown that way: a filter keeps the rows it hides where they are.
-  int to = current.row() + by;
-  while (to >= 0 && to < model_.rowCount() && table_->isRowHidden(to)) to += by;
-  if (!model_.move_row(current.row(), to)) return;
-  table_->setCurrentIndex(model_.index(to, current.column()));
+  const std::optional<std::size_t> to =
+      list_.next_shown(static_cast<std::size_t>(current.row()), by, path_from_qt(filter_->text()));
+  if (!to || !model_.move_row(current.row(), static_cast<int>(*to))) return;
+  table_->setCurrentIndex(model_.index(static_cast<int>(*to), current.column()));
 }
 
 void GamesDialog::show_total() { total_->setText(QString::fromStdString(tolvmm::games_list_total_text(list_, base_bytes_))); }
@@ -224,18 +214,9 @@ bool GamesDialog::save() {
   std::string path = stored_games_file();
   if (!desktop_.pick_save_file || !desktop_.pick_save_file("Save Games File", {"Games File (*.txt)", "*.txt"}, path))
     return false;
-  std::string why_not;
-  if (may_write_ && !may_write_(path, why_not)) {
-    if (desktop_.warning) desktop_.warning("Not saving the games file to " + path + ": " + why_not, kErrorCaption);
-    return false;
-  }
-  errno = 0;
-  if (!tolvmm::platform::write_whole_file(path, tolvmm::games_file_text(list_.games_file()),
-                                          tolvmm::platform::FileText::bytes)) {
-    const int error = errno != 0 ? errno : EIO;
-    if (desktop_.warning)
-      desktop_.warning("Unable to save the games file " + path + ": " + tolvmm::platform::error_text(error),
-                       kErrorCaption);
+  std::string message;
+  if (!save_to_ || save_to_(list_, path, message) != ui::GamesFileSaved::Saved) {
+    if (desktop_.warning && !message.empty()) desktop_.warning(message, kErrorCaption);
     return false;
   }
   store_games_file(path);

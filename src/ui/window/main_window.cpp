@@ -2,8 +2,6 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,16 +27,13 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "builder/games_file.h"
-#include "builder/prepared_games.h"
 #include "builder/run_action.h"
-#include "builder/same_file.h"
 #include "settings/program_dir.h"
-#include "settings/run_inputs.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
 #include "ui/control_template.h"
+#include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
@@ -333,19 +328,7 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
 void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
   start_run([settings = settings_, action, ini = ini_path_, games = games_file_](Reporter& reporter) {
-    RunOptions options{ini, 0};
-    std::vector<tolvmm::ListedGame> listed;
-    if (!games.empty()) {
-      std::string reason;
-      if (!tolvmm::read_games_file(games, listed, reason)) {
-        log_message(reporter, "Unable to read the games file %s: %s\r\n", games.c_str(), reason.c_str());
-        reporter.report(tolvmm::RunEnded{false});
-        return;
-      }
-      options.games = &listed;
-      options.games_path = games;
-    }
-    run_action(action, settings, reporter, options);
+    ui::run_window_action(action, settings, reporter, RunOptions{ini, 0}, games);
   });
 }
 
@@ -354,17 +337,6 @@ void MainWindow::cancel_run() {
   run_.cancel();
   cancel_->setEnabled(false);
 }
-
-namespace {
-
-// The file's length, 0 when it has none to give.
-std::uint64_t length_of(const std::string& path) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(std::u8string(path.begin(), path.end()), ec);
-  return ec ? 0 : static_cast<std::uint64_t>(length);
-}
-
-}  // namespace
 
 void MainWindow::open_games_list() {
   if (run_.running()) return;
@@ -376,26 +348,18 @@ void MainWindow::open_games_list() {
   // Built on the run's thread from a List Menu run over the whole folder, then shown on this one.
   gathered_.clear();
   after_run_ = [this] {
-    tolvmm::GamesList list(std::exchange(gathered_, {}));
-    std::vector<tolvmm::ListedGame> listed;
-    std::string reason;
-    if (!games_file_.empty() && tolvmm::read_games_file(games_file_, listed, reason)) list.apply(listed);
-    const RunInputs files = resolve_inputs(settings_, ini_path_);
-    const std::uint64_t base = length_of(files.emulator) + (settings_.usesplash ? length_of(files.splash) : 0);
-    const auto may_write = [this](const std::string& path, std::string& why_not) {
-      const char* role = same_file_role(path, log_guarded_files(resolve_inputs(settings_, ini_path_), settings_.rompath));
-      if (role != nullptr) why_not = std::string("it is ") + role;
-      return role == nullptr;
+    tolvmm::GamesList list = ui::games_list_over(std::exchange(gathered_, {}), games_file_);
+    const std::uint64_t base = ui::menu_base_bytes(settings_, ini_path_);
+    const auto save_to = [this](const tolvmm::GamesList& games, const std::string& path, std::string& message) {
+      return ui::save_games_list(games, path, settings_, ini_path_, message);
     };
-    games_dialog_ = new GamesDialog(std::move(list), base, desktop_, may_write,
+    games_dialog_ = new GamesDialog(std::move(list), base, desktop_, save_to,
                                     [this](const std::string& path) { games_file_ = path; }, this);
     games_dialog_->setAttribute(Qt::WA_DeleteOnClose);
     games_dialog_->show();
   };
   start_run([this, settings = settings_, ini = ini_path_](Reporter& reporter) {
-    tolvmm::PreparedGames gathered(reporter);
-    run_action(Action::ListMenu, settings, gathered, RunOptions{ini, 0});
-    gathered_ = gathered.games();
+    ui::gather_menu_games(settings, reporter, RunOptions{ini, 0}, gathered_);
   });
 }
 
