@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/cartridge.h"
+#include "builder/games_file.h"
 #include "builder/menu_split.h"
 #include "builder/run_action.h"
 #include "settings/program_dir.h"
@@ -195,6 +196,47 @@ TEST_F(MenuSplitTest, ThePartLinesAndTheLastLine) {
             "Done! 3 menu ROMs ready to flash.\r\n");
   // The whole ROM file is never touched by a split.
   EXPECT_FALSE(fixtures::file_exists(settings.romfile));
+}
+
+// With a games file the parts are dealt in its order, with its titles: part k is the ROM Make Rom writes, without a
+// split, from a games file of only part k's lines.
+TEST_F(MenuSplitTest, WithAGamesFileThePartsFollowItsOrderAndTitles) {
+  const SplitCase& c = kCases[1];  // two one-bank games fill a part exactly
+  const std::string base = make_set("set", c);
+  const Settings settings = settings_for(base, c);
+  const std::vector<ListedGame> listed = {
+      {game_name('e'), "", 1}, {game_name('c'), "", 2}, {game_name('a'), "My Favourite Of All", 3},
+      {game_name('d'), "", 4}, {game_name('b'), "Bee", 5}};
+  RunOptions split{{}, 1, CartOptions{c.cart, true}};
+  split.games = &listed;
+  split.games_path = base + "/mine.txt";
+  fixtures::RecordingReporter reporter;
+  ASSERT_TRUE(run_action(Action::MakeRom, settings, reporter, split)) << reporter.log;
+  EXPECT_EQ(reporter.log,
+            "Games from the games file " + base + "/mine.txt\r\n"
+            "Adding Rom * 1. Game e - ROM UNKNOWN TO DATABASE\r\n"
+            "Adding Rom * 2. Game c - ROM UNKNOWN TO DATABASE\r\n"
+            "Adding Rom * 1. My Favourite Of All - Variables |3|4\r\n"
+            "Adding Rom * 2. Game d - ROM UNKNOWN TO DATABASE\r\n"
+            "Adding Rom * 1. Bee - ROM UNKNOWN TO DATABASE\r\n"
+            "Part 1 of 3: " + base + "/out/menu-1.gba, 2 games, 0.0 MiB\r\n"
+            "Part 2 of 3: " + base + "/out/menu-2.gba, 2 games, 0.0 MiB\r\n"
+            "Part 3 of 3: " + base + "/out/menu-3.gba, 1 game, 0.0 MiB\r\n"
+            "Done! 3 menu ROMs ready to flash.\r\n");
+
+  const std::vector<std::vector<ListedGame>> parts = {
+      {listed[0], listed[1]}, {listed[2], listed[3]}, {listed[4]}};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    Settings whole = settings;
+    whole.romfile = base + "/part-alone.gba";
+    RunOptions alone{{}, 1, CartOptions{c.cart, false}};
+    alone.games = &parts[k];
+    alone.games_path = base + "/part.txt";
+    fixtures::RecordingReporter r;
+    ASSERT_TRUE(run_action(Action::MakeRom, whole, r, alone)) << r.log;
+    EXPECT_EQ(fixtures::read_file(part_path(settings.romfile, k + 1)), fixtures::read_file(whole.romfile));
+  }
 }
 
 TEST_F(MenuSplitTest, PartsOfAnEarlierLongerSplitAreNamedAndLeftAlone) {
