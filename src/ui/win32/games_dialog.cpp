@@ -39,8 +39,8 @@ constexpr GamesControl kControls[] = {
     {kGamesUseAllId, {280, 230, 60, 14}, false, false, true, true},
     {kGamesCloseId, {344, 230, 50, 14}, false, false, true, true},
 };
-// The columns' widths in dialog units; the last takes what is left.
-constexpr int kColumnUnits[kGamesColumnCount] = {120, 140, 40, 80};
+// The columns' widths in dialog units: together less than the list is wide within its scroll bar.
+constexpr int kColumnUnits[kGamesColumnCount] = {110, 136, 36, 84};
 
 class GamesDialog {
  public:
