@@ -20,10 +20,13 @@ std::string progress_text(std::size_t done, std::size_t total, std::uint64_t byt
   return text;
 }
 
-std::string run_end_text(RunEnd end, std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+std::string run_end_text(RunEnd end, std::size_t done, std::size_t total, std::uint64_t bytes_written,
+                         std::size_t parts) {
   const char* word = end == RunEnd::Done ? "Done" : end == RunEnd::Cancelled ? "Cancelled" : "Failed";
   if (total == 0) return word;
-  return std::string(word) + ": " + progress_text(end == RunEnd::Done ? total : done, total, bytes_written);
+  std::string text = std::string(word) + ": " + progress_text(end == RunEnd::Done ? total : done, total, bytes_written);
+  if (parts > 0) text += ", " + std::to_string(parts) + (parts == 1 ? " menu ROM" : " menu ROMs");
+  return text;
 }
 
 }  // namespace tolvmm::ui

@@ -32,13 +32,14 @@ void DialogSession::start(Settings& settings, const std::string& ini_path) {
   tolvmm::startup_settings(settings, ini_path, dialog_log_);
 }
 
-bool DialogSession::run(int control_id, Settings& settings, const std::string& ini_path) {
+bool DialogSession::run(int control_id, Settings& settings, const std::string& ini_path, const CartOptions& cart) {
   if (session_.running()) return false;
   const std::optional<Action> action = ui::action_of(control_id);
   if (!action) return false;
   target_ = &settings;
   succeeded_ = false;
-  return session_.start(*action, settings, RunOptions{ini_path, 0});
+  parts_ = 0;
+  return session_.start(*action, settings, RunOptions{ini_path, 0, cart});
 }
 
 void DialogSession::take_event(const Event& event) {
@@ -61,7 +62,9 @@ void DialogSession::take_event(const Event& event) {
       // The log tells of the rest.
       [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
       [&](const RunEnded& e) { succeeded_ = e.succeeded; },
-      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const PartWritten&) {}, [](const FileLeftBehind&) {},
+      // The log has a line for each part; the strip counts them.
+      [&](const PartWritten&) { ++parts_; },
+      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {},
       [](const ProblemMet&) {},
       [](const RunCancelled&) {});
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "builder/cartridge.h"
 #include "builder/events.h"
 #include "platform/log_sink.h"
 #include "session/run_session.h"
@@ -46,11 +47,14 @@ class DialogSession {
   // Starts the action of a button of the control template (List Roms, List Menu, Check Bad, Make Rom, Check Size) on
   // a copy of settings; what the run changes for itself is taken into settings as its events arrive. False (nothing
   // started) for an identifier that names no action or while a run is going.
-  bool run(int control_id, Settings& settings, const std::string& ini_path);
+  // cart is the strip's cartridge (Make Rom and Check Size).
+  bool run(int control_id, Settings& settings, const std::string& ini_path, const CartOptions& cart = {});
   bool running() const { return session_.running(); }
   // Once run_ended has come: whether the run reached its end, and whether Cancel had been asked for.
   bool succeeded() const { return succeeded_; }
   bool cancel_asked() const { return session_.cancel_asked(); }
+  // The menu ROMs a split run made (Make Rom) or planned (Check Size); 0 for a run that made one ROM, or none.
+  std::size_t parts() const { return parts_; }
   // Asks the run to stop at its next chance (between two games, between two chunks of a copy).
   void cancel() { session_.cancel(); }
   // For the dialog's end: cancels a run that is going, waits for its thread and hands over what it still reported,
@@ -84,6 +88,7 @@ class DialogSession {
   HWND window_ = nullptr;
   Settings* target_ = nullptr;  // the dialog's record, while a run goes on
   bool succeeded_ = false;  // what the run's RunEnded said
+  std::size_t parts_ = 0;
   // Last: destroyed first, so that a run still going ends before what it reports to.
   RunSession session_;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/utf16.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
 
 namespace tolvmm::win32 {
@@ -14,6 +15,8 @@ namespace {
 // The predefined window classes of a dialog item, by their ordinals.
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
+constexpr WORD kStaticClass = 0x0082;
+constexpr WORD kComboBoxClass = 0x0085;
 
 class TemplateWriter {
  public:
@@ -95,7 +98,7 @@ std::vector<WORD> main_dialog_template() {
   // Resizable: the design's size is the smallest (the dialog keeps to it).
   t.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER |
           DS_SHELLFONT);
-  t.word(static_cast<WORD>(kMainWindowControls.size() + 2));
+  t.word(static_cast<WORD>(kMainWindowControls.size() + 5));
   t.word(0);  // x and y: DS_CENTER places the dialog
   t.word(0);
   t.word(static_cast<WORD>(kMainWindowTemplate.w));
@@ -116,7 +119,25 @@ std::vector<WORD> main_dialog_template() {
     t.word(0);  // no creation data
   }
 
-  // The run strip: the bar with its words, and Cancel, which only a run enables.
+  // The run strip: the cartridge's choices, in tab order before the bar; the label's mnemonic goes to the list.
+  const DialogRect label = kCartSizeLabelRect;
+  t.item(0, WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, label.x, label.y, label.w, label.h,
+         kCartSizeLabelId);
+  t.ordinal(kStaticClass);
+  t.text(platform::to_utf16(ui::kCartSizeCaption));
+  t.word(0);
+  const DialogRect sizes = kCartSizeDroppedRect;
+  t.item(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, sizes.x, sizes.y, sizes.w, sizes.h,
+         kCartSizeId);
+  t.ordinal(kComboBoxClass);
+  t.text(L"");
+  t.word(0);
+  const DialogRect split = kSplitRect;
+  t.item(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, split.x, split.y, split.w, split.h, kSplitId);
+  t.ordinal(kButtonClass);
+  t.text(platform::to_utf16(ui::kSplitCaption));
+  t.word(0);
+  // The bar with its words, and Cancel, which only a run enables.
   const DialogRect bar = kProgressBarRect;
   t.item(0, WS_CHILD | WS_VISIBLE, bar.x, bar.y, bar.w, bar.h, kProgressBarId);
   t.text(PROGRESS_CLASSW);

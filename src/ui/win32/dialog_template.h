@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "ui/control_template.h"
+
 namespace tolvmm::win32 {
 
 // The dialog's font: Windows takes its dialog units from it when it creates the dialog.
@@ -15,6 +17,14 @@ inline constexpr WORD kDialogFontPoints = 8;
 // games"); Cancel is the dialog's IDCANCEL, which Escape presses too.
 inline constexpr int kProgressBarId = 1040;
 inline constexpr int kCancelButtonId = IDCANCEL;
+// The cartridge's choices before the bar: the size's label (its mnemonic goes to the list), the list of sizes and the
+// split check box.
+inline constexpr int kCartSizeLabelId = 1050;
+inline constexpr int kCartSizeId = 1051;
+inline constexpr int kSplitId = 1052;
+// A drop-down list's rectangle is the list's when dropped: room for the four sizes below the closed box.
+inline constexpr DialogRect kCartSizeDroppedRect = {kCartSizeRect.x, kCartSizeRect.y, kCartSizeRect.w,
+                                                    kCartSizeRect.h + 4 * 10};
 
 // Every control of kMainWindowControls in its order, with its identifier, caption and rectangle in dialog units, then
 // the run strip below them; the dialog's own caption from kMainWindowTemplate, its height the template's with the
