@@ -41,7 +41,7 @@ struct DialogRect {
   int x, y, w, h;
 };
 inline constexpr DialogRect kCancelButtonRect = {348, 276, 54, 12};
-inline constexpr DialogRect kGamesButtonRect = {6, 276, kCancelButtonRect.w, 12};
+inline constexpr DialogRect kGamesButtonRect = {6, 276, 44, 12};
 // The cartridge's choices after it: the size's label and its list, then the split check box.
 inline constexpr DialogRect kCartSizeLabelRect = {kGamesButtonRect.x + kGamesButtonRect.w + 4, 276, 36, 12};
 inline constexpr DialogRect kCartSizeRect = {kCartSizeLabelRect.x + kCartSizeLabelRect.w + 2, 276, 38, 12};

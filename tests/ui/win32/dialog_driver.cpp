@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/path_rules.h"
+#include "platform/program_path.h"
 #include "platform/utf16.h"
 #include "ui/control_template.h"
 
@@ -156,6 +158,20 @@ bool Dialog::wait_for_exit(DWORD timeout_ms) {
 }
 
 void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+bool copy_program(const std::string& to) {
+  const std::string here = platform::directory_of(platform::program_path());
+  return ::CopyFileW(to_utf16(here + "tolvmmw.exe").c_str(), to_utf16(to).c_str(), FALSE) != 0;
+}
+
+void post_key(const Dialog& dialog, UINT message, WPARAM key, LPARAM flags) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  HWND target = dialog.control(control_id::kNumber);
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog.window(), nullptr), &gui) && gui.hwndFocus != nullptr)
+    target = gui.hwndFocus;
+  ::PostMessageW(target, message, key, flags);
+}
 
 std::string window_text(HWND window) {
   DWORD_PTR length = 0;

@@ -56,6 +56,15 @@ class Dialog {
   bool launched_ = false;
 };
 
+// A key as the keyboard gives it to the control that has the focus (the first switch when none has); the dialog's own
+// keyboard handling does the rest.
+void post_key(const Dialog& dialog, UINT message, WPARAM key, LPARAM flags);
+// Alt held: the context bit of a key's flags.
+inline constexpr LPARAM kAltDown = 0x20000001;
+
+// tolvmmw.exe, from beside the test program, copied to the path (a test's folder, which becomes the program's folder).
+bool copy_program(const std::string& to);
+
 std::string window_text(HWND window);
 // The text a message box shows.
 std::string message_box_text(HWND box);

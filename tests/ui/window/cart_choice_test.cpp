@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/setting_fields.h"
 #include "ui/cart_choice.h"
 #include "ui/control_template.h"
+#include "support/settings_keys.h"
+#include "ui/cart_run_cases.h"
 #include "window_fixture.h"
 
 using namespace tolvmm;
@@ -72,28 +73,7 @@ class CartChoiceTest : public WindowTest {
 };
 
 TEST_F(CartChoiceTest, MakeRomAndCheckSizeDoWhatTolvmmDoesWithTheSameChoices) {
-  const struct {
-    int button;
-    const char* command;
-    int choice;  // in the list: 0 is 4 MiB
-    bool split;
-    std::vector<std::string> options;
-    std::size_t files;     // what Make Rom leaves in out/
-    const char* strip_end;  // how the strip's text ends
-  } cases[] = {
-      // Three parts, each a whole menu ROM of 4 MiB at most; menu.gba itself is not written.
-      {kMakeRom, "make", 0, true, {"--cart-size", "4M", "--split"}, 3, " MiB written, 3 menu ROMs"},
-      {kCheckSize, "size", 0, true, {"--cart-size", "4M", "--split"}, 0, "Done: 7 of 7 games, 3 menu ROMs"},
-      // Too large for the cartridge: "File to big", and the run says so, as tolvmm's does.
-      {kMakeRom, "make", 0, false, {"--cart-size", "4M"}, 1, " MiB written"},
-      {kCheckSize, "size", 0, false, {"--cart-size", "4M"}, 0, "Done: 7 of 7 games"},
-      // The whole set fits: one menu ROM, menu.gba, exactly as without the split.
-      {kMakeRom, "make", 1, true, {"--cart-size", "8M", "--split"}, 1, " MiB written"},
-      {kCheckSize, "size", 2, false, {"--cart-size", "16M"}, 0, "Done: 7 of 7 games"},
-      // The defaults: 32 MiB, no split, the run as it always was.
-      {kMakeRom, "make", 3, false, {}, 1, " MiB written"},
-  };
-  for (const auto& c : cases) {
+  for (const ui_test::CartRunCase& c : ui_test::kCartRunCases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.choice) + (c.split ? " split" : ""));
     const auto [cli_log, cli_files] = cli_run(c.command, c.options);
     EXPECT_EQ(cli_files.size(), c.files);
@@ -102,7 +82,7 @@ TEST_F(CartChoiceTest, MakeRomAndCheckSizeDoWhatTolvmmDoesWithTheSameChoices) {
     clear_log();
     sizes()->setCurrentIndex(c.choice);
     split()->setChecked(c.split);
-    click(c.button);
+    click(c.action);
     EXPECT_EQ(log_text(), cli_log);
     const std::map<std::string, Bytes> files = files_in(out);
     EXPECT_EQ(files, cli_files);
@@ -162,21 +142,7 @@ TEST_F(CartChoiceTest, TheChoicesAreKeptInTheWindowsOwnFileAndTolvmmwIniKeepsIts
   EXPECT_EQ(store.value(QString::fromLatin1(ui::kSplitKey)).toString(), QStringLiteral("true"));
   // tolvmmw.ini holds the design's keys (after its comments) and nothing else.
   const std::string ini_text = fixtures::read_text(ini());
-  std::vector<std::string> keys;
-  for (std::size_t at = 0; at < ini_text.size();) {
-    std::size_t end = ini_text.find('\n', at);
-    if (end == std::string::npos) end = ini_text.size();
-    const std::string line = ini_text.substr(at, end - at);
-    at = end + 1;
-    if (line.empty() || line == "\r" || line[0] == '#') continue;
-    keys.push_back(line.substr(0, line.find('=')));
-  }
-  std::vector<std::string> design;
-  for (const auto& f : kSwitchFields) design.push_back(f.key);
-  for (const auto& f : kPathFields) design.push_back(f.key);
-  std::sort(keys.begin(), keys.end());
-  std::sort(design.begin(), design.end());
-  EXPECT_EQ(keys, design) << ini_text;
+  EXPECT_EQ(fixtures::settings_file_keys(ini_text), fixtures::design_settings_keys()) << ini_text;
   EXPECT_EQ(ini_text.find("cart"), std::string::npos);
   EXPECT_EQ(ini_text.find("split"), std::string::npos);
 
