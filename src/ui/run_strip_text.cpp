@@ -24,9 +24,12 @@ std::string run_end_text(RunEnd end, std::size_t done, std::size_t total, std::u
                          std::size_t parts) {
   const char* word = end == RunEnd::Done ? "Done" : end == RunEnd::Cancelled ? "Cancelled" : "Failed";
   if (total == 0) return word;
-  std::string text = std::string(word) + ": " + progress_text(end == RunEnd::Done ? total : done, total, bytes_written);
-  if (parts > 0) text += ", " + std::to_string(parts) + (parts == 1 ? " menu ROM" : " menu ROMs");
-  return text;
+  const std::size_t games = end == RunEnd::Done ? total : done;
+  // The parts in place of the bytes, which the log gives part by part: the strip keeps to one short line.
+  if (parts > 0)
+    return std::string(word) + ": " + progress_text(games, total, 0) + ", " + std::to_string(parts) +
+           (parts == 1 ? " menu ROM" : " menu ROMs");
+  return std::string(word) + ": " + progress_text(games, total, bytes_written);
 }
 
 }  // namespace tolvmm::ui

@@ -23,7 +23,7 @@ struct CartRunCase {
 // Three games fit beside the 4 KiB emulator image in 4 MiB and the fourth would not: a split makes three parts (3, 3
 // and 1 games), and menu.gba itself is not written. All seven fit in 8 MiB: one ROM, exactly as without the split.
 inline const std::vector<CartRunCase> kCartRunCases = {
-    {tolvmm::control_id::kMakeRom, "make", 0, true, {"--cart-size", "4M", "--split"}, 3, " MiB written, 3 menu ROMs"},
+    {tolvmm::control_id::kMakeRom, "make", 0, true, {"--cart-size", "4M", "--split"}, 3, "Done: 7 of 7 games, 3 menu ROMs"},
     {tolvmm::control_id::kCheckSize, "size", 0, true, {"--cart-size", "4M", "--split"}, 0,
      "Done: 7 of 7 games, 3 menu ROMs"},
     // Too large for the cartridge: "File to big", and the run says so, as tolvmm's does.

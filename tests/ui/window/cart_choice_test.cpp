@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ TEST_F(CartChoiceTest, EachPartIsTheRomOfAFolderOfOnlyItsGames) {
   click(kMakeRom);
   const std::map<std::string, Bytes> parts = files_in(out);
   ASSERT_EQ(parts.size(), 3u);
+  // The window after the split: the part lines at the log's end, the strip's count.
+  const std::filesystem::path shots = TOLVMM_SCREENSHOT_DIR;
+  std::filesystem::create_directories(shots);
+  EXPECT_TRUE(window->grab().save(QString::fromStdString((shots / "main-window-split.png").string())));
   delete window.data();
 
   const int first_of_part[] = {0, 3, 6, 7};
