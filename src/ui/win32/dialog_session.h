@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/cartridge.h"
 #include "builder/events.h"
@@ -45,10 +46,14 @@ class DialogSession {
   // Defaults, then the settings file, then rompath made absolute; what start-up has to say goes to the log.
   void start(Settings& settings, const std::string& ini_path);
   // Starts the action of a button of the control template (List Roms, List Menu, Check Bad, Make Rom, Check Size) on
-  // a copy of settings; what the run changes for itself is taken into settings as its events arrive. False (nothing
-  // started) for an identifier that names no action or while a run is going.
-  // cart is the strip's cartridge (Make Rom and Check Size).
-  bool run(int control_id, Settings& settings, const std::string& ini_path, const CartOptions& cart = {});
+  // a copy of settings, over the games file at games_path when there is one (ui::run_window_action), for the strip's
+  // cartridge (Make Rom and Check Size); what the run changes for itself is taken into settings as its events arrive.
+  // False (nothing started) for an identifier that names no action or while a run is going.
+  bool run(int control_id, Settings& settings, const std::string& ini_path, const std::string& games_path = {},
+           const CartOptions& cart = {});
+  // Starts the Games list's run (ui::gather_menu_games): its lines in the log, its games into games, which the dialog
+  // reads once run_ended has come. False while a run is going.
+  bool gather_games(Settings& settings, const std::string& ini_path, std::vector<GameFacts>& games);
   bool running() const { return session_.running(); }
   // Once run_ended has come: whether the run reached its end, and whether Cancel had been asked for.
   bool succeeded() const { return succeeded_; }

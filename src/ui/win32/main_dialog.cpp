@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_open.h"
@@ -18,8 +20,10 @@
 #include "ui/control_layout.h"
 #include "ui/cart_choice.h"
 #include "ui/control_template.h"
+#include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
 #include "ui/win32/dialog_template.h"
+#include "ui/win32/games_dialog.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/window_store.h"
 
@@ -134,6 +138,9 @@ MainDialog::MainDialog(std::string ini_path)
                // The strip first: whoever sees the buttons open again sees how the run ended.
                show_run_end();
                set_run_going(false);
+               // The Games list's run has gathered the games: the list opens once this message has been handled.
+               if (std::exchange(games_pending_, false) && dialog_ != nullptr)
+                 ::PostMessageW(dialog_, kOpenGamesMessage, 0, 0);
              }}) {}
 
 void MainDialog::run(HINSTANCE instance) {
@@ -186,6 +193,9 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       session_.deliver();
       // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
       if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
+      return TRUE;
+    case kOpenGamesMessage:
+      show_games_list();
       return TRUE;
     case WM_INITDIALOG:
       init_dialog();
@@ -260,7 +270,8 @@ void MainDialog::init_dialog() {
   // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
   ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
   for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
-  // The controls in the order they were made, which is the template's, then the run strip's bar and Cancel.
+  // The controls in the order they were made, which is the template's, then the run strip's Games button, bar and
+  // Cancel.
   placed_.clear();
   HWND child = ::GetWindow(dialog_, GW_CHILD);
   for (const ControlTemplate& c : kMainWindowControls) {
@@ -268,6 +279,7 @@ void MainDialog::init_dialog() {
     placed_.push_back({child, &c, DialogRect{c.x, c.y, c.w, c.h}});
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
+  placed_.push_back({::GetDlgItem(dialog_, kGamesButtonId), nullptr, kGamesButtonRect});
   placed_.push_back({::GetDlgItem(dialog_, kCartSizeLabelId), nullptr, kCartSizeLabelRect});
   placed_.push_back({::GetDlgItem(dialog_, kCartSizeId), nullptr, kCartSizeDroppedRect});
   placed_.push_back({::GetDlgItem(dialog_, kSplitId), nullptr, kSplitRect});
@@ -307,6 +319,8 @@ void MainDialog::place_controls() {
       r = place_progress_bar(at, extra);
     else if (id == kCancelButtonId)
       r = place_cancel_button(at, extra);
+    else if (id == kGamesButtonId)
+      r = place_games_button(at, extra);
     else
       r = place_cart_choice(at, extra);
     if (moves != nullptr)
@@ -416,6 +430,9 @@ void MainDialog::command(int id) {
     case kMakeRom:
       run_action(id);
       break;
+    case kGamesButtonId:
+      open_games_list();
+      break;
     case kClearLog:
       session_.clear_log();
       break;
@@ -444,6 +461,14 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
+  start_run([&] { return session_.run(id, settings_, ini_path_, games_file_, ui::cart_options(cart_choice_, split_)); });
+}
+
+void MainDialog::open_games_list() {
+  start_run([&] { return games_pending_ = session_.gather_games(settings_, ini_path_, gathered_); });
+}
+
+void MainDialog::start_run(const std::function<bool()>& start) {
   if (session_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
@@ -452,8 +477,22 @@ void MainDialog::run_action(int id) {
   bytes_shown_ = 0;
   set_progress_text("");
   set_run_going(true);
-  if (!session_.run(id, settings_, ini_path_, ui::cart_options(cart_choice_, split_))) set_run_going(false);
+  if (!start()) set_run_going(false);
 }
+
+void MainDialog::show_games_list() {
+  if (dialog_ == nullptr || session_.running()) return;
+  GamesList list = ui::games_list_over(std::exchange(gathered_, {}), games_file_);
+  GamesDialogCalls calls;
+  calls.save_to = [this](const GamesList& games, const std::string& path, std::string& message) {
+    return ui::save_games_list(games, path, settings_, ini_path_, message);
+  };
+  calls.chosen = [this](const std::string& path) { keep_games_file(path); };
+  show_games_dialog(dialog_, std::move(list), ui::menu_base_bytes(settings_, ini_path_), ui::cart_options(cart_choice_, split_).size, games_file_,
+                    std::move(calls));
+}
+
+void MainDialog::keep_games_file(const std::string& path) { games_file_ = path; }
 
 void MainDialog::set_run_going(bool going) {
   if (dialog_ == nullptr) return;
@@ -462,6 +501,7 @@ void MainDialog::set_run_going(bool going) {
     if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::LogField || kept_during_run(c.id)) continue;
     ::EnableWindow(::GetDlgItem(dialog_, c.id), going ? FALSE : TRUE);
   }
+  ::EnableWindow(::GetDlgItem(dialog_, kGamesButtonId), going ? FALSE : TRUE);
   for (int id : kStripChoices) ::EnableWindow(::GetDlgItem(dialog_, id), going ? FALSE : TRUE);
   const HWND cancel = ::GetDlgItem(dialog_, kCancelButtonId);
   ::EnableWindow(cancel, going ? TRUE : FALSE);

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/window_texts.h"
+
 namespace tolvmm {
 
 namespace {
@@ -56,11 +58,12 @@ QVariant GamesTableModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   switch (section) {
-    case In: return QStringLiteral("In");
-    case Title: return QStringLiteral("Title");
-    case File: return QStringLiteral("File");
-    case Size: return QStringLiteral("Size");
-    case DatabaseName: return QStringLiteral("Database name");
+    case In:
+    case Title:
+    case File:
+    case Size:
+    case DatabaseName:
+      return QString::fromUtf8(ui::kGamesColumns[section]);
     default: return {};
   }
 }
@@ -129,11 +132,11 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
       save_to_(std::move(save_to)),
       saved_(std::move(saved)) {
   setObjectName(QStringLiteral("games_list"));
-  setWindowTitle(QStringLiteral("Games"));
+  setWindowTitle(QString::fromUtf8(ui::kGamesCaption));
   auto* layout = new QVBoxLayout(this);
   filter_ = new QLineEdit(this);
   filter_->setObjectName(QStringLiteral("games_filter"));
-  filter_->setPlaceholderText(QStringLiteral("Filter by title, file or database name"));
+  filter_->setPlaceholderText(QString::fromUtf8(ui::kGamesFilterHint));
   filter_->setClearButtonEnabled(true);
   layout->addWidget(filter_);
 
@@ -162,17 +165,17 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
   layout->addWidget(table_, 1);
 
   auto* buttons = new QHBoxLayout;
-  auto* up = new QPushButton(QStringLiteral("Move Up"), this);
+  auto* up = new QPushButton(QString::fromUtf8(ui::kGamesMoveUp), this);
   up->setObjectName(QStringLiteral("games_up"));
-  auto* down = new QPushButton(QStringLiteral("Move Down"), this);
+  auto* down = new QPushButton(QString::fromUtf8(ui::kGamesMoveDown), this);
   down->setObjectName(QStringLiteral("games_down"));
   total_ = new QLabel(this);
   total_->setObjectName(QStringLiteral("games_total"));
-  auto* save_button = new QPushButton(QStringLiteral("Save"), this);
+  auto* save_button = new QPushButton(QString::fromUtf8(ui::kGamesSave), this);
   save_button->setObjectName(QStringLiteral("games_save"));
-  auto* forget_button = new QPushButton(QStringLiteral("Use All Games"), this);
+  auto* forget_button = new QPushButton(QString::fromUtf8(ui::kGamesUseAll), this);
   forget_button->setObjectName(QStringLiteral("games_forget"));
-  auto* close_button = new QPushButton(QStringLiteral("Close"), this);
+  auto* close_button = new QPushButton(QString::fromUtf8(ui::kGamesClose), this);
   buttons->addWidget(up);
   buttons->addWidget(down);
   buttons->addWidget(total_, 1);
@@ -219,7 +222,7 @@ void GamesDialog::set_cartridge(std::uint64_t bytes) {
 
 bool GamesDialog::save() {
   std::string path = stored_games_file();
-  if (!desktop_.pick_save_file || !desktop_.pick_save_file("Save Games File", {"Games File (*.txt)", "*.txt"}, path))
+  if (!desktop_.pick_save_file || !desktop_.pick_save_file(ui::kSaveGamesTitle, file_filter(ui::kGamesFileFilter), path))
     return false;
   std::string message;
   if (!save_to_ || save_to_(list_, path, message) != ui::GamesFileSaved::Saved) {

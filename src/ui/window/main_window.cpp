@@ -39,6 +39,7 @@
 #include "ui/control_template.h"
 #include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
+#include "ui/window_texts.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
@@ -250,7 +251,7 @@ void MainWindow::build_run_strip() {
   cancel_->setAutoDefault(true);
   cancel_->setEnabled(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel_run(); });
-  games_ = new QPushButton(QStringLiteral("Games..."), this);
+  games_ = new QPushButton(QString::fromUtf8(ui::kGamesButtonText), this);
   games_->setObjectName(QString::fromLatin1(kGamesButtonName));
   connect(games_, &QPushButton::clicked, this, [this] { open_games_list(); });
   games_file_ = stored_games_file();
