@@ -295,6 +295,7 @@ void MainDialog::init_dialog() {
 
   session_.start(settings_, ini_path_);
   load_cart_choices();
+  games_file_ = to_utf8(window_value(to_utf16(ui::kGamesFileKey)));
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
 }
@@ -492,7 +493,12 @@ void MainDialog::show_games_list() {
                     std::move(calls));
 }
 
-void MainDialog::keep_games_file(const std::string& path) { games_file_ = path; }
+void MainDialog::keep_games_file(const std::string& path) {
+  games_file_ = path;
+  // Kept in the window's own settings file, under the Qt window's key, never in tolvmmw.ini.
+  if (!set_window_value(to_utf16(ui::kGamesFileKey), to_utf16(path)))
+    warn(dialog_, "Unable to keep the games file in " + to_utf8(window_store_path()), kErrorCaption);
+}
 
 void MainDialog::set_run_going(bool going) {
   if (dialog_ == nullptr) return;

@@ -57,7 +57,7 @@ class MainDialog {
   // The Games button: the Games list's run, then (on kOpenGamesMessage) the list over what it gathered, modal.
   void open_games_list();
   void show_games_list();
-  // The games file every action takes from now on (empty: the whole folder).
+  // The games file every action takes from now on (empty: the whole folder), kept in the window's own settings file.
   void keep_games_file(const std::string& path);
   void set_run_going(bool going);
   void show_progress(std::size_t done, std::size_t total, std::uint64_t bytes_written);
@@ -99,7 +99,8 @@ class MainDialog {
   };
   std::vector<PlacedControl> placed_;
 
-  // The games file every action takes (empty: the whole ROM folder).
+  // The games file every action takes (empty: the whole ROM folder), read from the window's own settings file when the
+  // dialog opens.
   std::string games_file_;
   // What the Games list's run gathered, written by its thread and read once it has ended; whether that run is the one
   // going.

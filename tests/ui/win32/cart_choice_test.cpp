@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@
 #include "ui/cart_choice.h"
 #include "ui/control_template.h"
 #include "ui/win32/dialog_template.h"
-#include "ui/win32/window_store.h"
+#include "ui/window_ini.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class DialogCartTest : public ::testing::Test {
   void SetUp() override {
     program = dir.file("tolvmmw.exe");
     ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_program(program));
+    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
     roms = dir.file("games");
     out = dir.file("out");
     fixtures::make_dir(roms);
@@ -92,7 +93,11 @@ class DialogCartTest : public ::testing::Test {
     return result;
   }
 
-  std::string store() const { return platform::to_utf8(win32::window_store_path()); }
+  // The window's own file of the dialogs this test starts: the driver gives each the APPDATA beside the program.
+  std::string store() const { return dir.file("appdata") + "\\tolvmm\\window.ini"; }
+  std::optional<std::string> stored(const char* key) const {
+    return ui::window_ini_value(fixtures::read_text(store()), key);
+  }
 
   void close_and_wait() {
     dialog.close();
@@ -147,8 +152,8 @@ TEST_F(DialogCartTest, TheChoicesAreKeptInTheWindowsOwnFileAndTolvmmwIniKeepsIts
   EXPECT_TRUE(dialog.checked(win32::kSplitId));
   close_and_wait();
 
-  EXPECT_EQ(win32::window_value(platform::to_utf16(ui::kCartSizeKey)), L"16M");
-  EXPECT_EQ(win32::window_value(platform::to_utf16(ui::kSplitKey)), L"true");
+  EXPECT_EQ(stored(ui::kCartSizeKey), "16M");
+  EXPECT_EQ(stored(ui::kSplitKey), "true");
   EXPECT_EQ(fixtures::read_text(store()), "[cartridge]\r\nsize=16M\r\nsplit=true\r\n");
   // tolvmmw.ini holds the design's keys (after its comments) and nothing else.
   const std::string ini_text = fixtures::read_text(ini);

@@ -30,14 +30,6 @@ using namespace control_id;
 using fixtures::Bytes;
 using fixtures::crlf;
 
-std::string beside_tests(const std::string& name) {
-  return platform::directory_of(platform::program_path()) + name;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-  return ::CopyFileW(platform::to_utf16(from).c_str(), platform::to_utf16(to).c_str(), FALSE) != 0;
-}
-
 // The file's text once it equals what is expected or the time is up: a file the program writes after a dialog
 // closes is written by then.
 std::string text_once_equal(const std::string& path, const std::string& expected) {
@@ -54,8 +46,8 @@ class MainDialogTest : public ::testing::Test {
   void SetUp() override {
     program = dir.file("tolvmmw.exe");
     ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(copy_file(beside_tests("tolvmmw.exe"), program));
-    ASSERT_TRUE(copy_file(beside_tests("readme.txt"), dir.file("readme.txt")));
+    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
+    ASSERT_TRUE(driver::copy_beside_tests("readme.txt", dir.file("readme.txt")));
     make_games();
   }
 
@@ -339,6 +331,9 @@ TEST_F(MainDialogTest, ALargerDialogGivesTheRoomToTheLogAndThePathFields) {
   }
   const DialogRect bar = kProgressBarRect;
   const DialogRect cancel = kCancelButtonRect;
+  const DialogRect games = kGamesButtonRect;
+  EXPECT_EQ(placed(dialog.control(win32::kGamesButtonId)),
+            place_games_button(as_pixel_rect(units.pixels(games.x, games.y, games.w, games.h)), extra));
   EXPECT_EQ(placed(dialog.control(win32::kProgressBarId)),
             place_progress_bar(as_pixel_rect(units.pixels(bar.x, bar.y, bar.w, bar.h)), extra));
   EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)),
@@ -362,15 +357,19 @@ TEST_F(MainDialogTest, ALargerDialogGivesTheRoomToTheLogAndThePathFields) {
       EXPECT_EQ(at.h, expected.h);
     }
   }
-  // What that rule gives, in numbers: the path fields are wider by half the extra width each, the progress bar reaches
-  // from the cartridge's choices to Cancel, as in the Qt window.
+  // What that rule gives, in numbers: the path fields are wider by half the extra width each, the Games button keeps to
+  // the left margin and the progress bar reaches from it to Cancel, as in the Qt window.
   const RECT rom_path = units.pixels(18, 174, 168, 12);
   EXPECT_EQ(placed(dialog.control(kRomPath)).w, rom_path.right - rom_path.left + 150);
   EXPECT_EQ(placed(dialog.control(kRomFile)).w, rom_path.right - rom_path.left + 151);
   const PixelRect strip_bar = placed(dialog.control(win32::kProgressBarId));
   const RECT bar_at_design = units.pixels(bar.x, bar.y, bar.w, bar.h);
   const RECT cancel_at_design = units.pixels(cancel.x, cancel.y, cancel.w, cancel.h);
-  EXPECT_EQ(strip_bar.x, bar_at_design.left);
+  const PixelRect games_button = placed(dialog.control(win32::kGamesButtonId));
+  const RECT games_at_design = units.pixels(games.x, games.y, games.w, games.h);
+  EXPECT_EQ(games_button.x, units.pixels(6, 6, 6, 6).left);
+  EXPECT_EQ(games_button.y, strip_bar.y);
+  EXPECT_EQ(strip_bar.x - (games_button.x + games_button.w), bar_at_design.left - games_at_design.right);
   EXPECT_EQ(strip_bar.x + strip_bar.w, bar_at_design.right + extra.w);
   EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)).x - (strip_bar.x + strip_bar.w),
             cancel_at_design.left - bar_at_design.right);

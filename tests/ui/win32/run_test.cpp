@@ -41,7 +41,7 @@ class DialogRunTest : public ::testing::Test {
   void SetUp() override {
     program = dir.file("tolvmmw.exe");
     ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_program(program));
+    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
     roms = dir.file("games");
     fixtures::make_dir(roms);
     for (int i = 0; i < kGames; ++i) {
