@@ -31,5 +31,7 @@ PixelRect place_control(const ControlTemplate& control, PixelRect design, ExtraR
 PixelRect place_progress_bar(PixelRect design, ExtraRoom extra);
 PixelRect place_cancel_button(PixelRect design, ExtraRoom extra);
 PixelRect place_games_button(PixelRect design, ExtraRoom extra);
+// The cartridge's choices between the Games button and the bar move down with the strip, as the button does.
+inline PixelRect place_cart_choice(PixelRect design, ExtraRoom extra) { return place_games_button(design, extra); }
 
 }  // namespace tolvmm

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/utf16.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
 
 namespace tolvmm::win32 {
@@ -100,16 +101,23 @@ std::vector<WORD> main_dialog_template() {
   // Resizable: the design's size is the smallest (the dialog keeps to it).
   t.dialog(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES,
            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER,
-           static_cast<int>(kMainWindowControls.size() + 3), kMainWindowTemplate.w, kHeightWithRunStrip,
+           static_cast<int>(kMainWindowControls.size() + 6), kMainWindowTemplate.w, kHeightWithRunStrip,
            platform::to_utf16(kMainWindowTemplate.caption));
 
   for (const ControlTemplate& c : kMainWindowControls)
     t.control(ex_style_of(c.kind), control_style(static_cast<int>(c.kind)), DialogRect{c.x, c.y, c.w, c.h},
               c.id == kNoId ? -1 : c.id, class_of(c.kind), platform::to_utf16(c.caption));
 
-  // The run strip: the Games button, the bar with its words, and Cancel, which only a run enables.
+  // The run strip: the Games button; the cartridge's choices (the label's mnemonic goes to the list); the bar with its
+  // words, and Cancel, which only a run enables.
   t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kGamesButtonRect, kGamesButtonId, kButtonClass,
             L"Games...");
+  t.control(0, WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, kCartSizeLabelRect, kCartSizeLabelId, kStaticClass,
+            platform::to_utf16(ui::kCartSizeCaption));
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCartSizeDroppedRect, kCartSizeId,
+            kComboBoxClass, L"");
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, kSplitRect, kSplitId, kButtonClass,
+            platform::to_utf16(ui::kSplitCaption));
   t.control(0, WS_CHILD | WS_VISIBLE, kProgressBarRect, kProgressBarId, PROGRESS_CLASSW, L"");
   t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, kCancelButtonRect, kCancelButtonId,
             kButtonClass, L"Cancel");

@@ -19,11 +19,20 @@ inline constexpr WORD kDialogFontPoints = 8;
 inline constexpr int kProgressBarId = 1040;
 inline constexpr int kGamesButtonId = 1041;
 inline constexpr int kCancelButtonId = IDCANCEL;
+// The cartridge's choices before the bar: the size's label (its mnemonic goes to the list), the list of sizes and the
+// split check box.
+inline constexpr int kCartSizeLabelId = 1050;
+inline constexpr int kCartSizeId = 1051;
+inline constexpr int kSplitId = 1052;
+// A drop-down list's rectangle is the list's when dropped: room for the four sizes below the closed box.
+inline constexpr DialogRect kCartSizeDroppedRect = {kCartSizeRect.x, kCartSizeRect.y, kCartSizeRect.w,
+                                                    kCartSizeRect.h + 4 * 10};
 
 // The predefined window classes of a dialog item, by their ordinals.
 inline constexpr WORD kButtonClass = 0x0080;
 inline constexpr WORD kEditClass = 0x0081;
 inline constexpr WORD kStaticClass = 0x0082;
+inline constexpr WORD kComboBoxClass = 0x0085;
 
 // Writes an extended dialog template (DLGTEMPLATEEX and its items) word by word, each item DWORD-aligned.
 class TemplateWriter {

@@ -18,6 +18,7 @@
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "ui/control_layout.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
 #include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
@@ -50,6 +51,9 @@ std::string Settings::*path_member(int id) {
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+// The strip's controls after the template's, closed during a run as the switches are.
+constexpr int kStripChoices[] = {kCartSizeId, kSplitId};
 
 bool kept_during_run(int id) {
   return std::find(std::begin(kKeptDuringRun), std::end(kKeptDuringRun), id) != std::end(kKeptDuringRun);
@@ -217,6 +221,13 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
           copy_field(id);
         return TRUE;
       }
+      if (id == kCartSizeId && code == CBN_SELCHANGE) {
+        if (session_.running())
+          refresh_controls();
+        else
+          take_cart_size();
+        return TRUE;
+      }
       if (code != BN_CLICKED) return FALSE;
       if (session_.running() && id != kCancelButtonId && !kept_during_run(id)) {
         // Closed for the run: a click that reaches the control anyway changes nothing.
@@ -269,6 +280,9 @@ void MainDialog::init_dialog() {
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
   placed_.push_back({::GetDlgItem(dialog_, kGamesButtonId), nullptr, kGamesButtonRect});
+  placed_.push_back({::GetDlgItem(dialog_, kCartSizeLabelId), nullptr, kCartSizeLabelRect});
+  placed_.push_back({::GetDlgItem(dialog_, kCartSizeId), nullptr, kCartSizeDroppedRect});
+  placed_.push_back({::GetDlgItem(dialog_, kSplitId), nullptr, kSplitRect});
   placed_.push_back({::GetDlgItem(dialog_, kProgressBarId), nullptr, kProgressBarRect});
   placed_.push_back({::GetDlgItem(dialog_, kCancelButtonId), nullptr, kCancelButtonRect});
   ::SetWindowSubclass(::GetDlgItem(dialog_, kProgressBarId), progress_bar_with_text, 0, 0);
@@ -280,6 +294,7 @@ void MainDialog::init_dialog() {
   session_.set_window(dialog_);
 
   session_.start(settings_, ini_path_);
+  load_cart_choices();
   games_file_ = to_utf8(window_value(to_utf16(ui::kGamesFileKey)));
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
@@ -298,12 +313,17 @@ void MainDialog::place_controls() {
   for (const PlacedControl& p : placed_) {
     const PixelRect at = pixels_of(dialog_, p.units);
     PixelRect r{};
+    const int id = ::GetDlgCtrlID(p.window);
     if (p.control != nullptr)
       r = place_control(*p.control, at, extra);
-    else if (const int id = ::GetDlgCtrlID(p.window); id == kProgressBarId)
+    else if (id == kProgressBarId)
       r = place_progress_bar(at, extra);
+    else if (id == kCancelButtonId)
+      r = place_cancel_button(at, extra);
+    else if (id == kGamesButtonId)
+      r = place_games_button(at, extra);
     else
-      r = id == kGamesButtonId ? place_games_button(at, extra) : place_cancel_button(at, extra);
+      r = place_cart_choice(at, extra);
     if (moves != nullptr)
       moves = ::DeferWindowPos(moves, p.window, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -334,7 +354,29 @@ void MainDialog::refresh_controls() {
     const std::string& value = settings_.*kPathFields[i].member;
     if (field_text(kPathIds[i]) != value) set_field_text(kPathIds[i], value);
   }
+  ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_SETCURSEL, static_cast<WPARAM>(cart_choice_), 0);
+  ::CheckDlgButton(dialog_, kSplitId, split_ ? BST_CHECKED : BST_UNCHECKED);
   refreshing_ = false;
+}
+
+void MainDialog::load_cart_choices() {
+  for (const ui::CartSizeChoice& c : ui::kCartSizeChoices)
+    ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_utf16(c.text).c_str()));
+  cart_choice_ = ui::cart_choice_of(to_utf8(window_value(to_utf16(ui::kCartSizeKey))));
+  split_ = ui::split_of(to_utf8(window_value(to_utf16(ui::kSplitKey))));
+}
+
+void MainDialog::take_cart_size() {
+  const LRESULT chosen = ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= ui::kCartSizeChoices.size()) return;
+  cart_choice_ = static_cast<std::size_t>(chosen);
+  // A file that cannot be written keeps the choice for this session only: nothing to stop the user for.
+  set_window_value(to_utf16(ui::kCartSizeKey), to_utf16(ui::stored_cart_size(cart_choice_)));
+}
+
+void MainDialog::take_split() {
+  split_ = ::IsDlgButtonChecked(dialog_, kSplitId) == BST_CHECKED;
+  set_window_value(to_utf16(ui::kSplitKey), to_utf16(ui::stored_split(split_)));
 }
 
 std::string MainDialog::field_text(int id) const {
@@ -404,6 +446,9 @@ void MainDialog::command(int id) {
     case kExit:
       close();
       break;
+    case kSplitId:
+      take_split();
+      break;
     case kCancelButtonId:
       // Cancel, or Escape: stops a run that is going, and nothing else.
       if (session_.running()) {
@@ -417,7 +462,7 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
-  start_run([&] { return session_.run(id, settings_, ini_path_, games_file_); });
+  start_run([&] { return session_.run(id, settings_, ini_path_, games_file_, ui::cart_options(cart_choice_, split_)); });
 }
 
 void MainDialog::open_games_list() {
@@ -444,7 +489,7 @@ void MainDialog::show_games_list() {
     return ui::save_games_list(games, path, settings_, ini_path_, message);
   };
   calls.chosen = [this](const std::string& path) { keep_games_file(path); };
-  show_games_dialog(dialog_, std::move(list), ui::menu_base_bytes(settings_, ini_path_), kCartridgeBytes, games_file_,
+  show_games_dialog(dialog_, std::move(list), ui::menu_base_bytes(settings_, ini_path_), ui::cart_options(cart_choice_, split_).size, games_file_,
                     std::move(calls));
 }
 
@@ -463,6 +508,7 @@ void MainDialog::set_run_going(bool going) {
     ::EnableWindow(::GetDlgItem(dialog_, c.id), going ? FALSE : TRUE);
   }
   ::EnableWindow(::GetDlgItem(dialog_, kGamesButtonId), going ? FALSE : TRUE);
+  for (int id : kStripChoices) ::EnableWindow(::GetDlgItem(dialog_, id), going ? FALSE : TRUE);
   const HWND cancel = ::GetDlgItem(dialog_, kCancelButtonId);
   ::EnableWindow(cancel, going ? TRUE : FALSE);
   if (going) {
@@ -492,7 +538,7 @@ void MainDialog::show_run_end() {
   ::SendMessageW(bar, PBM_SETRANGE32, 0, 1);
   ::SendMessageW(bar, PBM_SETPOS, 0, 0);
   const ui::RunEnd end = ui::run_end_of(session_.succeeded(), session_.cancel_asked());
-  set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_));
+  set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_, session_.parts()));
 }
 
 void MainDialog::set_progress_text(const std::string& text) {

@@ -70,8 +70,15 @@ class MainDialog {
   void show_appended(std::string_view message);
   void save_once();
 
+  // The cartridge's choices in the strip, from and into the window's own settings file (never tolvmmw.ini).
+  void load_cart_choices();
+  void take_cart_size();
+  void take_split();
+
   Settings settings_;
   std::string ini_path_;
+  std::size_t cart_choice_ = 0;
+  bool split_ = false;
   DialogSession session_;
   HWND dialog_ = nullptr;
   HICON icon_ = nullptr;

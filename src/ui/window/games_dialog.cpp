@@ -211,7 +211,14 @@ void GamesDialog::move_current(int by) {
   table_->setCurrentIndex(model_.index(static_cast<int>(*to), current.column()));
 }
 
-void GamesDialog::show_total() { total_->setText(QString::fromStdString(tolvmm::games_list_total_text(list_, base_bytes_))); }
+void GamesDialog::show_total() {
+  total_->setText(QString::fromStdString(tolvmm::games_list_total_text(list_, base_bytes_, cartridge_bytes_)));
+}
+
+void GamesDialog::set_cartridge(std::uint64_t bytes) {
+  cartridge_bytes_ = bytes;
+  show_total();
+}
 
 bool GamesDialog::save() {
   std::string path = stored_games_file();

@@ -72,6 +72,8 @@ class GamesDialog : public QDialog {
   bool save();
   // Use All Games, as its button does: no games file is kept, and the actions take the whole folder again.
   void forget();
+  // The cartridge the running total is counted against: the main window's choice (32 MiB until told).
+  void set_cartridge(std::uint64_t bytes);
 
  private:
   void apply_filter();
@@ -81,6 +83,7 @@ class GamesDialog : public QDialog {
   tolvmm::GamesList list_;
   GamesTableModel model_{list_};
   std::uint64_t base_bytes_;
+  std::uint64_t cartridge_bytes_ = kCartridgeBytes;
   Desktop desktop_;
   SaveTo save_to_;
   std::function<void(const std::string&)> saved_;

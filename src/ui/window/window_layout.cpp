@@ -28,6 +28,10 @@ QRect games_button_rect(DialogBaseUnits base, QSize extra) {
   return qt_rect(place_games_button(pixels_of(kGamesButtonRect, base), room_of(extra)));
 }
 
+QRect strip_choice_rect(DialogRect design, DialogBaseUnits base, QSize extra) {
+  return qt_rect(place_cart_choice(pixels_of(design, base), room_of(extra)));
+}
+
 QRect progress_bar_rect(DialogBaseUnits base, QSize extra) {
   return qt_rect(place_progress_bar(pixels_of(kProgressBarRect, base), room_of(extra)));
 }

@@ -179,6 +179,15 @@ bool Dialog::wait_for_exit(DWORD timeout_ms) {
 
 void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 
+void post_key(const Dialog& dialog, UINT message, WPARAM key, LPARAM flags) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  HWND target = dialog.control(control_id::kNumber);
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog.window(), nullptr), &gui) && gui.hwndFocus != nullptr)
+    target = gui.hwndFocus;
+  ::PostMessageW(target, message, key, flags);
+}
+
 namespace {
 
 // The block: an LVITEMW, an LVHITTESTINFO or a RECT at its start, and room for a text after it.

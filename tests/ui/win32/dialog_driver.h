@@ -98,6 +98,12 @@ void send_key(HWND window, WPARAM key);
 // A file beside the test program (tolvmmw.exe, readme.txt) copied to the path given.
 bool copy_beside_tests(const std::string& name, const std::string& to);
 
+// A key as the keyboard gives it to the control that has the focus (the first switch when none has); the dialog's own
+// keyboard handling does the rest.
+void post_key(const Dialog& dialog, UINT message, WPARAM key, LPARAM flags);
+// Alt held: the context bit of a key's flags.
+inline constexpr LPARAM kAltDown = 0x20000001;
+
 std::string window_text(HWND window);
 // The text a message box shows.
 std::string message_box_text(HWND box);

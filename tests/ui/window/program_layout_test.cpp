@@ -78,7 +78,7 @@ TEST(ProgramLayoutTest, TheCommandLineKeepsItsSettingsWhereTheLayoutSays) {
 
     const auto env = environment_of(layout, base);
     EXPECT_EQ(fixtures::run_program(program, {"list", "--roms", base + "/games", "-q", "--save", "--log",
-                                              base + "/log.txt"}, env)
+                                              base + "/log.txt"}, env, base)
                   .status,
               0);
     const std::string ini = base + "/" + layout.expected_program_dir + "tolvmmw.ini";
@@ -105,7 +105,8 @@ TEST(ProgramLayoutTest, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayout
 
     auto env = environment_of(layout, base);
     env[kReportVariable] = base + "/report.txt";
-    ASSERT_EQ(fixtures::run_program(program, {}, env).status, 0);
+    // In the test's folder: whatever a relative XDG_CONFIG_HOME leads to stays in it.
+    ASSERT_EQ(fixtures::run_program(program, {}, env, base).status, 0);
     const auto report = read_report(base + "/report.txt");
     EXPECT_EQ(report.at("program_dir"), base + "/" + layout.expected_program_dir);
     EXPECT_EQ(report.at("data_dir"), base + "/" + layout.expected_data_dir);
