@@ -211,6 +211,9 @@ class GamesDialog {
         if (key == VK_F2 && focused >= 0) ::SendMessageW(view_, LVM_EDITLABELW, static_cast<WPARAM>(focused), 0);
         return 0;
       }
+      case LVN_ODFINDITEMW:
+        // Typing in the list goes to the next row whose title starts with what was typed.
+        return find_title(*reinterpret_cast<const NMLVFINDITEMW*>(header));
       case LVN_BEGINLABELEDITW:
         return FALSE;  // every title may be edited
       case LVN_ENDLABELEDITW: {
@@ -257,6 +260,23 @@ class GamesDialog {
       item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(row.included ? 2 : 1);
       item.stateMask |= LVIS_STATEIMAGEMASK;
     }
+  }
+
+  // The view's item from which the title starts with the text typed (A to Z without regard to case), searching from
+  // the start the view gives and around; -1 when there is none.
+  LRESULT find_title(const NMLVFINDITEMW& find) const {
+    if ((find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.lvfi.psz == nullptr || shown_.empty()) return -1;
+    const std::string typed = to_utf8(find.lvfi.psz);
+    const auto folded = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) % shown_.size() : 0;
+    for (std::size_t n = 0; n < shown_.size(); ++n) {
+      const std::size_t item = (start + n) % shown_.size();
+      const std::string& title = list_.row(shown_[item]).title;
+      if (title.size() >= typed.size() &&
+          std::equal(typed.begin(), typed.end(), title.begin(), [&](char a, char b) { return folded(a) == folded(b); }))
+        return static_cast<LRESULT>(item);
+    }
+    return -1;
   }
 
   bool on_check_box(POINT at) const {

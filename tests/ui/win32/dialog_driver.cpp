@@ -296,6 +296,8 @@ void post_key(HWND window, WPARAM key) {
   ::PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
 }
 
+void post_char(HWND window, wchar_t c) { ::PostMessageW(window, WM_CHAR, static_cast<WPARAM>(c), 1); }
+
 void send_key(HWND window, WPARAM key) {
   const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
   send(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));

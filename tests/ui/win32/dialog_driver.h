@@ -94,6 +94,8 @@ void post_drag(HWND window, POINT from, POINT to);
 // it (handled when this returns).
 void post_key(HWND window, WPARAM key);
 void send_key(HWND window, WPARAM key);
+// A character typed, posted as WM_CHAR alone.
+void post_char(HWND window, wchar_t c);
 
 // A file beside the test program (tolvmmw.exe, readme.txt) copied to the path given.
 bool copy_beside_tests(const std::string& name, const std::string& to);

@@ -108,19 +108,28 @@ TEST_F(GamesListTest, UncheckRetitleReorderSaveAndMakeRomTakesTheFile) {
   const std::string all = driver::window_text(::GetDlgItem(list, win32::kGamesTotalId));
   EXPECT_EQ(all.rfind("4 of 4 games, ", 0), 0u) << all;
 
-  // Odd Mapper out by a click on its check box; Cave Runner out and in again by the space key.
+  // Odd Mapper out by a click on its check box; Star Garden out and in again by the space key, the row staying chosen
+  // (the key types a space too, which the list looks for among the titles).
   const POINT box = view.check_box_point(1);
   ASSERT_GE(box.x, 0) << "no check box in the row";
   driver::post_click(view.window(), box);
   EXPECT_EQ(rows_once(view, Rows{"Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "Star Garden"}),
             (Rows{"Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "Star Garden"}));
-  view.select(0);
+  view.select(3);
   driver::post_key(view.window(), VK_SPACE);
-  EXPECT_EQ(rows_once(view, Rows{"-Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "Star Garden"})[0],
-            "-Cave Runner Deluxe");
+  EXPECT_EQ(rows_once(view, Rows{"Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "-Star Garden"})[3],
+            "-Star Garden");
+  EXPECT_EQ(view.selected(), 3);
   driver::post_key(view.window(), VK_SPACE);
-  EXPECT_EQ(rows_once(view, Rows{"Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "Star Garden"})[0],
-            "Cave Runner Deluxe");
+  EXPECT_EQ(rows_once(view, Rows{"Cave Runner Deluxe", "-Odd Mapper", "Rocket Loop", "Star Garden"})[3],
+            "Star Garden");
+  EXPECT_EQ(view.selected(), 3);
+  // Typed letters go to the title that starts with them (typed after a pause: letters typed in quick succession are
+  // looked for together, the spaces above among them).
+  ::Sleep(800);
+  driver::post_char(view.window(), L'r');
+  for (int i = 0; i < 100 && view.selected() != 2; ++i) ::Sleep(20);
+  EXPECT_EQ(view.selected(), 2);
   const std::string edited_total = driver::window_text(::GetDlgItem(list, win32::kGamesTotalId));
   EXPECT_EQ(edited_total.rfind("3 of 4 games, ", 0), 0u) << edited_total;
 
