@@ -88,6 +88,12 @@ bool GamesList::shows(std::size_t i, std::string_view filter) const {
   return filter.empty() || holds(r.title, filter) || holds(r.file, filter) || holds(r.database_name, filter);
 }
 
+bool GamesList::title_starts_with(std::size_t i, std::string_view typed) const {
+  const std::string& title = rows_[i].title;
+  return title.size() >= typed.size() && std::equal(typed.begin(), typed.end(), title.begin(),
+                                                    [](char a, char b) { return folded(a) == folded(b); });
+}
+
 std::vector<std::size_t> GamesList::matching(std::string_view filter) const {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < rows_.size(); ++i)

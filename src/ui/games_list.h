@@ -55,6 +55,8 @@ class GamesList {
   // filter.
   std::vector<std::size_t> matching(std::string_view filter) const;
   bool shows(std::size_t i, std::string_view filter) const;
+  // Whether the row's title starts with typed (A to Z without regard to case): typing in the list goes there.
+  bool title_starts_with(std::size_t i, std::string_view typed) const;
 
   // The menu ROM's size with the rows that are in: base (the emulator image and the splash) and each game behind its
   // entry header.

@@ -60,6 +60,10 @@ TEST(GamesListTest, EditsReorderingFilterAndTotal) {
   EXPECT_EQ(list.matching("(u)"), (std::vector<std::size_t>{1}));     // file and database name
   EXPECT_EQ(list.matching("a.nes"), (std::vector<std::size_t>{2}));   // the file of the retitled one
   EXPECT_TRUE(list.matching("zzz").empty());
+  EXPECT_TRUE(list.title_starts_with(0, "cHA"));
+  EXPECT_TRUE(list.title_starts_with(0, ""));
+  EXPECT_FALSE(list.title_starts_with(0, "harlie"));
+  EXPECT_FALSE(list.title_starts_with(0, "Charlie and more"));
 
   const auto lines = list.games_file();
   ASSERT_EQ(lines.size(), 2u);

@@ -267,14 +267,10 @@ class GamesDialog {
   LRESULT find_title(const NMLVFINDITEMW& find) const {
     if ((find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.lvfi.psz == nullptr || shown_.empty()) return -1;
     const std::string typed = to_utf8(find.lvfi.psz);
-    const auto folded = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     const std::size_t start = find.iStart >= 0 ? static_cast<std::size_t>(find.iStart) % shown_.size() : 0;
     for (std::size_t n = 0; n < shown_.size(); ++n) {
       const std::size_t item = (start + n) % shown_.size();
-      const std::string& title = list_.row(shown_[item]).title;
-      if (title.size() >= typed.size() &&
-          std::equal(typed.begin(), typed.end(), title.begin(), [&](char a, char b) { return folded(a) == folded(b); }))
-        return static_cast<LRESULT>(item);
+      if (list_.title_starts_with(shown_[item], typed)) return static_cast<LRESULT>(item);
     }
     return -1;
   }
