@@ -30,7 +30,7 @@ bool replaceable(const std::string& path) {
 }  // namespace
 
 std::vector<RoleFile> menu_rom_inputs(const Run& run) {
-  std::vector<RoleFile> inputs = make_rom_inputs(run.inputs, run.settings);
+  std::vector<RoleFile> inputs = make_rom_inputs(run.inputs, run.settings, &run.listing);
   if (run.games != nullptr) inputs.push_back(RoleFile{"the games file", run.games_path});
   return inputs;
 }

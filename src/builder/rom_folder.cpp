@@ -84,25 +84,49 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-bool list_game_names(const std::string& rompath, std::vector<std::string>& names) {
-  names.clear();
-  return platform::list_dir(rompath, [&](const platform::DirEntry& e) {
+bool list_folder(const std::string& rompath, FolderListing& listing) {
+  listing = FolderListing{};
+  listing.folder = rompath;
+  add_final_separator(listing.folder);
+  listing.listed = platform::list_dir(rompath, [&](const platform::DirEntry& e) {
     // Folders are skipped, and so are FIFOs, sockets and devices, whose opening could block the run.
     if (e.kind != platform::EntryKind::File) return true;
-    if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) names.push_back(e.name);
+    if (has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")) listing.games.push_back({e.name, e.inode});
     return true;
   });
+  if (!listing.listed) return false;
+  listing.folder_known = platform::file_identity(listing.folder, listing.identity);
+  return true;
 }
 
-bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
+void game_names(const FolderListing& listing, std::vector<std::string>& names) {
+  names.clear();
+  names.reserve(listing.games.size());
+  for (const FolderGame& game : listing.games) names.push_back(game.name);
+}
+
+bool list_game_names(const std::string& rompath, std::vector<std::string>& names) {
+  FolderListing listing;
+  names.clear();
+  if (!list_folder(rompath, listing)) return false;
+  game_names(listing, names);
+  return true;
+}
+
+void keep_menu_names(std::vector<std::string>& names, std::size_t& left_out) {
   left_out = 0;
-  if (!list_game_names(rompath, names)) return false;
   // Which games a full menu leaves out is decided by name, never by the order the system happens to list them in.
   if (names.size() > kMaxNames) {
     left_out = names.size() - kMaxNames;
     keep_first_by_name(names, kMaxNames);
   }
   sort_names(names);
+}
+
+bool collect_names(const std::string& rompath, std::vector<std::string>& names, std::size_t& left_out) {
+  left_out = 0;
+  if (!list_game_names(rompath, names)) return false;
+  keep_menu_names(names, left_out);
   return true;
 }
 

@@ -64,26 +64,35 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size) {
   return platform::crc32_update(0, data + kInesHeaderSize, size - kInesHeaderSize);
 }
 
-bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
+GameMeasure measure_game(const std::string& rompath, const std::string& name) {
   const std::string path = rompath + name;
+  GameMeasure measure;
   if (has_extension(name, ".NES")) {
-    if (!platform::regular_file_length(path, length)) {
-      log_message(reporter, kUnableToReadGame, name.c_str());
-      skipped(name, SkipReason::Unreadable, reporter);
-      return false;
-    }
-  } else {
-    const ArchiveListing listing = list_first_member(path, length);
-    if (listing == ArchiveListing::Refused) {
-      log_message(reporter, kUnableToReadGame, name.c_str());
-      skipped(name, SkipReason::Unreadable, reporter);
-      return false;
-    }
-    if (listing == ArchiveListing::Unlisted) {
-      skipped(name, SkipReason::ArchiveUnlisted, reporter);
-      return false;
-    }
+    if (platform::regular_file_length(path, measure.length)) measure.result = GameMeasure::Result::Measured;
+    return measure;
   }
+  const ArchiveListing listing = list_first_member(path, measure.length);
+  measure.result = listing == ArchiveListing::Listed  ? GameMeasure::Result::Measured
+                   : listing == ArchiveListing::Refused ? GameMeasure::Result::Refused
+                                                        : GameMeasure::Result::Unlisted;
+  return measure;
+}
+
+bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter) {
+  return measured_length(name, measure_game(rompath, name), length, reporter);
+}
+
+bool measured_length(const std::string& name, const GameMeasure& measure, std::uint64_t& length, Reporter& reporter) {
+  if (measure.result == GameMeasure::Result::Refused) {
+    log_message(reporter, kUnableToReadGame, name.c_str());
+    skipped(name, SkipReason::Unreadable, reporter);
+    return false;
+  }
+  if (measure.result == GameMeasure::Result::Unlisted) {
+    skipped(name, SkipReason::ArchiveUnlisted, reporter);
+    return false;
+  }
+  length = measure.length;
   if (length > kCartridgeBytes) {
     log_message(reporter, kTooLarge, name.c_str());
     skipped(name, SkipReason::TooLarge, reporter);

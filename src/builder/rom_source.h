@@ -143,4 +143,13 @@ std::uint32_t crc32_after_header(const unsigned char* data, std::size_t size);
 // (silent); each such game is reported as skipped.
 bool game_length(const std::string& rompath, const std::string& name, std::uint64_t& length, Reporter& reporter);
 
+// game_length in two steps: the measuring, which says nothing and may run on any thread, and what the run is told of
+// it, at the game's turn.
+struct GameMeasure {
+  enum class Result { Measured, Refused, Unlisted } result = Result::Refused;
+  std::uint64_t length = 0;
+};
+GameMeasure measure_game(const std::string& rompath, const std::string& name);
+bool measured_length(const std::string& name, const GameMeasure& measure, std::uint64_t& length, Reporter& reporter);
+
 }  // namespace tolvmm

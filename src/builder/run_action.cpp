@@ -41,6 +41,7 @@ bool run_action(Action action, const Settings& settings, Reporter& reporter, con
   run.games_path = options.games_path;
   const std::unique_ptr<RunPass> pass = pass_for(action);
   const bool ok = pass != nullptr && run_pass(run, *pass);
+  if (options.listing != nullptr) *options.listing = std::move(run.listing);
   reporter.report(RunEnded{ok});
   return ok;
 }

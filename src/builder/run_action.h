@@ -9,6 +9,7 @@
 
 #include "builder/cartridge.h"
 #include "builder/reporter.h"
+#include "builder/rom_folder.h"
 #include "settings/settings.h"
 
 namespace tolvmm {
@@ -34,6 +35,9 @@ struct RunOptions {
   // folder, by name, as the design has it.
   const std::vector<ListedGame>* games = nullptr;
   std::string games_path{};
+  // When given, receives the run's listing of the ROM folder (not listed: the run ended before its scan), so that the
+  // guards of what the front end writes after the run need not list and look at the folder again.
+  FolderListing* listing = nullptr;
 };
 
 // True when the run reached its end; false when it ended early on a failure it logged, or when Make Rom wrote a ROM too

@@ -1,4 +1,4 @@
-// The run frame: folder scan and sort, the list opened, the walk over the names, and the end or abort of a run.
+// The run frame: the list opened, folder scan and sort, the walk over the names, and the end or abort of a run.
 #include "builder/run_pass.h"
 
 #include <cerrno>
@@ -37,14 +37,32 @@ bool stopped_on_request(Run& run) {
   return true;
 }
 
-// The variables list opened when the pass and the switches ask for it, and the pass told whether it is; false when
-// the pass will not walk (the list is closed again then).
-bool open_database(Run& run, RunPass& pass, VarsList& list) {
+// Whether the pass and the switches ask for the variables list.
+bool wants_database(const Run& run, const RunPass& pass) {
+  return pass.uses_database() && (run.settings.lookupname || run.settings.usevars);
+}
+
+// The variables list, when the pass and the switches ask for it, opened as soon as the start step has settled the
+// switches, and its index started on threads of its own, so that it is built while the folder is scanned and the
+// first games are read. Nothing is logged here: whether the list opened is told at its place in the log
+// (open_database). True when it was tried.
+bool open_database_early(Run& run, const RunPass& pass, VarsList& list) {
+  if (!wants_database(run, pass)) return false;
+  if (open_list_quietly(run.inputs.list, list, run.jobs)) start_index(list);
+  return true;
+}
+
+// The pass told whether the variables list is open (tried by open_database_early), after the lines of the folder scan,
+// as a list opened there would be; false when the pass will not walk (the list is closed again then).
+bool open_database(Run& run, RunPass& pass, VarsList& list, bool tried) {
   bool list_open = false;
   bool list_failed = false;
-  if (pass.uses_database() && (run.settings.lookupname || run.settings.usevars)) {
-    list_open = open_list_at(run.inputs.list, list, run.reporter, run.jobs);
+  if (wants_database(run, pass)) {
+    // The switches do not change between the start step and here; should they, the list is opened now.
+    if (!tried) open_list_quietly(run.inputs.list, list, run.jobs);
+    list_open = list.file != nullptr;
     if (!list_open) {
+      log_list_not_found(run.reporter);
       // Check Bad cannot go on without the list: its before_walk tells so, and the list is its failure.
       list_failed = true;
       // The run goes on without the database; the window shows both switches off afterwards.
@@ -98,17 +116,27 @@ bool walk(Run& run, RunPass& pass, VarsList& list, GamePool* pool) {
   return !stopped_on_request(run);
 }
 
+// Closes the run's variables list on every way out of the frame, its index build (if still going) stopped first.
+struct ListClosed {
+  VarsList& list;
+  ~ListClosed() { close_list(list); }
+};
+
 }  // namespace
 
 bool run_pass(Run& run, RunPass& pass) {
+  VarsList list;
+  const ListClosed closed{list};
   bool listed = false;
   int list_error = 0;
   std::size_t left_out = 0;
   const auto scan = [&] {
     normalise_rompath(run.settings, run.reporter);
-    listed = run.games != nullptr ? list_game_names(run.settings.rompath, run.folder_games)
-                                  : collect_names(run.settings.rompath, run.names, left_out);
+    listed = list_folder(run.settings.rompath, run.listing);
     list_error = errno;
+    if (!listed) return;
+    game_names(run.listing, run.games != nullptr ? run.folder_games : run.names);
+    if (run.games == nullptr) keep_menu_names(run.names, left_out);
   };
   if (run.games != nullptr) log_message(run.reporter, kGamesFrom, run.games_path.c_str());
   if (pass.scans_first()) scan();
@@ -117,6 +145,7 @@ bool run_pass(Run& run, RunPass& pass) {
     stopped_on_request(run);
     return false;
   }
+  const bool list_tried = open_database_early(run, pass, list);
   if (!pass.scans_first()) scan();
 
   if (!listed) {
@@ -131,8 +160,7 @@ bool run_pass(Run& run, RunPass& pass) {
   pass.folder_scanned(run);
   run.reporter.report(RunStarted{run.names.size(), left_out});
 
-  VarsList list;
-  if (!open_database(run, pass, list)) return false;
+  if (!open_database(run, pass, list, list_tried)) return false;
   // Leaving the walk early discards the pool, closing whatever it opened ahead.
   std::unique_ptr<GamePool> pool = open_games_ahead(run, pass);
   const bool walked = walk(run, pass, list, pool.get());

@@ -10,6 +10,7 @@
 #include "builder/game_pool.h"
 #include "builder/games_file.h"
 #include "builder/reporter.h"
+#include "builder/rom_folder.h"
 #include "database/vars_list.h"
 #include "settings/run_inputs.h"
 #include "settings/settings.h"
@@ -31,11 +32,13 @@ struct Run {
   std::string games_path{};
   std::vector<std::string> folder_games{};
   std::unordered_map<std::string, std::string> listed_titles{};
+  FolderListing listing{};  // the frame's one listing of the ROM folder, for the guards of the outputs
 };
 
-// One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, scans and sorts the
-// folder, opens the variables list when the mode and the switches ask for it, calls before_walk, game for each name
-// and end; abort instead of end when the folder cannot be listed or a game fails.
+// One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, opens the variables list
+// when the mode and the switches ask for it (its index then built beside the rest of the run), scans and sorts the
+// folder, tells the log whether the list opened, calls before_walk, game for each name and end; abort instead of end
+// when the folder cannot be listed or a game fails. Only start may change the switches the list depends on.
 class RunPass {
  public:
   virtual ~RunPass() = default;

@@ -6,7 +6,6 @@
 
 #include "builder/messages.h"
 #include "builder/rom_folder.h"
-#include "platform/dir_list.h"
 #include "platform/file_identity.h"
 #include "platform/file_open.h"
 #include "platform/mount_points.h"
@@ -43,53 +42,58 @@ std::set<std::string, NameLess> mounted_game_names(const std::vector<std::string
   return names;
 }
 
-// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it. A game the folder
-// lists as a regular file has its identity from the listing (its inode and the folder's device), unless a file system
-// is mounted on its name (a file bind-mounted there): the listing tells the inode underneath the mount, so such a game
-// is looked up by name, and so is every game when the mount table cannot be read.
-void add_games(std::vector<RoleFile>& files, const std::string& rompath) {
+// Every game the ROM folder holds, past the cap of a run too; the folder as a run normalises it, listed by the run
+// (run_listing, when it is of this folder) or else here. A game the folder lists as a regular file has its identity
+// from the listing (its inode and the folder's device), unless a file system is mounted on its name (a file
+// bind-mounted there): the listing tells the inode underneath the mount, so such a game is looked up by name, and so
+// is every game when the mount table cannot be read.
+void add_games(std::vector<RoleFile>& files, const std::string& rompath, const FolderListing* run_listing) {
   std::string folder = rompath;
   add_final_separator(folder);
-  platform::FileIdentity device;
-  const bool folder_known = platform::file_identity(folder, device);
+  FolderListing own;
+  const FolderListing* listing = run_listing;
+  if (listing == nullptr || !listing->listed || listing->folder != folder) {
+    // A folder that cannot be listed holds no game to guard.
+    list_folder(folder, own);
+    listing = &own;
+  }
   std::vector<std::string> mount_points;
-  const bool mounts_known = folder_known && platform::read_mount_points(mount_points);
+  const bool mounts_known = listing->folder_known && platform::read_mount_points(mount_points);
   const std::set<std::string, NameLess> mounted = mounted_game_names(mount_points);
-  platform::list_dir(folder, [&](const platform::DirEntry& e) {
-    if (e.kind != platform::EntryKind::File || !(has_extension(e.name, ".NES") || has_extension(e.name, ".ZIP")))
-      return true;
-    RoleFile game{kGame, folder + e.name};
-    game.identity_known = mounts_known && e.inode != 0 && mounted.find(std::string_view(e.name)) == mounted.end();
-    game.identity = {device.volume, e.inode};
+  for (const FolderGame& listed : listing->games) {
+    RoleFile game{kGame, folder + listed.name};
+    game.identity_known =
+        mounts_known && listed.inode != 0 && mounted.find(std::string_view(listed.name)) == mounted.end();
+    game.identity = {listing->identity.volume, listed.inode};
     files.push_back(std::move(game));
-    return true;
-  });
+  }
 }
 
 }  // namespace
 
-std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings) {
+std::vector<RoleFile> make_rom_inputs(const RunInputs& inputs, const Settings& settings,
+                                      const FolderListing* listing) {
   std::vector<RoleFile> files = {{kEmulator, inputs.emulator}};
   if (settings.usesplash) files.push_back({kSplash, inputs.splash});
   if (settings.lookupname || settings.usevars) files.push_back({kVarsList, inputs.list});
   if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
-  add_games(files, settings.rompath);
+  add_games(files, settings.rompath, listing);
   return files;
 }
 
 std::vector<RoleFile> log_guarded_files(const RunInputs& inputs, const std::string& rompath,
-                                        const std::vector<std::string>& parts) {
+                                        const std::vector<std::string>& parts, const FolderListing* listing) {
   std::vector<RoleFile> files = {
       {kMenuRom, inputs.output}, {kEmulator, inputs.emulator}, {kSplash, inputs.splash}, {kVarsList, inputs.list}};
   for (const std::string& part : parts) files.push_back({kMenuRom, part});
   if (!inputs.settings_file.empty()) files.push_back({kSettingsFile, inputs.settings_file});
-  add_games(files, rompath);
+  add_games(files, rompath, listing);
   return files;
 }
 
 const char* log_file_role(const std::string& path, const RunInputs& inputs, const std::string& rompath,
-                          const std::vector<std::string>& parts) {
-  if (const char* role = same_file_role(path, log_guarded_files(inputs, rompath, parts))) return role;
+                          const std::vector<std::string>& parts, const FolderListing* listing) {
+  if (const char* role = same_file_role(path, log_guarded_files(inputs, rompath, parts, listing))) return role;
   // A settings file that --save is about to create is the settings file all the same.
   const std::string& settings_file = inputs.settings_file;
   std::string log_target, settings_target;

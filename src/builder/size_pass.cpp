@@ -1,10 +1,12 @@
 // Check Size: the menu ROM's size from file lengths and archive entries, with and without padding.
 #include "builder/size_pass.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "builder/menu_writer.h"
 #include "builder/messages.h"
 #include "builder/rom_source.h"
+#include "database/list_slices.h"
 #include "platform/file_info.h"
 #include "platform/path_rules.h"
 
@@ -30,6 +33,10 @@ constexpr const char* kPartsForSkipped =
     "%" PRIu64 " menu ROMs for a cartridge of %s, %" PRIu64 " %s too large for it left out\r\n";
 
 constexpr std::uint64_t kMaxTotal = std::numeric_limits<std::uint64_t>::max();
+
+// The games measured at once, ahead of their turns: enough to keep the jobs busy, few enough that a request to stop is
+// seen soon on a slow folder.
+constexpr std::size_t kMeasuredAtOnce = 512;
 
 // Totals stop at the largest count rather than wrap round to a small one; such a total draws the warning all the same.
 std::uint64_t add(std::uint64_t total, std::uint64_t n) { return n > kMaxTotal - total ? kMaxTotal : total + n; }
@@ -98,8 +105,25 @@ void SizePass::folder_unreadable(Run& run) {
 }
 
 bool SizePass::game(Run& run, VarsList&, const std::string& name, OpenedGame&) {
+  // The walk takes run.names in order; the next batch is measured once the walk reaches it.
+  const std::size_t turn = turn_++;
+  if (turn >= measured_from_ + measured_.size()) {
+    measured_from_ = turn;
+    measured_.assign(std::min(kMeasuredAtOnce, run.names.size() - std::min(turn, run.names.size())), std::nullopt);
+    run_on_threads(run.jobs, measured_.size(), [&](std::size_t i) {
+      try {
+        measured_[i] = measure_game(run.settings.rompath, run.names[measured_from_ + i]);
+      } catch (const std::bad_alloc&) {
+        // Measured again at its turn, where running out of memory ends the run as it always did.
+      }
+    });
+  }
+  const std::size_t at = turn - measured_from_;
+  const GameMeasure measure = at < measured_.size() && measured_[at] && run.names[turn] == name
+                                  ? *measured_[at]
+                                  : measure_game(run.settings.rompath, name);
   std::uint64_t length = 0;
-  if (game_length(run.settings.rompath, name, length, run.reporter)) {
+  if (measured_length(name, measure, length, run.reporter)) {
     total_ = add(total_, length + kMenuEntryHeaderSize);
     ++counted_;
     // Dealt as Make Rom deals the images: each rounded up to four bytes behind its header.

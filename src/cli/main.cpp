@@ -78,6 +78,7 @@ struct Invocation {
   CliReporter cli_reporter;
   JsonReport json_report;
   PreparedGames games_collector;
+  FolderListing folder_listing;  // the run's listing of the ROM folder, for the guards of what is written after it
 };
 
 // The settings: the file's (or the defaults), then what the command line sets. False, with status set, when the
@@ -124,6 +125,7 @@ bool load(Invocation& in, int& status) {
 // The action; the run reads a copy of the record, and what it changes comes back through the reporter.
 bool run(Invocation& in, Action action) {
   RunOptions options{in.ini_path, in.options.jobs, in.options.cart};
+  options.listing = &in.folder_listing;
   if (!in.games_path.empty()) {
     options.games = &in.listed_games;
     options.games_path = in.games_path;
@@ -138,7 +140,8 @@ bool run(Invocation& in, Action action) {
   if (ok && action == Action::MakeRom && !in.options.quiet) in.cli_reporter.report_made_rom();
   if (ok && in.games_command) {
     // Never over an input of the run: the games file it read, the settings file, the ROM, a game, ...
-    std::vector<RoleFile> inputs = log_guarded_files(resolve_inputs(in.settings, in.ini_path), in.settings.rompath);
+    std::vector<RoleFile> inputs =
+        log_guarded_files(resolve_inputs(in.settings, in.ini_path), in.settings.rompath, {}, &in.folder_listing);
     if (!in.games_path.empty()) inputs.push_back(RoleFile{"the games file read", in.games_path});
     const std::string to = in.options.games_to.empty() ? std::string{} : from_current_dir(in.options.games_to);
     if (!write_games_output(to, games_file_text(games_file_lines(in.games_collector.games())), inputs)) {
@@ -162,7 +165,8 @@ int finish(Invocation& in, Action action, bool ok) {
     const std::vector<std::string> parts =
         action == Action::MakeRom ? in.cli_reporter.parts_written() : std::vector<std::string>{};
     if (const char* role =
-            log_file_role(log_path, resolve_inputs(in.settings, in.ini_path), in.settings.rompath, parts)) {
+            log_file_role(log_path, resolve_inputs(in.settings, in.ini_path), in.settings.rompath, parts,
+                          &in.folder_listing)) {
       std::fprintf(stderr, "tolvmm: not saving the log to %s, it is %s\n", shown.c_str(), role);
       status = 1;
     } else if (!platform::write_whole_file(log_path, in.cli_reporter.log_text(), platform::FileText::bytes)) {

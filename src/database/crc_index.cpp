@@ -16,6 +16,11 @@ constexpr std::size_t kSmallestOrdered = 256;
 
 std::size_t bucket_of(std::uint32_t crc) { return crc >> (32 - CrcIndex::kBucketBits); }
 
+// CRCs spread evenly over the buckets, give or take: the room of each bucket for lines lines.
+std::size_t bucket_room(std::size_t lines) {
+  return (lines >> CrcIndex::kBucketBits) + (lines >> (CrcIndex::kBucketBits + 3)) + 1;
+}
+
 // Empty buckets whose room comes from block, or from the heap when there is none; the index is left as it was when
 // memory runs out.
 void make_buckets(CrcIndex& index, std::unique_ptr<std::pmr::monotonic_buffer_resource> block) {
@@ -32,23 +37,24 @@ void make_buckets(CrcIndex& index, std::unique_ptr<std::pmr::monotonic_buffer_re
 
 }  // namespace
 
-bool crc_index_add(CrcIndex& index, std::uint32_t crc, std::uint64_t at) {
+bool crc_index_add_first(CrcIndex& index, std::uint32_t crc, std::uint64_t at) {
   if (at > index.at_max || at > 0xFFFFFFFFu) return false;
   if (!index.buckets) make_buckets(index, nullptr);
-  const std::size_t b = bucket_of(crc);
-  index.buckets->lists[b].push_back({crc, static_cast<std::uint32_t>(at)});
-  // What comes after the ordered part was noted after all of it, so a search in list order still finds the first.
-  index.buckets->ordered[b] = 0;
-  ++index.used;
-  return true;
+  return crc_index_add(index, crc, at);
 }
 
-void crc_index_reserve(CrcIndex& index, std::size_t lines) {
+std::size_t crc_index_room_for(std::size_t lines) {
+  return kBucketCount * (bucket_room(lines) * sizeof(CrcIndex::Entry) + alignof(CrcIndex::Entry));
+}
+
+void crc_index_reserve(CrcIndex& index, std::size_t lines, void* room, std::size_t room_size) {
   if (index.buckets) return;
-  // CRCs spread evenly over the buckets, give or take; a bucket that outgrows its room takes more from the heap.
-  const std::size_t each = (lines >> CrcIndex::kBucketBits) + (lines >> (CrcIndex::kBucketBits + 3)) + 1;
-  const std::size_t bytes = kBucketCount * (each * sizeof(CrcIndex::Entry) + alignof(CrcIndex::Entry));
-  make_buckets(index, std::make_unique<std::pmr::monotonic_buffer_resource>(bytes, std::pmr::new_delete_resource()));
+  const std::size_t each = bucket_room(lines);
+  const std::size_t bytes = crc_index_room_for(lines);
+  std::pmr::memory_resource* const heap = std::pmr::new_delete_resource();
+  make_buckets(index, room != nullptr && room_size >= bytes
+                          ? std::make_unique<std::pmr::monotonic_buffer_resource>(room, room_size, heap)
+                          : std::make_unique<std::pmr::monotonic_buffer_resource>(bytes, heap));
   for (std::pmr::vector<CrcIndex::Entry>& bucket : index.buckets->lists) bucket.reserve(each);
 }
 

@@ -11,6 +11,7 @@ namespace {
 // Keeps the bytes not yet read (fewer than one whole read) and appends the next block after them.
 void refill(ListReader& reader) {
   const std::size_t kept = reader.end - reader.at;
+  reader.nul_known = false;
   reader.buffer_at += reader.at;
   std::memmove(reader.buffer.data(), reader.buffer.data() + reader.at, kept);
   reader.at = 0;
@@ -42,6 +43,18 @@ void start_buffer(ListReader& reader, std::size_t block_size, std::uint64_t at) 
   reader.buffer_at = at;
   reader.at = reader.end = 0;
   reader.drained = reader.failed = false;
+  reader.nul_known = false;
+}
+
+// Where the text of the read of size bytes at reader.at ends: at the first NUL in it, or after all of it.
+std::size_t text_length(ListReader& reader, std::size_t size) {
+  if (!reader.nul_known || reader.nul < reader.at) {
+    const void* nul = std::memchr(reader.buffer.data() + reader.at, '\0', reader.end - reader.at);
+    reader.nul = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - reader.buffer.data())
+                                : reader.end;
+    reader.nul_known = true;
+  }
+  return std::min(reader.nul - reader.at, size);
 }
 
 }  // namespace
@@ -81,11 +94,10 @@ bool next_read(ListReader& reader, ListRead& read) {
     } else {
       size = held;  // the last line, without a line end
     }
-    const void* nul = std::memchr(bytes, '\0', size);
     read.at = reader.buffer_at + reader.at;
     read.bytes = bytes;
     read.size = size;
-    read.length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size;
+    read.length = text_length(reader, size);
     reader.at += size;
     return true;
   }

@@ -10,7 +10,7 @@ namespace tolvmm {
 
 // One read takes at most this many characters, up to and including a line feed: a longer line is seen as several.
 constexpr std::size_t kListReadMax = 199;
-constexpr std::size_t kListBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kListBlockSize = std::size_t{1} << 17;
 
 // One read: its bytes as they are in the file, and the text, which a NUL byte ends (the rest of the read is passed
 // over as a zero-terminated line would be). The bytes stay in place until the next read.
@@ -43,6 +43,10 @@ struct ListReader {
   std::size_t end = 0;  // the bytes held end here
   bool drained = false;  // the stream has given all it will: its end, or an error
   bool failed = false;   // an error
+  // The first NUL byte at or after at in the bytes held (end when there is none), once looked for: a buffer with no NUL
+  // is looked through once, not once for every read.
+  bool nul_known = false;
+  std::size_t nul = 0;
 };
 
 // Rewinds the stream and starts the reads at its top, or at the position at where a read started before (at most

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
 
 #include "database/list_reads.h"
 #include "database/list_slices.h"
 #include "platform/file_info.h"
 #include "platform/file_open.h"
+#include "platform/page_memory.h"
 #include "platform/positioned_read.h"
 #include "settings/program_dir.h"
 
@@ -41,6 +43,8 @@ constexpr std::uint64_t kSlicedFrom = std::uint64_t{4} << 20;
 constexpr std::uint64_t kLeastSlice = std::uint64_t{1} << 20;
 // The length of an entry line of a usual list, CRC, name, variables and line end, or a little less.
 constexpr std::uint64_t kUsualLineLength = 32;
+// A build asked to stop (the run ends before its first question) notices it within this many reads.
+constexpr unsigned kReadsBetweenStopChecks = 4096;
 
 using LineBuffer = char[kLineBufferSize];
 
@@ -103,7 +107,9 @@ bool line_crc(const char* line, std::uint32_t& crc) {
 // Every header line starts with the header's text, which lets the reads of a slice past the header go by at the cost
 // of a comparison of their first bytes.
 bool is_header_read(const ListRead& read) {
-  if (read.length < kHeaderTextLength || std::memcmp(read.bytes, kHeaderText, kHeaderTextLength) != 0) return false;
+  if (read.length < kHeaderTextLength || read.bytes[0] != kHeaderText[0] ||
+      std::memcmp(read.bytes, kHeaderText, kHeaderTextLength) != 0)
+    return false;
   LineBuffer line;
   std::memcpy(line, read.bytes, read.length);
   line[read.length] = '\0';
@@ -111,8 +117,9 @@ bool is_header_read(const ListRead& read) {
 }
 
 // What one slice of the list gives the index. Its lines are noted from its top; which of them count is settled once
-// every slice is read: only those after the first header of the whole list.
-struct SliceIndex {
+// every slice is read: only those after the first header of the whole list. Each on cache lines of its own, as its
+// thread updates it at every line: slices side by side on one line would have their threads wait for each other.
+struct alignas(64) SliceIndex {
   CrcIndex entries;
   bool header = false;
   std::uint64_t after_header = 0;  // where the read after the slice's first header line starts
@@ -122,15 +129,57 @@ struct SliceIndex {
   bool out_of_memory = false;
 };
 
-void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t from, std::uint64_t to,
-                 SliceIndex& slice) {
+// Whether a build on a thread of its own has been asked to stop, looked at every kReadsBetweenStopChecks reads.
+bool asked_to_stop(const std::atomic<bool>* stop, unsigned& reads) {
+  if (stop == nullptr || ++reads < kReadsBetweenStopChecks) return false;
+  reads = 0;
+  return stop->load(std::memory_order_relaxed);
+}
+
+std::size_t lines_in(std::uint64_t bytes) { return static_cast<std::size_t>(bytes / kUsualLineLength); }
+
+// The room of an index for the lines of bytes of a list of the usual kind, rounded up to a cache line.
+std::size_t room_for_bytes(std::uint64_t bytes) {
+  return (crc_index_room_for(lines_in(bytes)) + 63) & ~std::size_t{63};
+}
+
+// The list's room for its index, of at least size bytes: one table in whole pages, which a list of millions of lines
+// fills with few faults and gives back at once. nullptr when there is no memory for it.
+void* take_room(VarsList& list, std::size_t size) {
+  if (list.room != nullptr && list.room->size >= size) return list.room->at;
   try {
-    // Room for the lines a slice of a list of the usual kind holds, so that its buckets are seldom moved.
-    crc_index_reserve(slice.entries, static_cast<std::size_t>((std::min(to, source.size) - from) / kUsualLineLength));
+    auto room = std::make_unique<IndexRoom>();
+    room->at = platform::allocate_pages(size);
+    if (room->at == nullptr) return nullptr;
+    room->size = size;
+    list.room = std::move(room);
+    return list.room->at;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Makes the room an index takes for the lines of bytes of a list of the usual kind, in room when given (of at least
+// room_for_bytes(bytes)), so that its buckets are seldom moved; none when there is no memory for it (the buckets then
+// grow as lines come).
+void reserve_for_bytes(CrcIndex& index, std::uint64_t bytes, void* room) {
+  try {
+    crc_index_reserve(index, lines_in(bytes), room, room != nullptr ? room_for_bytes(bytes) : 0);
+  } catch (const std::bad_alloc&) {
+    index.buckets.reset();
+  }
+}
+
+void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t from, std::uint64_t to, void* room,
+                 SliceIndex& slice, const std::atomic<bool>* stop) {
+  try {
+    reserve_for_bytes(slice.entries, std::min(to, source.size) - from, room);
     ListReader reader;
     start_slice_reads(reader, source, block_size, from, to);
     ListRead read;
+    unsigned reads = 0;
     while (next_read(reader, read)) {
+      if (asked_to_stop(stop, reads)) break;
       if (!slice.header && is_header_read(read)) {
         slice.header = true;
         slice.after_header = read.at + read.size;
@@ -183,7 +232,7 @@ std::size_t read_list_file_at(const void* context, char* buffer, std::size_t siz
 // The index built on several threads, each over a slice of the list, with positioned reads of the list's file. False
 // when the list is to be read in one pass instead: one thread, a small list, a stream that is no file, a read error
 // while the slices are cut, or memory that runs out.
-bool build_index_in_slices(VarsList& list) {
+bool build_index_in_slices(VarsList& list, const std::atomic<bool>* stop) {
   if (list.threads <= 1) return false;
   ListSource source = list.source;
   platform::ReadHandle handle;
@@ -202,9 +251,15 @@ bool build_index_in_slices(VarsList& list) {
     std::vector<std::uint64_t> starts;
     if (!find_slice_starts(source, slice_size, starts) || starts.size() < 3) return false;
     std::vector<SliceIndex> slices(starts.size() - 1);
+    // One table for every slice's buckets, each slice's part of it in the order of the list.
+    std::vector<std::size_t> room_at(slices.size() + 1, 0);
+    for (std::size_t i = 0; i < slices.size(); ++i)
+      room_at[i + 1] = room_at[i] + room_for_bytes(std::min(starts[i + 1], source.size) - starts[i]);
+    char* const room = static_cast<char*>(take_room(list, room_at.back()));
     for (SliceIndex& slice : slices) slice.entries.at_max = list.entries.at_max;
     run_on_threads(list.threads, slices.size(), [&](std::size_t i) {
-      index_slice(source, list.block_size, starts[i], starts[i + 1], slices[i]);
+      index_slice(source, list.block_size, starts[i], starts[i + 1], room != nullptr ? room + room_at[i] : nullptr,
+                  slices[i], stop);
     });
     return take_slices(list, slices);
   } catch (const std::bad_alloc&) {
@@ -215,16 +270,21 @@ bool build_index_in_slices(VarsList& list) {
 // Reads the list once, with the same reads as a scan, in large blocks: where each line after the header that a lookup
 // could stop at starts is noted under its CRC. An index that runs out of room, or of memory, keeps what it has, and
 // the rest is found by scanning. A read error ends the list there, as it ends a scan.
-void build_index(VarsList& list) {
-  list.indexed = true;
-  if (build_index_in_slices(list)) return;
+// stop, when the index is built on a thread of its own, asks it to end early (its answers then no longer matter).
+void fill_index(VarsList& list, const std::atomic<bool>* stop) {
+  if (build_index_in_slices(list, stop)) return;
+  std::uint64_t size = 0;
+  if (platform::open_file_length(list.file, size))
+    reserve_for_bytes(list.entries, size, take_room(list, room_for_bytes(size)));
   ListReader reader;
   start_reads(reader, list.file, list.block_size);
   ListRead read;
   while (!list.has_header && next_read(reader, read)) list.has_header = is_header_read(read);
   if (!list.has_header) return;
+  unsigned reads = 0;
   try {
     while (next_read(reader, read)) {
+      if (asked_to_stop(stop, reads)) return;
       std::uint32_t crc = 0;
       if (read.length >= kCrcDigits && line_crc(read.bytes, crc) && !crc_index_add(list.entries, crc, read.at)) {
         list.index_full = true;
@@ -234,6 +294,18 @@ void build_index(VarsList& list) {
   } catch (const std::bad_alloc&) {
     list.index_full = true;
   }
+}
+
+void build_index(VarsList& list) {
+  list.indexed = true;
+  fill_index(list, nullptr);
+}
+
+// The index started on a thread of its own, once it is done: from here on the list is the asking thread's alone.
+void finish_index(VarsList& list) {
+  if (list.building == nullptr) return;
+  list.building->thread.join();
+  list.building.reset();
 }
 
 // The read that starts at at, taken again from the file as the index was built from it: false when it cannot be,
@@ -264,6 +336,7 @@ const char* indexed_line(VarsList& list, std::uint32_t crc) {
   if (list.file == nullptr) return nullptr;
   if (list.line_held && list.line_crc == crc) return list.line.c_str();
   list.line_held = false;
+  finish_index(list);
   if (!list.indexed) build_index(list);
   std::uint64_t at = 0;
   bool noted = crc_index_find(list.entries, crc, at, list.entries_from);
@@ -316,7 +389,22 @@ bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned 
   return open_list_at(resolve_path(settings.varsfile), list, log, threads);
 }
 
+IndexRoom::~IndexRoom() { platform::release_pages(at, size); }
+
+IndexBuild::~IndexBuild() {
+  stop.store(true, std::memory_order_relaxed);
+  if (thread.joinable()) thread.join();
+}
+
 bool open_list_at(const std::string& path, VarsList& list, LogSink& log, unsigned threads) {
+  if (open_list_quietly(path, list, threads)) return true;
+  log_list_not_found(log);
+  return false;
+}
+
+void log_list_not_found(LogSink& log) { log_message(log, kNotFound); }
+
+bool open_list_quietly(const std::string& path, VarsList& list, unsigned threads) {
   close_list(list);
   list.threads = threads;
   // A folder (an empty varsfile names the program's folder), a FIFO or a device is no list: it is not found.
@@ -332,21 +420,47 @@ bool open_list_at(const std::string& path, VarsList& list, LogSink& log, unsigne
       list.error = error;
     }
   }
-  if (list.file == nullptr) {
-    log_message(log, kNotFound);
-    return false;
-  }
+  if (list.file == nullptr) return false;
   std::rewind(list.file);
   return true;
 }
 
+void start_index(VarsList& list) {
+  if (list.file == nullptr || list.indexed || list.building != nullptr) return;
+  try {
+    list.building = std::make_unique<IndexBuild>();
+    list.indexed = true;
+    const std::atomic<bool>* stop = &list.building->stop;
+    list.building->thread = std::thread([&list, stop] {
+      try {
+        fill_index(list, stop);
+      } catch (const std::bad_alloc&) {
+        // What the index lacks is found by scanning, as when memory ran out while lines were noted.
+        list.index_full = true;
+      }
+    });
+  } catch (const std::system_error&) {
+    list.building.reset();
+    list.indexed = false;
+  } catch (const std::bad_alloc&) {
+    list.building.reset();
+    list.indexed = false;
+  }
+}
+
 void close_list(VarsList& list) {
+  // A build still going is asked to stop and waited for before its file goes.
+  list.building.reset();
   if (list.file != nullptr) std::fclose(list.file);
+  // The buckets before the room they lie in.
+  list.entries = CrcIndex{};
+  list.more_entries.clear();
   list = VarsList{};
 }
 
 bool find_entries_start(VarsList& list) {
   if (list.file == nullptr) return false;
+  finish_index(list);
   if (!list.indexed) build_index(list);
   return list.has_header;
 }

@@ -1,9 +1,12 @@
 // The variables list: the game database keyed by CRC-32, and its two lookups.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/crc_index.h"
@@ -23,8 +26,29 @@ struct DatabaseEntry {
   std::string name;         // at most 190 characters
 };
 
-// The list opened for one run; closed at its end on every path. It is read once, at the first question asked of it,
-// into an index of its entry lines.
+// The index of a list being built on a thread of its own (start_index); dropping it asks the build to stop and waits.
+struct IndexBuild {
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  IndexBuild() = default;
+  IndexBuild(const IndexBuild&) = delete;
+  IndexBuild& operator=(const IndexBuild&) = delete;
+  ~IndexBuild();
+};
+
+// The pages an index takes at once, reserved from the list's size; given back when dropped.
+struct IndexRoom {
+  void* at = nullptr;
+  std::size_t size = 0;
+  IndexRoom() = default;
+  IndexRoom(const IndexRoom&) = delete;
+  IndexRoom& operator=(const IndexRoom&) = delete;
+  ~IndexRoom();
+};
+
+// The list opened for one run; closed at its end on every path. It is read once into an index of its entry lines:
+// from start_index on, beside the rest of the run, or else at the first question asked of it. A list whose index is
+// being built is not moved, and is asked its questions from one thread.
 struct VarsList {
   std::FILE* file = nullptr;
   int error = 0;  // after open_list failed: the errno value, or 0 when what is there is not a regular file
@@ -36,6 +60,9 @@ struct VarsList {
   ListSource source;             // where the slices are read from; left empty, the list's file
   bool indexed = false;
   bool has_header = false;
+  // The room of the index's buckets (those that outgrow it take more from the heap); declared before them, so that
+  // they go first.
+  std::unique_ptr<IndexRoom> room;
   CrcIndex entries;  // each CRC to where the first line after the header that starts with it starts, as read
   std::uint64_t entries_from = 0;  // the lines noted in entries before this position (the header's) do not count
   std::vector<CrcIndex> more_entries;  // the slices after that of entries, in the order of the list
@@ -44,11 +71,19 @@ struct VarsList {
   std::string line;  // the line the last lookup found, read again from where the index says or by a scan
   bool line_held = false;      // line is the entry line of line_crc
   std::uint32_t line_crc = 0;
+  std::unique_ptr<IndexBuild> building;  // from start_index until the first question (or close_list)
 };
 
 // Opens the list at path (absolute) in binary. When it cannot be opened: logs the message and returns false (the run
 // then goes on with usevars and lookupname off). threads is the most threads its index is built on.
 bool open_list_at(const std::string& path, VarsList& list, LogSink& log, unsigned threads = 1);
+// open_list_at without the message, which log_list_not_found logs where the run tells of the list.
+bool open_list_quietly(const std::string& path, VarsList& list, unsigned threads = 1);
+void log_list_not_found(LogSink& log);
+// Starts building the index of an open list on a thread of its own (and its slices' threads), so that it is ready, or
+// nearly, by the first question, which waits for it; the answers are those of an index built at that question. A
+// list already indexed, or a thread that cannot be started, leaves the index to the first question.
+void start_index(VarsList& list);
 // The same for resolve_path(varsfile).
 bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads = 1);
 void close_list(VarsList& list);

@@ -1,17 +1,20 @@
-// The index of a large list built on several threads: the threads that take the slices, and a list file read with
-// positioned reads, which must give what one pass gives.
+// The index of a large list built on several threads: the threads that take the slices, a list file read with
+// positioned reads, which must give what one pass gives, and the index started on a thread of its own.
 #include "database/list_slices.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/vars_list.h"
 #include "support/fixtures.h"
+#include "support/text_stream.h"
 
 using namespace tolvmm;
 
@@ -54,9 +57,11 @@ TEST(ListSlicesTest, ALargeListFileGivesWhatOnePassGives) {
   std::vector<std::uint32_t> crcs;
   for (std::uint32_t i = 0; i < kDistinct + 100; i += 37) crcs.push_back(crc_of(i));
   crcs.push_back(0x0badf00d);
-  auto lines_of = [&](unsigned threads, bool& sliced) {
+  // early: the index started on a thread of its own as soon as the list is open, as a run starts it.
+  auto lines_of = [&](unsigned threads, bool early, bool& sliced) {
     VarsList list;
     EXPECT_TRUE(open_list(settings, list, log, threads));
+    if (early) start_index(list);
     std::vector<std::string> lines;
     for (const std::uint32_t crc : crcs) {
       std::string found;
@@ -68,14 +73,59 @@ TEST(ListSlicesTest, ALargeListFileGivesWhatOnePassGives) {
     return lines;
   };
   bool sliced = false;
-  const std::vector<std::string> one_pass = lines_of(1, sliced);
+  const std::vector<std::string> one_pass = lines_of(1, false, sliced);
   EXPECT_FALSE(sliced);
   EXPECT_EQ(one_pass.front().rfind("00000000|Game 0|0|0", 0), 0u);
+  EXPECT_EQ(lines_of(1, true, sliced), one_pass) << "one thread, started early";
   for (const unsigned threads : {2u, 3u, 7u}) {
-    EXPECT_EQ(lines_of(threads, sliced), one_pass) << "threads " << threads;
-    EXPECT_TRUE(sliced) << "threads " << threads;
+    for (const bool early : {false, true}) {
+      EXPECT_EQ(lines_of(threads, early, sliced), one_pass) << "threads " << threads << (early ? ", started early" : "");
+      EXPECT_TRUE(sliced) << "threads " << threads;
+    }
   }
   EXPECT_EQ(log.text(), "");
+}
+
+// A list closed while its index is still being built (a run that ends before its first question) waits for the
+// build, which reads nothing after; the list can then be opened and asked again.
+TEST(ListSlicesTest, ClosingAListWaitsForItsIndexBuild) {
+  struct CountedSource {
+    fixtures::TextStream stream;
+    mutable std::atomic<std::size_t> reads{0};
+  } counted;
+  VarsList list;
+  counted.stream.text = "- Sprite following Variables\r\n";
+  for (std::uint32_t i = 0; i < 100000; ++i)
+    counted.stream.text += "0000" + std::to_string(1000 + i % 9000) + "|Game|1|2\r\n";
+  for (int round = 0; round < 20; ++round) {
+    list.file = std::fopen("/dev/null", "rb");  // the stream is not read: the slices read the source
+    ASSERT_NE(list.file, nullptr);
+    list.threads = 4;
+    list.slice_size = 64 << 10;
+    list.block_size = 4096;
+    list.source = {[](const void* context, char* buffer, std::size_t size, std::uint64_t at, bool& failed) {
+                     const auto& source = *static_cast<const CountedSource*>(context);
+                     ++source.reads;
+                     return fixtures::read_text_at(&source.stream, buffer, size, at, failed);
+                   },
+                   &counted, counted.stream.text.size()};
+    start_index(list);
+    close_list(list);
+    const std::size_t reads = counted.reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(counted.reads, reads);
+    EXPECT_EQ(list.file, nullptr);
+  }
+  // The same list, as a file opened again, is answered in full.
+  fixtures::TempDir dir;
+  fixtures::write_text(dir.file("vars.txt"), counted.stream.text);
+  ASSERT_TRUE(open_list_quietly(dir.file("vars.txt"), list, 4));
+  list.slice_size = 64 << 10;
+  start_index(list);
+  std::string found;
+  EXPECT_TRUE(find_entry_line(list, 0x00001005, found));
+  EXPECT_EQ(found.rfind("00001005|Game|1|2", 0), 0u);
+  close_list(list);
 }
 
 }  // namespace

@@ -350,12 +350,16 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
     // Slices small enough that their boundaries fall inside long lines, at CR LF, on NULs, and around the header.
     const std::uint64_t slice_size = 1 + pick(round % 3 == 0 ? 40 : 400);
     for (const unsigned threads : {1u, 2u, 3u, 7u}) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + ", slices of " + std::to_string(slice_size));
+      // Every other list has its index started as a run starts it, on a thread of its own, before the first question.
+      const bool early = (round + threads) % 2 == 0;
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", slices of " + std::to_string(slice_size) +
+                   (early ? ", started early" : ""));
       open(text);
       list.entries.at_max = at_max;
       list.block_size = block_size;
       list.threads = threads;
       list.slice_size = slice_size;
+      if (early) start_index(list);
       std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
       ASSERT_NE(oracle, nullptr);
       for (const std::uint32_t crc : crcs) {
@@ -389,8 +393,11 @@ TEST_F(VarsListTest, AReadErrorEndsTheListAsItEndsAScan) {
   for (std::size_t fail_at = 0; fail_at <= text.size() + 1; fail_at += 3) {
     for (const std::size_t block : {std::size_t{5}, kListBlockSize}) {
       for (const Slicing& slicing : slicings) {
+      // Every other list has its index started early, as a run starts it: the error then meets the build's thread.
+      const bool early = (fail_at / 3 + slicing.threads) % 2 == 0;
       SCOPED_TRACE("fail at " + std::to_string(fail_at) + ", block " + std::to_string(block) + ", threads " +
-                   std::to_string(slicing.threads) + ", slices of " + std::to_string(slicing.slice_size));
+                   std::to_string(slicing.threads) + ", slices of " + std::to_string(slicing.slice_size) +
+                   (early ? ", started early" : ""));
       fixtures::TextStream listed{text, fail_at}, scanned{text, fail_at}, sliced{text, fail_at};
       close_list(list);
       list.file = fixtures::open_text_stream(listed);
@@ -398,6 +405,7 @@ TEST_F(VarsListTest, AReadErrorEndsTheListAsItEndsAScan) {
       list.threads = slicing.threads;
       list.slice_size = slicing.slice_size;
       list.source = fixtures::text_source(sliced);
+      if (early) start_index(list);
       std::FILE* oracle = fixtures::open_text_stream(scanned);
       ASSERT_NE(list.file, nullptr);
       ASSERT_NE(oracle, nullptr);
@@ -446,6 +454,33 @@ TEST_F(VarsListTest, AListOfAnySizeIsReadOnce) {
   }
   EXPECT_LE(counted.bytes_read, counted.text.size() + found * 2 * BUFSIZ);
 }
+
+// An index started early (as a run starts it, before the folder scan) meets a list that changes before its questions:
+// a line no longer where the index saw it is looked for in the list as it is now, so the answer is what a scan of
+// the list gives then; a line that was never in the list read stays unknown.
+TEST_F(VarsListTest, AListChangedAfterItsIndexWasStartedIsAnsweredFromWhatItHoldsNow) {
+  const std::string before = std::string(kHeader) + kLettersText + "|Letters|1|2\r\n12345678|Digits|3|4\r\n";
+  // Both lines move (a longer line in front), the letters' line changes, the digits' line goes.
+  const std::string after = std::string(kHeader) + "deadbeef|A longer line that pushes the others on|5|6\r\n" +
+                            kLettersText + "|Letters Again|7|8\r\n";
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    open(before);
+    list.threads = threads;
+    list.slice_size = 8;
+    start_index(list);
+    ASSERT_TRUE(find_entries_start(list));  // waits for the index
+    // Rewritten in place, as an editor that keeps the file does: the run's open file sees the new bytes.
+    std::FILE* same = std::fopen(dir.file("vars.txt").c_str(), "r+b");
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), same), after.size());
+    std::fclose(same);
+    EXPECT_EQ(look_up(kLetters), (Found{true, true, 7, 8, true, "Letters Again"}));
+    EXPECT_EQ(look_up(kDigits), kUnknown);
+    EXPECT_EQ(look_up(0xdeadbeef), kUnknown);
+  }
+}
+
 #endif
 
 }  // namespace

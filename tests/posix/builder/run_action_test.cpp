@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -163,6 +166,73 @@ TEST_F(RunReportTest, CheckSize) {
                     "game_found Bravo.zip", "progress 2/4 0", "game_found Notes.nes", "progress 3/4 0",
                     "game_found Zulu.zip", "game_skipped Zulu.zip archive_unlisted", "progress 4/4 0",
                     "size games 3 | total 42240 | padded 65536", "run_ended ok"}));
+}
+
+// The list is opened as soon as the start step is done, its index built beside the scan, yet whether it opened is
+// told where a run tells it: after the scan's lines, and not at all by a run that ends before (a folder that cannot
+// be listed, a missing emulator image), whatever is at the list's name.
+TEST_F(RunFolderTest, AListThatCannotBeOpenedIsToldWhereTheRunOpensIt) {
+  name_files_in_dir();
+  struct Case {
+    const char* what;
+    Action action;
+    bool folder_listed;
+    bool emulator;
+    bool list_is_folder;
+    std::string log;  // the menu ROM's path stands for OUT
+    Events events;    // PROBLEM stands for the list's problem, ROMPATH for the folder's change
+  };
+  const std::string not_found = "Variables file not found, variables won't be added / names looked up...\r\n";
+  const Case cases[] = {
+      {"menu, empty folder", Action::ListMenu, true, true, false,
+       "Testing Menu Output...........\r\nNo roms found in dir\r\n" + not_found + "Done!\r\n",
+       {"ROMPATH", "run_started 0", "setting usevars off", "setting lookupname off", "problem warning PROBLEM",
+        "run_ended ok"}},
+      {"check, empty folder, a folder at the list's name", Action::CheckBad, true, true, true,
+       "Checking For Bad Roms...........\r\nNo roms found in dir\r\n" + not_found + "Unable to check for bad roms\r\n",
+       {"ROMPATH", "run_started 0", "setting usevars off", "setting lookupname off", "problem failure PROBLEM",
+        "run_ended failed"}},
+      {"make, empty folder", Action::MakeRom, true, true, false,
+       "No roms found in dir\r\n" + not_found + "Done! OUT ready to flash.\r\n",
+       {"ROMPATH", "run_started 0", "setting usevars off", "setting lookupname off", "problem warning PROBLEM",
+        "rom_written", "run_ended ok"}},
+      {"menu, a folder that cannot be listed", Action::ListMenu, false, true, false,
+       "Testing Menu Output...........\r\nUnable to read files in dir!\r\n", {"ROMPATH", "FOLDER", "run_ended failed"}},
+      {"check, a folder that cannot be listed", Action::CheckBad, false, true, true,
+       "Checking For Bad Roms...........\r\nUnable to read files in dir!\r\n",
+       {"ROMPATH", "FOLDER", "run_ended failed"}},
+      {"make, no emulator image", Action::MakeRom, true, false, false, "Tolvane file EMULATOR not found!\r\n",
+       {"ROMPATH", "problem failure cannot open emulator image EMULATOR: No such file or directory", "run_ended failed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_log();
+    std::remove(settings.varsfile.c_str());
+    ::rmdir(settings.varsfile.c_str());
+    if (c.list_is_folder) fixtures::make_dir(settings.varsfile);
+    std::remove(settings.emulator_image.c_str());
+    if (c.emulator) fixtures::write_file(settings.emulator_image, fixtures::make_bytes(1001, 9));
+    settings.rompath = c.folder_listed ? roms : dir.file("no such folder");
+    EXPECT_EQ(run_action(c.action, settings, reporter), c.events.back() == "run_ended ok");
+    const auto spelled = [&](std::string text) {
+      const std::pair<std::string, std::string> names[] = {
+          {"OUT", settings.romfile},
+          {"EMULATOR", settings.emulator_image},
+          {"PROBLEM", "cannot open list " + settings.varsfile + (c.list_is_folder ? ": not a regular file"
+                                                                                  : ": No such file or directory")},
+          {"ROMPATH", "setting rompath " + settings.rompath + "/"},
+          {"FOLDER", "problem failure cannot read folder " + settings.rompath + ": No such file or directory"}};
+      for (const auto& [mark, name] : names)
+        if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), name);
+      return text;
+    };
+    EXPECT_EQ(log_text(), spelled(c.log));
+    Events events;
+    for (const std::string& e : c.events) events.push_back(spelled(e));
+    std::erase_if(reporter.events, [](const std::string& e) { return e.starts_with("rom_written"); });
+    std::erase(events, "rom_written");
+    EXPECT_EQ(reporter.events, events);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,7 @@ class CancellingReporter : public fixtures::RecordingReporter {
   int polls_ = 0;
 };
 
-const Action kModes[] = {Action::ListRoms, Action::ListMenu, Action::CheckBad, Action::MakeRom};
+const Action kModes[] = {Action::ListRoms, Action::ListMenu, Action::CheckBad, Action::MakeRom, Action::CheckSize};
 const char* const kCommands[] = {"list", "menu", "check", "make", "size"};
 
 class RunJobsTest : public RunFolderTest {
@@ -171,7 +173,7 @@ TEST_F(RunJobsTest, AnOutputThatCannotBeWrittenGivesTheSameRunWhateverTheThreads
 }
 
 TEST_F(RunJobsTest, ACancelledRunStopsAtTheSamePointWhateverTheThreads) {
-  for (const Action mode : {Action::ListMenu, Action::CheckBad, Action::MakeRom}) {
+  for (const Action mode : {Action::ListMenu, Action::CheckBad, Action::MakeRom, Action::CheckSize}) {
     for (const int from_poll : {1, 7, 20, 30}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " from poll " + std::to_string(from_poll));
       Outcome outcomes[2];
@@ -222,6 +224,39 @@ TEST_F(RunJobsTest, AFullDiskMidRunGivesTheSameRunWhateverTheThreads) {
   EXPECT_NE(logs[0].find("Error writing " + settings.romfile + " file\r\n"), std::string::npos) << logs[0];
   EXPECT_EQ(logs[0].find("descriptors left open"), std::string::npos) << logs[0];
   EXPECT_FALSE(fixtures::file_exists(settings.romfile));
+}
+
+// Check Size measures its games ahead, a batch at a time, on the run's jobs: over more games than a batch, with what
+// it counts, skips with a word and skips without one mixed in, and a request to stop in a later batch, the run is the
+// one a single thread gives.
+TEST_F(RunJobsTest, CheckSizeOverManyBatchesGivesTheSameRunWhateverTheThreads) {
+  const Bytes huge = fixtures::zip_with_claim("huge.nes", fixtures::make_ines(0, 1, 0, 3), std::uint64_t{40} << 20);
+  const Bytes small = fixtures::zip_with_claim("small.nes", fixtures::make_ines(0, 1, 0, 4), 24592);
+  for (int i = 0; i < 1300; ++i) {
+    char name[40];
+    const char* kind = i % 97 == 5 ? "zip" : i % 89 == 3 ? "zip" : i % 7 == 2 ? "zip" : "nes";
+    std::snprintf(name, sizeof name, "/Many %04d.%s", i, kind);
+    if (i % 97 == 5) fixtures::write_file(roms + name, fixtures::make_bytes(40, static_cast<unsigned>(i)));
+    else if (i % 89 == 3) fixtures::write_file(roms + name, huge);
+    else if (i % 7 == 2) fixtures::write_file(roms + name, small);
+    else fixtures::write_file(roms + name, fixtures::make_bytes(static_cast<std::size_t>(100 + i), 1));
+  }
+  for (const int from_poll : {0, 700, 1200}) {
+    SCOPED_TRACE("cancelled from poll " + std::to_string(from_poll));
+    Outcome outcomes[2];
+    const unsigned jobs[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+      CancellingReporter cancelling(from_poll == 0 ? INT32_MAX : from_poll);
+      outcomes[i].ok = run_action(Action::CheckSize, settings, cancelling, RunOptions{{}, jobs[i]});
+      outcomes[i].log = cancelling.log;
+      outcomes[i].events = cancelling.events;
+    }
+    EXPECT_EQ(outcomes[0].ok, from_poll == 0);
+    EXPECT_NE(outcomes[0].log.find("Many 0092.zip is too large for a menu ROM, skipping"), std::string::npos);
+    EXPECT_EQ(outcomes[0].ok, outcomes[1].ok);
+    EXPECT_EQ(outcomes[0].log, outcomes[1].log);
+    EXPECT_EQ(outcomes[0].events, outcomes[1].events);
+  }
 }
 
 }  // namespace
