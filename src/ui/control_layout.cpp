@@ -43,6 +43,8 @@ PixelRect place_progress_bar(PixelRect design, ExtraRoom extra) {
   return {design.x, design.y + std::max(extra.h, 0), design.w + std::max(extra.w, 0), design.h};
 }
 
+PixelRect place_games_button(PixelRect design, ExtraRoom extra) { return moved(design, 0, std::max(extra.h, 0)); }
+
 PixelRect place_cancel_button(PixelRect design, ExtraRoom extra) {
   return moved(design, std::max(extra.w, 0), std::max(extra.h, 0));
 }

@@ -26,8 +26,12 @@ struct ExtraRoom {
 // (the ".." beside their field, Make Rom, Help and Exit in the Commands frame, which widens like a path frame).
 PixelRect place_control(const ControlTemplate& control, PixelRect design, ExtraRoom extra);
 
-// The run strip below the template: the progress bar spans the window's width, Cancel keeps to its right.
+// The run strip below the template: the progress bar spans the window's width between the Games button, which keeps to
+// its left, and Cancel, which keeps to its right.
 PixelRect place_progress_bar(PixelRect design, ExtraRoom extra);
 PixelRect place_cancel_button(PixelRect design, ExtraRoom extra);
+PixelRect place_games_button(PixelRect design, ExtraRoom extra);
+// The cartridge's choices between the Games button and the bar move down with the strip, as the button does.
+inline PixelRect place_cart_choice(PixelRect design, ExtraRoom extra) { return place_games_button(design, extra); }
 
 }  // namespace tolvmm

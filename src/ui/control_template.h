@@ -35,13 +35,19 @@ struct WindowTemplate {
 
 inline constexpr WindowTemplate kMainWindowTemplate = {"Tolvane Menu Maker v" TOLVMM_VERSION_SHORT " by Orvald", 406, 274};
 
-// The run strip below every control of the template, which both windows add: the progress bar and Cancel, a row as
-// high as a button with the template's margins, in dialog units.
+// The run strip below every control of the template, which both windows add: the Games button, the cartridge's
+// choices, the progress bar and Cancel, a row as high as a button with the template's margins, in dialog units.
 struct DialogRect {
   int x, y, w, h;
 };
 inline constexpr DialogRect kCancelButtonRect = {348, 276, 54, 12};
-inline constexpr DialogRect kProgressBarRect = {6, 276, kCancelButtonRect.x - 6 - 6, 12};
+inline constexpr DialogRect kGamesButtonRect = {6, 276, 44, 12};
+// The cartridge's choices after it: the size's label and its list, then the split check box.
+inline constexpr DialogRect kCartSizeLabelRect = {kGamesButtonRect.x + kGamesButtonRect.w + 4, 276, 36, 12};
+inline constexpr DialogRect kCartSizeRect = {kCartSizeLabelRect.x + kCartSizeLabelRect.w + 2, 276, 38, 12};
+inline constexpr DialogRect kSplitRect = {kCartSizeRect.x + kCartSizeRect.w + 4, 276, 34, 12};
+inline constexpr DialogRect kProgressBarRect = {kSplitRect.x + kSplitRect.w + 4, 276,
+                                                kCancelButtonRect.x - 6 - (kSplitRect.x + kSplitRect.w + 4), 12};
 // The client height with the strip: its bottom and the template's bottom margin.
 inline constexpr int kHeightWithRunStrip = kCancelButtonRect.y + kCancelButtonRect.h + 6;
 static_assert(kProgressBarRect.y >= kMainWindowTemplate.h, "the strip lies below every control of the template");

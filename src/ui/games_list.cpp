@@ -66,13 +66,38 @@ bool GamesList::move(std::size_t from, std::size_t to) {
   return true;
 }
 
+std::size_t GamesList::drop_place(std::size_t from, std::size_t before) const {
+  std::size_t to = std::min(before, rows_.size());
+  // Taken out first, the row leaves a gap above the place when it came from above it.
+  if (to > from) --to;
+  return rows_.empty() ? 0 : std::min(to, rows_.size() - 1);
+}
+
+std::optional<std::size_t> GamesList::next_shown(std::size_t from, int by, std::string_view filter) const {
+  if (from >= rows_.size() || by == 0) return std::nullopt;
+  std::size_t to = from;
+  do {
+    if ((by < 0 && to == 0) || (by > 0 && to + 1 >= rows_.size())) return std::nullopt;
+    to = by < 0 ? to - 1 : to + 1;
+  } while (!shows(to, filter));
+  return to;
+}
+
+bool GamesList::shows(std::size_t i, std::string_view filter) const {
+  const GamesListRow& r = rows_[i];
+  return filter.empty() || holds(r.title, filter) || holds(r.file, filter) || holds(r.database_name, filter);
+}
+
+bool GamesList::title_starts_with(std::size_t i, std::string_view typed) const {
+  const std::string& title = rows_[i].title;
+  return title.size() >= typed.size() && std::equal(typed.begin(), typed.end(), title.begin(),
+                                                    [](char a, char b) { return folded(a) == folded(b); });
+}
+
 std::vector<std::size_t> GamesList::matching(std::string_view filter) const {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    const GamesListRow& r = rows_[i];
-    if (filter.empty() || holds(r.title, filter) || holds(r.file, filter) || holds(r.database_name, filter))
-      out.push_back(i);
-  }
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (shows(i, filter)) out.push_back(i);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,18 @@ class GamesList {
   void set_title(std::size_t i, std::string_view title);
   // The row at from taken out and put in at to (each below size()); false, nothing moved, when either is not.
   bool move(std::size_t from, std::size_t to);
+  // Where move() puts the row at from when it is dropped before the row at before (size() or more: at the end).
+  std::size_t drop_place(std::size_t from, std::size_t before) const;
+  // The place Move Up (by -1) or Move Down (by 1) takes the row at from to: that of the next row that way that the
+  // filter shows, so that the rows it hides stay where they are; none at either end.
+  std::optional<std::size_t> next_shown(std::size_t from, int by, std::string_view filter) const;
 
   // The rows whose title, file name or database name holds filter (A to Z without regard to case); all for an empty
   // filter.
   std::vector<std::size_t> matching(std::string_view filter) const;
+  bool shows(std::size_t i, std::string_view filter) const;
+  // Whether the row's title starts with typed (A to Z without regard to case): typing in the list goes there.
+  bool title_starts_with(std::size_t i, std::string_view typed) const;
 
   // The menu ROM's size with the rows that are in: base (the emulator image and the splash) and each game behind its
   // entry header.

@@ -20,10 +20,16 @@ std::string progress_text(std::size_t done, std::size_t total, std::uint64_t byt
   return text;
 }
 
-std::string run_end_text(RunEnd end, std::size_t done, std::size_t total, std::uint64_t bytes_written) {
+std::string run_end_text(RunEnd end, std::size_t done, std::size_t total, std::uint64_t bytes_written,
+                         std::size_t parts) {
   const char* word = end == RunEnd::Done ? "Done" : end == RunEnd::Cancelled ? "Cancelled" : "Failed";
   if (total == 0) return word;
-  return std::string(word) + ": " + progress_text(end == RunEnd::Done ? total : done, total, bytes_written);
+  const std::size_t games = end == RunEnd::Done ? total : done;
+  // The parts in place of the bytes, which the log gives part by part: the strip keeps to one short line.
+  if (parts > 0)
+    return std::string(word) + ": " + progress_text(games, total, 0) + ", " + std::to_string(parts) +
+           (parts == 1 ? " menu ROM" : " menu ROMs");
+  return std::string(word) + ": " + progress_text(games, total, bytes_written);
 }
 
 }  // namespace tolvmm::ui

@@ -48,6 +48,21 @@ inline constexpr FilterText kLogFileFilter{"LogFile (*.txt)", "*.txt"};
 inline constexpr std::size_t kSaveLogMax = 17073423;
 inline constexpr const char* kUnableToSaveFile = "Unable To Save File";
 
+// The Games list: its button in the run strip, its window, its buttons (with their mnemonics) and columns, and Save's
+// chooser.
+inline constexpr const char* kGamesButtonText = "Games...";
+inline constexpr const char* kGamesCaption = "Games";
+inline constexpr const char* kGamesFilterLabel = "&Filter:";
+inline constexpr const char* kGamesFilterHint = "Filter by title, file or database name";
+inline constexpr const char* kGamesMoveUp = "Move &Up";
+inline constexpr const char* kGamesMoveDown = "Move &Down";
+inline constexpr const char* kGamesSave = "&Save";
+inline constexpr const char* kGamesUseAll = "Use &All Games";
+inline constexpr const char* kGamesClose = "Close";
+inline constexpr const char* kGamesColumns[] = {"In", "Title", "File", "Size", "Database name"};
+inline constexpr const char* kSaveGamesTitle = "Save Games File";
+inline constexpr FilterText kGamesFileFilter{"Games File (*.txt)", "*.txt"};
+
 inline constexpr const char* kReadmeMissing = "Unable To Find Readme.txt help file";
 // What Help logs when there is no readme to open; its last line names the licence.
 inline constexpr const char* kAboutText =

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ TEST(GamesListTest, EditsReorderingFilterAndTotal) {
   EXPECT_EQ(list.matching("(u)"), (std::vector<std::size_t>{1}));     // file and database name
   EXPECT_EQ(list.matching("a.nes"), (std::vector<std::size_t>{2}));   // the file of the retitled one
   EXPECT_TRUE(list.matching("zzz").empty());
+  EXPECT_TRUE(list.title_starts_with(0, "cHA"));
+  EXPECT_TRUE(list.title_starts_with(0, ""));
+  EXPECT_FALSE(list.title_starts_with(0, "harlie"));
+  EXPECT_FALSE(list.title_starts_with(0, "Charlie and more"));
 
   const auto lines = list.games_file();
   ASSERT_EQ(lines.size(), 2u);
@@ -68,6 +73,31 @@ TEST(GamesListTest, EditsReorderingFilterAndTotal) {
 
   EXPECT_EQ(tolvmm::games_list_total_text(list, 3u << 20), "2 of 3 games, 3.00 MiB of 32 MiB");
   EXPECT_EQ(tolvmm::games_list_total_text(list, 40u << 20), "2 of 3 games, 40.00 MiB of 32 MiB, too large");
+}
+
+// Where a drag and Move Up/Down put a row, the filter's hidden rows staying where they are: both windows' rule.
+TEST(GamesListTest, DropPlacesAndMovesPastHiddenRows) {
+  GamesList list({game("a.nes", "Alpha", 1), game("b.nes", "Bravo", 1), game("c.nes", "Charlie", 1),
+                  game("d.nes", "Delta", 1)});
+  struct Drop {
+    std::size_t from, before, to;
+  };
+  // Before a row above: its place; before a row below: the place above it, as the row leaves a gap; past the end: last.
+  for (const Drop d : {Drop{3, 0, 0}, Drop{0, 3, 2}, Drop{0, 1, 0}, Drop{1, 1, 1}, Drop{0, 4, 3}, Drop{2, 99, 3}})
+    EXPECT_EQ(list.drop_place(d.from, d.before), d.to) << d.from << " before " << d.before;
+
+  struct Step {
+    std::size_t from;
+    int by;
+    const char* filter;
+    std::optional<std::size_t> to;
+  };
+  for (const Step s : {Step{1, -1, "", 0}, Step{1, 1, "", 2}, Step{0, -1, "", std::nullopt}, Step{3, 1, "", std::nullopt},
+                       // "l" shows Alpha, Charlie and Delta: Bravo is passed over both ways.
+                       Step{2, -1, "L", 0}, Step{0, 1, "l", 2}, Step{3, -1, "l", 2},
+                       // Nothing shown that way.
+                       Step{1, 1, "alpha", std::nullopt}, Step{9, 1, "", std::nullopt}})
+    EXPECT_EQ(list.next_shown(s.from, s.by, s.filter), s.to) << s.from << " by " << s.by << " filter " << s.filter;
 }
 
 // The list a List Menu run gives, saved unedited, is the run's own menu; edited, the run takes the edits.

@@ -40,6 +40,13 @@ TEST(RunStripText, TheEndSaysHowTheRunEndedAndHowFarItCame) {
   }
 }
 
+TEST(RunStripText, ASplitRunSaysHowManyMenuRomsItMadeOrPlanned) {
+  EXPECT_EQ(run_end_text(RunEnd::Done, 12, 12, 31562138, 3), "Done: 12 of 12 games, 3 menu ROMs");
+  EXPECT_EQ(run_end_text(RunEnd::Done, 11, 12, 0, 2), "Done: 12 of 12 games, 2 menu ROMs");
+  EXPECT_EQ(run_end_text(RunEnd::Done, 1, 1, 0, 1), "Done: 1 of 1 games, 1 menu ROM");
+  EXPECT_EQ(run_end_text(RunEnd::Done, 12, 12, 31562138, 0), "Done: 12 of 12 games, 30.1 MiB written");
+}
+
 TEST(RunStripText, ARunThatReachedItsEndIsDoneEvenIfCancelCameTooLate) {
   EXPECT_EQ(run_end_of(true, false), RunEnd::Done);
   EXPECT_EQ(run_end_of(true, true), RunEnd::Done);

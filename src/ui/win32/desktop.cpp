@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/utf16.h"
@@ -54,6 +55,9 @@ bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, b
   const std::wstring caption = to_utf16(title);
   // MAX_PATH, as the path fields hold: the dialog refuses a longer name itself.
   std::wstring name(MAX_PATH, L'\0');
+  // The chooser starts at the path given, when it has one that fits.
+  if (const std::wstring start = to_utf16(path); !start.empty() && start.size() < name.size())
+    std::copy(start.begin(), start.end(), name.begin());
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = live(owner);

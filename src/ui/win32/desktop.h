@@ -21,9 +21,9 @@ void warn(HWND owner, const std::string& text, const std::string& caption);
 // The folder dialog with its prompt: true with the folder's full path (no final separator unless it is a root).
 bool pick_folder(HWND owner, const std::string& prompt, std::string& path);
 
-// The open dialog (save is false) or the save dialog, with the title (the system's own when empty) and the filter:
-// true with the file's full path. A name that does not exist yet is taken as it is typed, with no extension added
-// and no question asked.
+// The open dialog (save is false) or the save dialog, with the title (the system's own when empty) and the filter,
+// starting at path when it is not empty: true with the file's full path. A name that does not exist yet is taken as it
+// is typed, with no extension added and no question asked.
 bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, bool save, std::string& path);
 
 // The document opened with the program Windows has for its kind, as a double click would; false when Windows could

@@ -7,6 +7,7 @@
 #include "builder/run_action.h"
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
+#include "ui/games_choice.h"
 #include "ui/win32/desktop.h"
 
 namespace tolvmm::win32 {
@@ -32,13 +33,29 @@ void DialogSession::start(Settings& settings, const std::string& ini_path) {
   tolvmm::startup_settings(settings, ini_path, dialog_log_);
 }
 
-bool DialogSession::run(int control_id, Settings& settings, const std::string& ini_path) {
+bool DialogSession::run(int control_id, Settings& settings, const std::string& ini_path,
+                        const std::string& games_path, const CartOptions& cart) {
   if (session_.running()) return false;
   const std::optional<Action> action = ui::action_of(control_id);
   if (!action) return false;
   target_ = &settings;
   succeeded_ = false;
-  return session_.start(*action, settings, RunOptions{ini_path, 0});
+  parts_ = 0;
+  // The run reads its own copy of the record; what it changes comes back as events.
+  return session_.start_work([action = *action, copy = settings, ini_path, games_path, cart](Reporter& reporter) {
+    ui::run_window_action(action, copy, reporter, RunOptions{ini_path, 0, cart}, games_path);
+  });
+}
+
+bool DialogSession::gather_games(Settings& settings, const std::string& ini_path, std::vector<GameFacts>& games) {
+  if (session_.running()) return false;
+  target_ = &settings;
+  succeeded_ = false;
+  parts_ = 0;
+  games.clear();
+  return session_.start_work([copy = settings, ini_path, &games](Reporter& reporter) {
+    ui::gather_menu_games(copy, reporter, RunOptions{ini_path, 0}, games);
+  });
 }
 
 void DialogSession::take_event(const Event& event) {
@@ -61,7 +78,9 @@ void DialogSession::take_event(const Event& event) {
       // The log tells of the rest.
       [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
       [&](const RunEnded& e) { succeeded_ = e.succeeded; },
-      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const PartWritten&) {}, [](const FileLeftBehind&) {},
+      // The log has a line for each part; the strip counts them.
+      [&](const PartWritten&) { ++parts_; },
+      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {},
       [](const ProblemMet&) {},
       [](const RunCancelled&) {});
 }

@@ -6,49 +6,11 @@
 #include <string_view>
 
 #include "platform/utf16.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
 
 namespace tolvmm::win32 {
 namespace {
-
-// The predefined window classes of a dialog item, by their ordinals.
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-
-class TemplateWriter {
- public:
-  void word(WORD w) { words_.push_back(w); }
-  void dword(DWORD d) {
-    word(LOWORD(d));
-    word(HIWORD(d));
-  }
-  void text(std::wstring_view s) {
-    for (wchar_t c : s) word(static_cast<WORD>(c));
-    word(0);
-  }
-  void item(DWORD ex_style, DWORD style, int x, int y, int w, int h, int id) {
-    align();
-    dword(0);  // helpID
-    dword(ex_style);
-    dword(style);
-    word(static_cast<WORD>(x));
-    word(static_cast<WORD>(y));
-    word(static_cast<WORD>(w));
-    word(static_cast<WORD>(h));
-    dword(static_cast<DWORD>(id));
-  }
-  void ordinal(WORD o) {
-    word(0xFFFF);
-    word(o);
-  }
-  void align() {
-    if (words_.size() % 2 != 0) word(0);
-  }
-  std::vector<WORD> take() { return std::move(words_); }
-
- private:
-  std::vector<WORD> words_;
-};
 
 WORD class_of(ControlKind kind) {
   switch (kind) {
@@ -86,48 +48,79 @@ DWORD control_style(int kind) {
   return child;
 }
 
+void TemplateWriter::dialog(DWORD ex_style, DWORD style, int items, int w, int h, std::wstring_view caption) {
+  word(1);       // dlgVer
+  word(0xFFFF);  // signature: the extended template
+  dword(0);      // helpID
+  dword(ex_style);
+  dword(style | DS_SHELLFONT);
+  word(static_cast<WORD>(items));
+  word(0);  // x and y: DS_CENTER places the dialog
+  word(0);
+  word(static_cast<WORD>(w));
+  word(static_cast<WORD>(h));
+  word(0);  // no menu
+  word(0);  // the dialog class
+  text(caption);
+  word(kDialogFontPoints);
+  word(FW_NORMAL);
+  word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
+  text(kDialogFont);
+}
+
+void TemplateWriter::item(DWORD ex_style, DWORD style, int x, int y, int w, int h, int id) {
+  align();
+  dword(0);  // helpID
+  dword(ex_style);
+  dword(style);
+  word(static_cast<WORD>(x));
+  word(static_cast<WORD>(y));
+  word(static_cast<WORD>(w));
+  word(static_cast<WORD>(h));
+  dword(static_cast<DWORD>(id));
+}
+
+void TemplateWriter::control(DWORD ex_style, DWORD style, DialogRect r, int id, WORD window_class,
+                             std::wstring_view caption) {
+  item(ex_style, style, r.x, r.y, r.w, r.h, id);
+  ordinal(window_class);
+  text(caption);
+  word(0);  // no creation data
+}
+
+void TemplateWriter::control(DWORD ex_style, DWORD style, DialogRect r, int id, std::wstring_view window_class,
+                             std::wstring_view caption) {
+  item(ex_style, style, r.x, r.y, r.w, r.h, id);
+  text(window_class);
+  text(caption);
+  word(0);  // no creation data
+}
+
 std::vector<WORD> main_dialog_template() {
   TemplateWriter t;
-  t.word(1);       // dlgVer
-  t.word(0xFFFF);  // signature: the extended template
-  t.dword(0);      // helpID
-  t.dword(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES);
   // Resizable: the design's size is the smallest (the dialog keeps to it).
-  t.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER |
-          DS_SHELLFONT);
-  t.word(static_cast<WORD>(kMainWindowControls.size() + 2));
-  t.word(0);  // x and y: DS_CENTER places the dialog
-  t.word(0);
-  t.word(static_cast<WORD>(kMainWindowTemplate.w));
-  t.word(static_cast<WORD>(kHeightWithRunStrip));
-  t.word(0);  // no menu
-  t.word(0);  // the dialog class
-  t.text(platform::to_utf16(kMainWindowTemplate.caption));
-  t.word(kDialogFontPoints);
-  t.word(FW_NORMAL);
-  t.word(MAKEWORD(FALSE, DEFAULT_CHARSET));  // italic, charset
-  t.text(kDialogFont);
+  t.dialog(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES,
+           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER,
+           static_cast<int>(kMainWindowControls.size() + 6), kMainWindowTemplate.w, kHeightWithRunStrip,
+           platform::to_utf16(kMainWindowTemplate.caption));
 
-  for (const ControlTemplate& c : kMainWindowControls) {
-    t.item(ex_style_of(c.kind), control_style(static_cast<int>(c.kind)), c.x, c.y, c.w, c.h,
-           c.id == kNoId ? -1 : c.id);
-    t.ordinal(class_of(c.kind));
-    t.text(platform::to_utf16(c.caption));
-    t.word(0);  // no creation data
-  }
+  for (const ControlTemplate& c : kMainWindowControls)
+    t.control(ex_style_of(c.kind), control_style(static_cast<int>(c.kind)), DialogRect{c.x, c.y, c.w, c.h},
+              c.id == kNoId ? -1 : c.id, class_of(c.kind), platform::to_utf16(c.caption));
 
-  // The run strip: the bar with its words, and Cancel, which only a run enables.
-  const DialogRect bar = kProgressBarRect;
-  t.item(0, WS_CHILD | WS_VISIBLE, bar.x, bar.y, bar.w, bar.h, kProgressBarId);
-  t.text(PROGRESS_CLASSW);
-  t.text(L"");
-  t.word(0);
-  const DialogRect cancel = kCancelButtonRect;
-  t.item(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, cancel.x, cancel.y, cancel.w, cancel.h,
-         kCancelButtonId);
-  t.ordinal(kButtonClass);
-  t.text(L"Cancel");
-  t.word(0);
+  // The run strip: the Games button; the cartridge's choices (the label's mnemonic goes to the list); the bar with its
+  // words, and Cancel, which only a run enables.
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kGamesButtonRect, kGamesButtonId, kButtonClass,
+            L"Games...");
+  t.control(0, WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, kCartSizeLabelRect, kCartSizeLabelId, kStaticClass,
+            platform::to_utf16(ui::kCartSizeCaption));
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCartSizeDroppedRect, kCartSizeId,
+            kComboBoxClass, L"");
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, kSplitRect, kSplitId, kButtonClass,
+            platform::to_utf16(ui::kSplitCaption));
+  t.control(0, WS_CHILD | WS_VISIBLE, kProgressBarRect, kProgressBarId, PROGRESS_CLASSW, L"");
+  t.control(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, kCancelButtonRect, kCancelButtonId,
+            kButtonClass, L"Cancel");
   t.align();
   return t.take();
 }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_open.h"
@@ -16,10 +18,14 @@
 #include "settings/program_dir.h"
 #include "settings/setting_fields.h"
 #include "ui/control_layout.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
+#include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
 #include "ui/win32/dialog_template.h"
+#include "ui/win32/games_dialog.h"
 #include "ui/win32/resources.h"
+#include "ui/win32/window_store.h"
 
 namespace tolvmm::win32 {
 namespace {
@@ -45,6 +51,9 @@ std::string Settings::*path_member(int id) {
 
 // The controls a run leaves alone: the log's buttons, Help and Exit (which cancels the run first).
 constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
+
+// The strip's controls after the template's, closed during a run as the switches are.
+constexpr int kStripChoices[] = {kCartSizeId, kSplitId};
 
 bool kept_during_run(int id) {
   return std::find(std::begin(kKeptDuringRun), std::end(kKeptDuringRun), id) != std::end(kKeptDuringRun);
@@ -129,6 +138,9 @@ MainDialog::MainDialog(std::string ini_path)
                // The strip first: whoever sees the buttons open again sees how the run ended.
                show_run_end();
                set_run_going(false);
+               // The Games list's run has gathered the games: the list opens once this message has been handled.
+               if (std::exchange(games_pending_, false) && dialog_ != nullptr)
+                 ::PostMessageW(dialog_, kOpenGamesMessage, 0, 0);
              }}) {}
 
 void MainDialog::run(HINSTANCE instance) {
@@ -182,6 +194,9 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // Painting waits for an empty message queue, which a run keeps full: the log is painted after each batch.
       if (dialog_ != nullptr) ::UpdateWindow(::GetDlgItem(dialog_, kLog));
       return TRUE;
+    case kOpenGamesMessage:
+      show_games_list();
+      return TRUE;
     case WM_INITDIALOG:
       init_dialog();
       return FALSE;  // the focus is set
@@ -204,6 +219,13 @@ INT_PTR MainDialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
           refresh_controls();
         else
           copy_field(id);
+        return TRUE;
+      }
+      if (id == kCartSizeId && code == CBN_SELCHANGE) {
+        if (session_.running())
+          refresh_controls();
+        else
+          take_cart_size();
         return TRUE;
       }
       if (code != BN_CLICKED) return FALSE;
@@ -248,7 +270,8 @@ void MainDialog::init_dialog() {
   // The log holds what a run of 4096 games says; the path fields hold what the Settings do.
   ::SendDlgItemMessageW(dialog_, kLog, EM_SETLIMITTEXT, 0, 0);
   for (int id : kPathIds) ::SendDlgItemMessageW(dialog_, id, EM_SETLIMITTEXT, kPathFieldMax, 0);
-  // The controls in the order they were made, which is the template's, then the run strip's bar and Cancel.
+  // The controls in the order they were made, which is the template's, then the run strip's Games button, bar and
+  // Cancel.
   placed_.clear();
   HWND child = ::GetWindow(dialog_, GW_CHILD);
   for (const ControlTemplate& c : kMainWindowControls) {
@@ -256,6 +279,10 @@ void MainDialog::init_dialog() {
     placed_.push_back({child, &c, DialogRect{c.x, c.y, c.w, c.h}});
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
+  placed_.push_back({::GetDlgItem(dialog_, kGamesButtonId), nullptr, kGamesButtonRect});
+  placed_.push_back({::GetDlgItem(dialog_, kCartSizeLabelId), nullptr, kCartSizeLabelRect});
+  placed_.push_back({::GetDlgItem(dialog_, kCartSizeId), nullptr, kCartSizeDroppedRect});
+  placed_.push_back({::GetDlgItem(dialog_, kSplitId), nullptr, kSplitRect});
   placed_.push_back({::GetDlgItem(dialog_, kProgressBarId), nullptr, kProgressBarRect});
   placed_.push_back({::GetDlgItem(dialog_, kCancelButtonId), nullptr, kCancelButtonRect});
   ::SetWindowSubclass(::GetDlgItem(dialog_, kProgressBarId), progress_bar_with_text, 0, 0);
@@ -267,6 +294,8 @@ void MainDialog::init_dialog() {
   session_.set_window(dialog_);
 
   session_.start(settings_, ini_path_);
+  load_cart_choices();
+  games_file_ = to_utf8(window_value(to_utf16(ui::kGamesFileKey)));
   refresh_controls();
   ::SetFocus(::GetDlgItem(dialog_, kNumber));
 }
@@ -284,10 +313,17 @@ void MainDialog::place_controls() {
   for (const PlacedControl& p : placed_) {
     const PixelRect at = pixels_of(dialog_, p.units);
     PixelRect r{};
+    const int id = ::GetDlgCtrlID(p.window);
     if (p.control != nullptr)
       r = place_control(*p.control, at, extra);
+    else if (id == kProgressBarId)
+      r = place_progress_bar(at, extra);
+    else if (id == kCancelButtonId)
+      r = place_cancel_button(at, extra);
+    else if (id == kGamesButtonId)
+      r = place_games_button(at, extra);
     else
-      r = ::GetDlgCtrlID(p.window) == kProgressBarId ? place_progress_bar(at, extra) : place_cancel_button(at, extra);
+      r = place_cart_choice(at, extra);
     if (moves != nullptr)
       moves = ::DeferWindowPos(moves, p.window, nullptr, r.x, r.y, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -318,7 +354,29 @@ void MainDialog::refresh_controls() {
     const std::string& value = settings_.*kPathFields[i].member;
     if (field_text(kPathIds[i]) != value) set_field_text(kPathIds[i], value);
   }
+  ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_SETCURSEL, static_cast<WPARAM>(cart_choice_), 0);
+  ::CheckDlgButton(dialog_, kSplitId, split_ ? BST_CHECKED : BST_UNCHECKED);
   refreshing_ = false;
+}
+
+void MainDialog::load_cart_choices() {
+  for (const ui::CartSizeChoice& c : ui::kCartSizeChoices)
+    ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_utf16(c.text).c_str()));
+  cart_choice_ = ui::cart_choice_of(to_utf8(window_value(to_utf16(ui::kCartSizeKey))));
+  split_ = ui::split_of(to_utf8(window_value(to_utf16(ui::kSplitKey))));
+}
+
+void MainDialog::take_cart_size() {
+  const LRESULT chosen = ::SendDlgItemMessageW(dialog_, kCartSizeId, CB_GETCURSEL, 0, 0);
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= ui::kCartSizeChoices.size()) return;
+  cart_choice_ = static_cast<std::size_t>(chosen);
+  // A file that cannot be written keeps the choice for this session only: nothing to stop the user for.
+  set_window_value(to_utf16(ui::kCartSizeKey), to_utf16(ui::stored_cart_size(cart_choice_)));
+}
+
+void MainDialog::take_split() {
+  split_ = ::IsDlgButtonChecked(dialog_, kSplitId) == BST_CHECKED;
+  set_window_value(to_utf16(ui::kSplitKey), to_utf16(ui::stored_split(split_)));
 }
 
 std::string MainDialog::field_text(int id) const {
@@ -373,6 +431,9 @@ void MainDialog::command(int id) {
     case kMakeRom:
       run_action(id);
       break;
+    case kGamesButtonId:
+      open_games_list();
+      break;
     case kClearLog:
       session_.clear_log();
       break;
@@ -384,6 +445,9 @@ void MainDialog::command(int id) {
       break;
     case kExit:
       close();
+      break;
+    case kSplitId:
+      take_split();
       break;
     case kCancelButtonId:
       // Cancel, or Escape: stops a run that is going, and nothing else.
@@ -398,6 +462,14 @@ void MainDialog::command(int id) {
 }
 
 void MainDialog::run_action(int id) {
+  start_run([&] { return session_.run(id, settings_, ini_path_, games_file_, ui::cart_options(cart_choice_, split_)); });
+}
+
+void MainDialog::open_games_list() {
+  start_run([&] { return games_pending_ = session_.gather_games(settings_, ini_path_, gathered_); });
+}
+
+void MainDialog::start_run(const std::function<bool()>& start) {
   if (session_.running()) return;
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETRANGE32, 0, 1);
   ::SendDlgItemMessageW(dialog_, kProgressBarId, PBM_SETPOS, 0, 0);
@@ -406,7 +478,26 @@ void MainDialog::run_action(int id) {
   bytes_shown_ = 0;
   set_progress_text("");
   set_run_going(true);
-  if (!session_.run(id, settings_, ini_path_)) set_run_going(false);
+  if (!start()) set_run_going(false);
+}
+
+void MainDialog::show_games_list() {
+  if (dialog_ == nullptr || session_.running()) return;
+  GamesList list = ui::games_list_over(std::exchange(gathered_, {}), games_file_);
+  GamesDialogCalls calls;
+  calls.save_to = [this](const GamesList& games, const std::string& path, std::string& message) {
+    return ui::save_games_list(games, path, settings_, ini_path_, message);
+  };
+  calls.chosen = [this](const std::string& path) { keep_games_file(path); };
+  show_games_dialog(dialog_, std::move(list), ui::menu_base_bytes(settings_, ini_path_), ui::cart_options(cart_choice_, split_).size, games_file_,
+                    std::move(calls));
+}
+
+void MainDialog::keep_games_file(const std::string& path) {
+  games_file_ = path;
+  // Kept in the window's own settings file, under the Qt window's key, never in tolvmmw.ini.
+  if (!set_window_value(to_utf16(ui::kGamesFileKey), to_utf16(path)))
+    warn(dialog_, "Unable to keep the games file in " + to_utf8(window_store_path()), kErrorCaption);
 }
 
 void MainDialog::set_run_going(bool going) {
@@ -416,6 +507,8 @@ void MainDialog::set_run_going(bool going) {
     if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::LogField || kept_during_run(c.id)) continue;
     ::EnableWindow(::GetDlgItem(dialog_, c.id), going ? FALSE : TRUE);
   }
+  ::EnableWindow(::GetDlgItem(dialog_, kGamesButtonId), going ? FALSE : TRUE);
+  for (int id : kStripChoices) ::EnableWindow(::GetDlgItem(dialog_, id), going ? FALSE : TRUE);
   const HWND cancel = ::GetDlgItem(dialog_, kCancelButtonId);
   ::EnableWindow(cancel, going ? TRUE : FALSE);
   if (going) {
@@ -445,7 +538,7 @@ void MainDialog::show_run_end() {
   ::SendMessageW(bar, PBM_SETRANGE32, 0, 1);
   ::SendMessageW(bar, PBM_SETPOS, 0, 0);
   const ui::RunEnd end = ui::run_end_of(session_.succeeded(), session_.cancel_asked());
-  set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_));
+  set_progress_text(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_, session_.parts()));
 }
 
 void MainDialog::set_progress_text(const std::string& text) {

@@ -10,19 +10,15 @@
 #include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
 
-#include "builder/games_file.h"
-#include "platform/error_text.h"
-#include "platform/whole_file.h"
+#include "ui/window_texts.h"
 
 namespace tolvmm {
 
 namespace {
 
 constexpr const char* kRowMime = "application/x-tolvmm-games-row";
-constexpr const char* kGamesFileKey = "games/file";
+using ui::kGamesFileKey;
 
 QSettings window_store() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
@@ -62,11 +58,12 @@ QVariant GamesTableModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   switch (section) {
-    case In: return QStringLiteral("In");
-    case Title: return QStringLiteral("Title");
-    case File: return QStringLiteral("File");
-    case Size: return QStringLiteral("Size");
-    case DatabaseName: return QStringLiteral("Database name");
+    case In:
+    case Title:
+    case File:
+    case Size:
+    case DatabaseName:
+      return QString::fromUtf8(ui::kGamesColumns[section]);
     default: return {};
   }
 }
@@ -108,12 +105,10 @@ bool GamesTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
   if (action != Qt::MoveAction || data == nullptr || !data->hasFormat(QString::fromLatin1(kRowMime))) return false;
   bool ok = false;
   const int from = data->data(QString::fromLatin1(kRowMime)).toInt(&ok);
-  if (!ok) return false;
-  // Dropped onto a row: there; between rows: before the one below; below the last: at the end.
-  int to = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
-  if (to > from) --to;
-  to = std::min(to, rowCount() - 1);
-  move_row(from, to);
+  if (!ok || from < 0 || from >= rowCount()) return false;
+  // Dropped onto a row: before it; between rows: before the one below; below the last: at the end.
+  const int before = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+  move_row(from, static_cast<int>(list_.drop_place(static_cast<std::size_t>(from), static_cast<std::size_t>(before))));
   // The move is done: the view has nothing to remove.
   return false;
 }
@@ -128,21 +123,20 @@ bool GamesTableModel::move_row(int from, int to) {
   return true;
 }
 
-GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop,
-                         std::function<bool(const std::string&, std::string&)> may_write,
+GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop, SaveTo save_to,
                          std::function<void(const std::string&)> saved, QWidget* parent)
     : QDialog(parent),
       list_(std::move(list)),
       base_bytes_(base_bytes),
       desktop_(std::move(desktop)),
-      may_write_(std::move(may_write)),
+      save_to_(std::move(save_to)),
       saved_(std::move(saved)) {
   setObjectName(QStringLiteral("games_list"));
-  setWindowTitle(QStringLiteral("Games"));
+  setWindowTitle(QString::fromUtf8(ui::kGamesCaption));
   auto* layout = new QVBoxLayout(this);
   filter_ = new QLineEdit(this);
   filter_->setObjectName(QStringLiteral("games_filter"));
-  filter_->setPlaceholderText(QStringLiteral("Filter by title, file or database name"));
+  filter_->setPlaceholderText(QString::fromUtf8(ui::kGamesFilterHint));
   filter_->setClearButtonEnabled(true);
   layout->addWidget(filter_);
 
@@ -171,17 +165,17 @@ GamesDialog::GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Deskt
   layout->addWidget(table_, 1);
 
   auto* buttons = new QHBoxLayout;
-  auto* up = new QPushButton(QStringLiteral("Move Up"), this);
+  auto* up = new QPushButton(QString::fromUtf8(ui::kGamesMoveUp), this);
   up->setObjectName(QStringLiteral("games_up"));
-  auto* down = new QPushButton(QStringLiteral("Move Down"), this);
+  auto* down = new QPushButton(QString::fromUtf8(ui::kGamesMoveDown), this);
   down->setObjectName(QStringLiteral("games_down"));
   total_ = new QLabel(this);
   total_->setObjectName(QStringLiteral("games_total"));
-  auto* save_button = new QPushButton(QStringLiteral("Save"), this);
+  auto* save_button = new QPushButton(QString::fromUtf8(ui::kGamesSave), this);
   save_button->setObjectName(QStringLiteral("games_save"));
-  auto* forget_button = new QPushButton(QStringLiteral("Use All Games"), this);
+  auto* forget_button = new QPushButton(QString::fromUtf8(ui::kGamesUseAll), this);
   forget_button->setObjectName(QStringLiteral("games_forget"));
-  auto* close_button = new QPushButton(QStringLiteral("Close"), this);
+  auto* close_button = new QPushButton(QString::fromUtf8(ui::kGamesClose), this);
   buttons->addWidget(up);
   buttons->addWidget(down);
   buttons->addWidget(total_, 1);
@@ -211,31 +205,28 @@ void GamesDialog::apply_filter() {
 void GamesDialog::move_current(int by) {
   const QModelIndex current = table_->currentIndex();
   if (!current.isValid()) return;
-  // The next row shown that way: a filter keeps the rows it hides where they are.
-  int to = current.row() + by;
-  while (to >= 0 && to < model_.rowCount() && table_->isRowHidden(to)) to += by;
-  if (!model_.move_row(current.row(), to)) return;
-  table_->setCurrentIndex(model_.index(to, current.column()));
+  const std::optional<std::size_t> to =
+      list_.next_shown(static_cast<std::size_t>(current.row()), by, path_from_qt(filter_->text()));
+  if (!to || !model_.move_row(current.row(), static_cast<int>(*to))) return;
+  table_->setCurrentIndex(model_.index(static_cast<int>(*to), current.column()));
 }
 
-void GamesDialog::show_total() { total_->setText(QString::fromStdString(tolvmm::games_list_total_text(list_, base_bytes_))); }
+void GamesDialog::show_total() {
+  total_->setText(QString::fromStdString(tolvmm::games_list_total_text(list_, base_bytes_, cartridge_bytes_)));
+}
+
+void GamesDialog::set_cartridge(std::uint64_t bytes) {
+  cartridge_bytes_ = bytes;
+  show_total();
+}
 
 bool GamesDialog::save() {
   std::string path = stored_games_file();
-  if (!desktop_.pick_save_file || !desktop_.pick_save_file("Save Games File", {"Games File (*.txt)", "*.txt"}, path))
+  if (!desktop_.pick_save_file || !desktop_.pick_save_file(ui::kSaveGamesTitle, file_filter(ui::kGamesFileFilter), path))
     return false;
-  std::string why_not;
-  if (may_write_ && !may_write_(path, why_not)) {
-    if (desktop_.warning) desktop_.warning("Not saving the games file to " + path + ": " + why_not, kErrorCaption);
-    return false;
-  }
-  errno = 0;
-  if (!tolvmm::platform::write_whole_file(path, tolvmm::games_file_text(list_.games_file()),
-                                          tolvmm::platform::FileText::bytes)) {
-    const int error = errno != 0 ? errno : EIO;
-    if (desktop_.warning)
-      desktop_.warning("Unable to save the games file " + path + ": " + tolvmm::platform::error_text(error),
-                       kErrorCaption);
+  std::string message;
+  if (!save_to_ || save_to_(list_, path, message) != ui::GamesFileSaved::Saved) {
+    if (desktop_.warning && !message.empty()) desktop_.warning(message, kErrorCaption);
     return false;
   }
   store_games_file(path);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/games_choice.h"
 #include "ui/games_list.h"
 #include "ui/window/desktop_dialogs.h"
 
@@ -53,13 +54,15 @@ std::string stored_games_file();
 void store_games_file(const std::string& path);
 
 // The window, given the list a run built, the bytes of the menu ROM before its games (the emulator image and the
-// splash), and what Save must not overwrite (the run's inputs). saved is told the file written.
+// splash), and what writes the file chosen (ui::save_games_list over the window's settings). saved is told the file
+// written.
 class GamesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop,
-              std::function<bool(const std::string& path, std::string& why_not)> may_write,
+  using SaveTo = std::function<ui::GamesFileSaved(const tolvmm::GamesList& list, const std::string& path,
+                                                  std::string& message)>;
+  GamesDialog(tolvmm::GamesList list, std::uint64_t base_bytes, Desktop desktop, SaveTo save_to,
               std::function<void(const std::string& path)> saved, QWidget* parent = nullptr);
 
   const tolvmm::GamesList& list() const { return list_; }
@@ -69,6 +72,8 @@ class GamesDialog : public QDialog {
   bool save();
   // Use All Games, as its button does: no games file is kept, and the actions take the whole folder again.
   void forget();
+  // The cartridge the running total is counted against: the main window's choice (32 MiB until told).
+  void set_cartridge(std::uint64_t bytes);
 
  private:
   void apply_filter();
@@ -78,8 +83,9 @@ class GamesDialog : public QDialog {
   tolvmm::GamesList list_;
   GamesTableModel model_{list_};
   std::uint64_t base_bytes_;
+  std::uint64_t cartridge_bytes_ = kCartridgeBytes;
   Desktop desktop_;
-  std::function<bool(const std::string&, std::string&)> may_write_;
+  SaveTo save_to_;
   std::function<void(const std::string&)> saved_;
   QLineEdit* filter_ = nullptr;
   QTableView* table_ = nullptr;

@@ -2,10 +2,9 @@
 #include "ui/window/main_window.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,6 +13,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -29,17 +30,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "builder/games_file.h"
-#include "builder/prepared_games.h"
 #include "builder/run_action.h"
-#include "builder/same_file.h"
 #include "settings/program_dir.h"
-#include "settings/run_inputs.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "ui/action_buttons.h"
+#include "ui/cart_choice.h"
 #include "ui/control_template.h"
+#include "ui/games_choice.h"
 #include "ui/run_strip_text.h"
+#include "ui/window_texts.h"
 #include "ui/window/choosers.h"
 #include "ui/window/desktop_dialogs.h"
 #include "ui/window/help.h"
@@ -66,6 +66,17 @@ constexpr int kKeptDuringRun[] = {kClearLog, kSaveLog, kHelp, kExit};
 constexpr int kDeliveryIntervalMs = 10;
 
 QString object_name_of(int id) { return QString::number(id); }
+
+// The window's own settings file, where the cartridge's choices are kept beside its place and the games file.
+QSettings window_store() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
+}
+
+void store_window_value(const char* key, const std::string& value) {
+  QSettings store = window_store();
+  store.setValue(QString::fromLatin1(key), QString::fromStdString(value));
+  store.sync();
+}
 
 // The log's lines end in CR LF; the field breaks lines at LF alone, and a CR on its own breaks nothing.
 QString log_display_text(std::string_view message) {
@@ -240,10 +251,36 @@ void MainWindow::build_run_strip() {
   cancel_->setAutoDefault(true);
   cancel_->setEnabled(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel_run(); });
-  games_ = new QPushButton(QStringLiteral("Games..."), this);
+  games_ = new QPushButton(QString::fromUtf8(ui::kGamesButtonText), this);
   games_->setObjectName(QString::fromLatin1(kGamesButtonName));
   connect(games_, &QPushButton::clicked, this, [this] { open_games_list(); });
   games_file_ = stored_games_file();
+
+  // The cartridge's choices: the label's mnemonic goes to the list.
+  cart_size_label_ = new QLabel(QString::fromUtf8(ui::kCartSizeCaption), this);
+  cart_size_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cart_size_ = new QComboBox(this);
+  cart_size_->setObjectName(QString::fromLatin1(kCartSizeName));
+  for (const ui::CartSizeChoice& c : ui::kCartSizeChoices) cart_size_->addItem(QString::fromLatin1(c.text));
+  cart_size_label_->setBuddy(cart_size_);
+  split_ = new QCheckBox(QString::fromUtf8(ui::kSplitCaption), this);
+  split_->setObjectName(QString::fromLatin1(kSplitName));
+  {
+    const QSettings store = window_store();
+    cart_size_->setCurrentIndex(static_cast<int>(
+        ui::cart_choice_of(store.value(QString::fromLatin1(ui::kCartSizeKey)).toString().toStdString())));
+    split_->setChecked(ui::split_of(store.value(QString::fromLatin1(ui::kSplitKey)).toString().toStdString()));
+  }
+  connect(cart_size_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    store_window_value(ui::kCartSizeKey, ui::stored_cart_size(static_cast<std::size_t>(std::max(index, 0))));
+    if (games_dialog_ != nullptr) games_dialog_->set_cartridge(cart().size);
+  });
+  connect(split_, &QCheckBox::toggled, this,
+          [](bool on) { store_window_value(ui::kSplitKey, ui::stored_split(on)); });
+  // Left to right along the strip, after the template's controls.
+  setTabOrder(games_, cart_size_);
+  setTabOrder(cart_size_, split_);
+  setTabOrder(split_, cancel_);
   escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, [this] { cancel_run(); });
@@ -266,6 +303,9 @@ void MainWindow::place_controls() {
   if (progress_ != nullptr) progress_->setGeometry(progress_bar_rect(base_, extra));
   if (cancel_ != nullptr) cancel_->setGeometry(cancel_button_rect(base_, extra));
   if (games_ != nullptr) games_->setGeometry(games_button_rect(base_, extra));
+  if (cart_size_label_ != nullptr) cart_size_label_->setGeometry(strip_choice_rect(kCartSizeLabelRect, base_, extra));
+  if (cart_size_ != nullptr) cart_size_->setGeometry(strip_choice_rect(kCartSizeRect, base_, extra));
+  if (split_ != nullptr) split_->setGeometry(strip_choice_rect(kSplitRect, base_, extra));
   if (at_end) scroll->setValue(scroll->maximum());
 }
 
@@ -294,7 +334,9 @@ void MainWindow::take_event(const Event& event) {
       [&](const RunEnded& e) { run_succeeded_ = e.succeeded; },
       // The log tells of the rest.
       [](const GameFound&) {}, [](const GamePrepared&) {}, [](const GameSkipped&) {}, [](const AlertRaised&) {},
-      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const PartWritten&) {}, [](const FileLeftBehind&) {},
+      // The log has a line for each part; the strip counts them.
+      [&](const PartWritten&) { ++parts_shown_; },
+      [](const SizeReported&) {}, [](const RomWritten&) {}, [](const FileLeftBehind&) {},
       [](const ProblemMet&) {},
       [](const RunCancelled&) {});
 }
@@ -312,7 +354,8 @@ void MainWindow::show_run_end() {
   const ui::RunEnd end = ui::run_end_of(run_succeeded_, run_.cancel_asked());
   progress_->setRange(0, 1);
   progress_->setValue(0);
-  progress_->setFormat(QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_)));
+  progress_->setFormat(
+      QString::fromStdString(ui::run_end_text(end, done_shown_, total_shown_, bytes_shown_, parts_shown_)));
   progress_->setTextVisible(true);
 }
 
@@ -321,6 +364,7 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
   done_shown_ = 0;
   total_shown_ = 0;
   bytes_shown_ = 0;
+  parts_shown_ = 0;
   run_succeeded_ = false;
   progress_->setRange(0, 1);
   progress_->setValue(0);
@@ -332,21 +376,13 @@ void MainWindow::start_run(std::function<void(Reporter&)> work) {
 
 void MainWindow::start_action(Action action) {
   // The run reads its own copy of the record; what it changes comes back as events.
-  start_run([settings = settings_, action, ini = ini_path_, games = games_file_](Reporter& reporter) {
-    RunOptions options{ini, 0};
-    std::vector<tolvmm::ListedGame> listed;
-    if (!games.empty()) {
-      std::string reason;
-      if (!tolvmm::read_games_file(games, listed, reason)) {
-        log_message(reporter, "Unable to read the games file %s: %s\r\n", games.c_str(), reason.c_str());
-        reporter.report(tolvmm::RunEnded{false});
-        return;
-      }
-      options.games = &listed;
-      options.games_path = games;
-    }
-    run_action(action, settings, reporter, options);
+  start_run([settings = settings_, action, ini = ini_path_, games = games_file_, cart = cart()](Reporter& reporter) {
+    ui::run_window_action(action, settings, reporter, RunOptions{ini, 0, cart}, games);
   });
+}
+
+CartOptions MainWindow::cart() const {
+  return ui::cart_options(static_cast<std::size_t>(std::max(cart_size_->currentIndex(), 0)), split_->isChecked());
 }
 
 void MainWindow::cancel_run() {
@@ -354,17 +390,6 @@ void MainWindow::cancel_run() {
   run_.cancel();
   cancel_->setEnabled(false);
 }
-
-namespace {
-
-// The file's length, 0 when it has none to give.
-std::uint64_t length_of(const std::string& path) {
-  std::error_code ec;
-  const auto length = std::filesystem::file_size(std::u8string(path.begin(), path.end()), ec);
-  return ec ? 0 : static_cast<std::uint64_t>(length);
-}
-
-}  // namespace
 
 void MainWindow::open_games_list() {
   if (run_.running()) return;
@@ -376,26 +401,19 @@ void MainWindow::open_games_list() {
   // Built on the run's thread from a List Menu run over the whole folder, then shown on this one.
   gathered_.clear();
   after_run_ = [this] {
-    tolvmm::GamesList list(std::exchange(gathered_, {}));
-    std::vector<tolvmm::ListedGame> listed;
-    std::string reason;
-    if (!games_file_.empty() && tolvmm::read_games_file(games_file_, listed, reason)) list.apply(listed);
-    const RunInputs files = resolve_inputs(settings_, ini_path_);
-    const std::uint64_t base = length_of(files.emulator) + (settings_.usesplash ? length_of(files.splash) : 0);
-    const auto may_write = [this](const std::string& path, std::string& why_not) {
-      const char* role = same_file_role(path, log_guarded_files(resolve_inputs(settings_, ini_path_), settings_.rompath));
-      if (role != nullptr) why_not = std::string("it is ") + role;
-      return role == nullptr;
+    tolvmm::GamesList list = ui::games_list_over(std::exchange(gathered_, {}), games_file_);
+    const std::uint64_t base = ui::menu_base_bytes(settings_, ini_path_);
+    const auto save_to = [this](const tolvmm::GamesList& games, const std::string& path, std::string& message) {
+      return ui::save_games_list(games, path, settings_, ini_path_, message);
     };
-    games_dialog_ = new GamesDialog(std::move(list), base, desktop_, may_write,
+    games_dialog_ = new GamesDialog(std::move(list), base, desktop_, save_to,
                                     [this](const std::string& path) { games_file_ = path; }, this);
     games_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    games_dialog_->set_cartridge(cart().size);
     games_dialog_->show();
   };
   start_run([this, settings = settings_, ini = ini_path_](Reporter& reporter) {
-    tolvmm::PreparedGames gathered(reporter);
-    run_action(Action::ListMenu, settings, gathered, RunOptions{ini, 0});
-    gathered_ = gathered.games();
+    ui::gather_menu_games(settings, reporter, RunOptions{ini, 0}, gathered_);
   });
 }
 
@@ -410,6 +428,8 @@ void MainWindow::set_run_going(bool going) {
   }
   cancel_->setEnabled(going);
   games_->setEnabled(!going);
+  cart_size_->setEnabled(!going);
+  split_->setEnabled(!going);
   escape_->setEnabled(going);
   if (going) {
     // The focus leaves the disabled button for the log, where a second Enter or Space does nothing: neither another run

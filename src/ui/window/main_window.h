@@ -21,6 +21,8 @@
 #include "ui/window/games_dialog.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
@@ -72,6 +74,10 @@ class MainWindow : public QWidget {
   void open_games_list();
   GamesDialog* games_dialog() const { return games_dialog_; }
   const std::string& games_file() const { return games_file_; }
+
+  // The cartridge's choices in the strip, kept in the window's own settings file as they change: what Make Rom and
+  // Check Size are told (tolvmm's --cart-size and --split), and what the Games list counts against.
+  tolvmm::CartOptions cart() const;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -149,6 +155,9 @@ class MainWindow : public QWidget {
   QProgressBar* progress_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* games_ = nullptr;
+  QLabel* cart_size_label_ = nullptr;
+  QComboBox* cart_size_ = nullptr;
+  QCheckBox* split_ = nullptr;
   QPointer<GamesDialog> games_dialog_;
   // The games file every action takes (empty: the whole folder), kept in the window's own settings file.
   std::string games_file_;
@@ -161,6 +170,7 @@ class MainWindow : public QWidget {
   std::size_t done_shown_ = 0;
   std::size_t total_shown_ = 0;
   std::uint64_t bytes_shown_ = 0;
+  std::size_t parts_shown_ = 0;  // the menu ROMs a split run made or planned
   bool run_succeeded_ = false;  // what the run's RunEnded said
   // Takes the session's events over while a run goes on: often enough for a smooth log and progress bar.
   QTimer delivery_;
@@ -172,6 +182,8 @@ class MainWindow : public QWidget {
 inline constexpr const char* kProgressBarName = "progress";
 inline constexpr const char* kCancelButtonName = "cancel";
 inline constexpr const char* kGamesButtonName = "games";
+inline constexpr const char* kCartSizeName = "cart_size";
+inline constexpr const char* kSplitName = "split";
 
 // The first local folder among dropped items, as the folder chooser would give it; empty when there is none.
 std::string dropped_folder(const QMimeData* data);

@@ -24,18 +24,16 @@ QSize window_minimum_size(DialogBaseUnits base) {
   return {dialog_x_to_pixels(kMainWindowTemplate.w, base), dialog_y_to_pixels(kHeightWithRunStrip, base)};
 }
 
-// The Games button at the strip's left, as wide as Cancel; the progress bar between the two.
-constexpr int kGamesButtonWidth = kCancelButtonRect.w;
-
 QRect games_button_rect(DialogBaseUnits base, QSize extra) {
-  return qt_rect(pixels_of(kProgressBarRect.x, kProgressBarRect.y, kGamesButtonWidth, kProgressBarRect.h, base))
-      .translated(0, std::max(extra.height(), 0));
+  return qt_rect(place_games_button(pixels_of(kGamesButtonRect, base), room_of(extra)));
+}
+
+QRect strip_choice_rect(DialogRect design, DialogBaseUnits base, QSize extra) {
+  return qt_rect(place_cart_choice(pixels_of(design, base), room_of(extra)));
 }
 
 QRect progress_bar_rect(DialogBaseUnits base, QSize extra) {
-  // The Games button takes the strip's left end.
-  const QRect r = qt_rect(place_progress_bar(pixels_of(kProgressBarRect, base), room_of(extra)));
-  return r.adjusted(dialog_x_to_pixels(kGamesButtonWidth + 6, base), 0, 0, 0);
+  return qt_rect(place_progress_bar(pixels_of(kProgressBarRect, base), room_of(extra)));
 }
 
 QRect cancel_button_rect(DialogBaseUnits base, QSize extra) {

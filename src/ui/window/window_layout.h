@@ -21,6 +21,8 @@ QRect progress_bar_rect(DialogBaseUnits base, QSize extra);
 QRect cancel_button_rect(DialogBaseUnits base, QSize extra);
 // The Games button, at the run strip's left.
 QRect games_button_rect(DialogBaseUnits base, QSize extra);
+// The cartridge's choices (kCartSizeLabelRect, kCartSizeRect, kSplitRect), after the Games button.
+QRect strip_choice_rect(DialogRect design, DialogBaseUnits base, QSize extra);
 
 // Where a control of the template stands when the window is larger than its design size by extra (pixels; negative
 // parts count as none), by the rule of place_control (ui/control_layout.h): the log takes all of it, the path fields and

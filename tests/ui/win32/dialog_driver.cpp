@@ -1,8 +1,14 @@
 // The driver's messages: window lookup by process and caption, BM_CLICK, WM_CHAR, WM_GETTEXT and the choosers' fields.
 #include "dialog_driver.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwchar>
 #include <vector>
 
+#include "platform/path_rules.h"
+#include "platform/program_path.h"
 #include "platform/utf16.h"
 #include "ui/control_template.h"
 
@@ -80,7 +86,23 @@ bool Dialog::launch(const std::string& program, std::string& error) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  // This process's environment, but for APPDATA, in the block's order (sorted, as Windows keeps it).
+  const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1) + L"appdata";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::wstring> variables;
+  if (wchar_t* block = ::GetEnvironmentStringsW()) {
+    for (const wchar_t* v = block; *v != L'\0'; v += std::wcslen(v) + 1)
+      if (::_wcsnicmp(v, L"APPDATA=", 8) != 0) variables.emplace_back(v);
+    ::FreeEnvironmentStringsW(block);
+  }
+  variables.push_back(L"APPDATA=" + folder);
+  std::sort(variables.begin(), variables.end(),
+            [](const std::wstring& a, const std::wstring& b) { return ::_wcsicmp(a.c_str(), b.c_str()) < 0; });
+  std::wstring environment;
+  for (const std::wstring& v : variables) environment += v + L'\0';
+  environment += L'\0';
+  if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), nullptr, &startup, &info)) {
     error = "cannot start " + program;
     return false;
   }
@@ -157,6 +179,136 @@ bool Dialog::wait_for_exit(DWORD timeout_ms) {
 
 void Dialog::close() const { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 
+void post_key(const Dialog& dialog, UINT message, WPARAM key, LPARAM flags) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  HWND target = dialog.control(control_id::kNumber);
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog.window(), nullptr), &gui) && gui.hwndFocus != nullptr)
+    target = gui.hwndFocus;
+  ::PostMessageW(target, message, key, flags);
+}
+
+namespace {
+
+// The block: an LVITEMW, an LVHITTESTINFO or a RECT at its start, and room for a text after it.
+constexpr std::size_t kRemoteBytes = 8192;
+constexpr std::size_t kRemoteText = 1024;
+constexpr int kRemoteTextChars = static_cast<int>((kRemoteBytes - kRemoteText) / sizeof(wchar_t));
+
+LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_NORMAL, kClickTimeoutMs, &result);
+  return static_cast<LRESULT>(result);
+}
+
+LPARAM at_point(POINT p) { return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)); }
+
+}  // namespace
+
+RemoteList::RemoteList(HWND view) : view_(view) {
+  DWORD id = 0;
+  ::GetWindowThreadProcessId(view, &id);
+  process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+  if (process_ != nullptr)
+    memory_ = static_cast<char*>(::VirtualAllocEx(process_, nullptr, kRemoteBytes, MEM_COMMIT, PAGE_READWRITE));
+}
+
+RemoteList::~RemoteList() {
+  if (memory_ != nullptr) ::VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+  if (process_ != nullptr) ::CloseHandle(process_);
+}
+
+int RemoteList::count() const { return static_cast<int>(send(view_, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::string RemoteList::text(int item, int column) const {
+  LVITEMW lv{};
+  lv.iSubItem = column;
+  lv.pszText = reinterpret_cast<wchar_t*>(memory_ + kRemoteText);
+  lv.cchTextMax = kRemoteTextChars;
+  ::WriteProcessMemory(process_, memory_, &lv, sizeof lv, nullptr);
+  const auto length = static_cast<std::size_t>(send(view_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                                                    reinterpret_cast<LPARAM>(memory_)));
+  std::wstring text(std::min<std::size_t>(length, static_cast<std::size_t>(kRemoteTextChars)), L'\0');
+  ::ReadProcessMemory(process_, memory_ + kRemoteText, text.data(), text.size() * sizeof(wchar_t), nullptr);
+  return to_utf8(text);
+}
+
+bool RemoteList::checked(int item) const {
+  return ((send(view_, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >>
+          12) == 2;
+}
+
+int RemoteList::selected() const {
+  return static_cast<int>(send(view_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void RemoteList::select(int item) const {
+  LVITEMW lv{};
+  lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  lv.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::WriteProcessMemory(process_, memory_, &lv, sizeof lv, nullptr);
+  send(view_, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(memory_));
+  send(view_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+}
+
+RECT RemoteList::item_rect(int item, int part) const {
+  RECT r{};
+  r.left = part;
+  ::WriteProcessMemory(process_, memory_, &r, sizeof r, nullptr);
+  send(view_, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(memory_));
+  ::ReadProcessMemory(process_, memory_, &r, sizeof r, nullptr);
+  return r;
+}
+
+POINT RemoteList::check_box_point(int item) const {
+  const RECT row = item_rect(item, LVIR_BOUNDS);
+  const int y = (row.top + row.bottom) / 2;
+  for (int x = row.left; x < row.left + 64 && x < row.right; ++x) {
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{x, y};
+    ::WriteProcessMemory(process_, memory_, &hit, sizeof hit, nullptr);
+    send(view_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(memory_));
+    ::ReadProcessMemory(process_, memory_, &hit, sizeof hit, nullptr);
+    // The middle of the box: the first point on it, and half its width further.
+    if (hit.iItem == item && (hit.flags & LVHT_ONITEMSTATEICON) != 0) return POINT{x + 6, y};
+  }
+  return POINT{-1, -1};
+}
+
+void post_click(HWND window, POINT at) {
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, at_point(at));
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at_point(at));
+  ::PostMessageW(window, WM_LBUTTONUP, 0, at_point(at));
+}
+
+void post_drag(HWND window, POINT from, POINT to) {
+  ::PostMessageW(window, WM_MOUSEMOVE, 0, at_point(from));
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at_point(from));
+  // Past the system's drag distance first, then on to the place.
+  ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, at_point(POINT{from.x, from.y + (to.y > from.y ? 12 : -12)}));
+  ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, at_point(to));
+  ::PostMessageW(window, WM_LBUTTONUP, 0, at_point(to));
+}
+
+void post_key(HWND window, WPARAM key) {
+  const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+  ::PostMessageW(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+  ::PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+}
+
+void post_char(HWND window, wchar_t c) { ::PostMessageW(window, WM_CHAR, static_cast<WPARAM>(c), 1); }
+
+void send_key(HWND window, WPARAM key) {
+  const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+  send(window, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+  send(window, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+}
+
+bool copy_beside_tests(const std::string& name, const std::string& to) {
+  const std::string from = platform::directory_of(platform::program_path()) + name;
+  return ::CopyFileW(to_utf16(from).c_str(), to_utf16(to).c_str(), FALSE) != 0;
+}
+
 std::string window_text(HWND window) {
   DWORD_PTR length = 0;
   if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &length)) return {};
@@ -205,6 +357,11 @@ bool answer_file_dialog(HWND chooser, const std::string& name) {
 }
 
 void press(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+bool click_button(HWND dialog, int id) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, kClickTimeoutMs, &result) != 0;
+}
 
 namespace {
 

@@ -30,14 +30,6 @@ using namespace control_id;
 using fixtures::Bytes;
 using fixtures::crlf;
 
-std::string beside_tests(const std::string& name) {
-  return platform::directory_of(platform::program_path()) + name;
-}
-
-bool copy_file(const std::string& from, const std::string& to) {
-  return ::CopyFileW(platform::to_utf16(from).c_str(), platform::to_utf16(to).c_str(), FALSE) != 0;
-}
-
 // The file's text once it equals what is expected or the time is up: a file the program writes after a dialog
 // closes is written by then.
 std::string text_once_equal(const std::string& path, const std::string& expected) {
@@ -54,8 +46,8 @@ class MainDialogTest : public ::testing::Test {
   void SetUp() override {
     program = dir.file("tolvmmw.exe");
     ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(copy_file(beside_tests("tolvmmw.exe"), program));
-    ASSERT_TRUE(copy_file(beside_tests("readme.txt"), dir.file("readme.txt")));
+    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
+    ASSERT_TRUE(driver::copy_beside_tests("readme.txt", dir.file("readme.txt")));
     make_games();
   }
 
@@ -339,19 +331,46 @@ TEST_F(MainDialogTest, ALargerDialogGivesTheRoomToTheLogAndThePathFields) {
   }
   const DialogRect bar = kProgressBarRect;
   const DialogRect cancel = kCancelButtonRect;
+  const DialogRect games = kGamesButtonRect;
+  EXPECT_EQ(placed(dialog.control(win32::kGamesButtonId)),
+            place_games_button(as_pixel_rect(units.pixels(games.x, games.y, games.w, games.h)), extra));
   EXPECT_EQ(placed(dialog.control(win32::kProgressBarId)),
             place_progress_bar(as_pixel_rect(units.pixels(bar.x, bar.y, bar.w, bar.h)), extra));
   EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)),
             place_cancel_button(as_pixel_rect(units.pixels(cancel.x, cancel.y, cancel.w, cancel.h)), extra));
-  // What that rule gives, in numbers: the path fields are wider by half the extra width each, the progress bar reaches
-  // from the left margin to Cancel, as in the Qt window.
+  // The cartridge's choices move down with the strip and keep their place from its left; the list's height is that
+  // of its closed box.
+  const struct {
+    int id;
+    DialogRect units;
+  } choices[] = {{win32::kCartSizeLabelId, kCartSizeLabelRect}, {win32::kCartSizeId, kCartSizeRect},
+                 {win32::kSplitId, kSplitRect}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.id);
+    const PixelRect expected =
+        place_cart_choice(as_pixel_rect(units.pixels(c.units.x, c.units.y, c.units.w, c.units.h)), extra);
+    const PixelRect at = placed(dialog.control(c.id));
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    EXPECT_EQ(at.w, expected.w);
+    if (c.id != win32::kCartSizeId) {
+      EXPECT_EQ(at.h, expected.h);
+    }
+  }
+  // What that rule gives, in numbers: the path fields are wider by half the extra width each, the Games button keeps to
+  // the left margin and the progress bar reaches from it to Cancel, as in the Qt window.
   const RECT rom_path = units.pixels(18, 174, 168, 12);
   EXPECT_EQ(placed(dialog.control(kRomPath)).w, rom_path.right - rom_path.left + 150);
   EXPECT_EQ(placed(dialog.control(kRomFile)).w, rom_path.right - rom_path.left + 151);
   const PixelRect strip_bar = placed(dialog.control(win32::kProgressBarId));
   const RECT bar_at_design = units.pixels(bar.x, bar.y, bar.w, bar.h);
   const RECT cancel_at_design = units.pixels(cancel.x, cancel.y, cancel.w, cancel.h);
-  EXPECT_EQ(strip_bar.x, units.pixels(6, 6, 6, 6).left);
+  const PixelRect games_button = placed(dialog.control(win32::kGamesButtonId));
+  const RECT games_at_design = units.pixels(games.x, games.y, games.w, games.h);
+  EXPECT_EQ(games_button.x, units.pixels(6, 6, 6, 6).left);
+  EXPECT_EQ(games_button.y, strip_bar.y);
+  EXPECT_EQ(strip_bar.x - (games_button.x + games_button.w), bar_at_design.left - games_at_design.right);
+  EXPECT_EQ(strip_bar.x + strip_bar.w, bar_at_design.right + extra.w);
   EXPECT_EQ(placed(dialog.control(win32::kCancelButtonId)).x - (strip_bar.x + strip_bar.w),
             cancel_at_design.left - bar_at_design.right);
 
@@ -395,18 +414,8 @@ TEST_F(MainDialogTest, ALogShownToItsEndStaysAtItsEndWhateverTheDialogsSize) {
   close_and_wait();
 }
 
-// A key as the keyboard gives it to the control that has the focus; the dialog's own keyboard handling does the rest.
-void post_key(const driver::Dialog& dialog, UINT message, WPARAM key, LPARAM flags) {
-  GUITHREADINFO gui{};
-  gui.cbSize = sizeof gui;
-  HWND target = dialog.control(kNumber);
-  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog.window(), nullptr), &gui) && gui.hwndFocus != nullptr)
-    target = gui.hwndFocus;
-  ::PostMessageW(target, message, key, flags);
-}
-
-// Alt held: the context bit of a key's flags.
-constexpr LPARAM kAltDown = 0x20000001;
+using driver::kAltDown;
+using driver::post_key;
 
 // Every button but the ".." has a mnemonic, Alt and its letter, which presses it: each action gives its own log and no
 // other. F1 is Help; Alt+F4 closes the dialog as Exit does.

@@ -41,9 +41,7 @@ class DialogRunTest : public ::testing::Test {
   void SetUp() override {
     program = dir.file("tolvmmw.exe");
     ini = dir.file("tolvmmw.ini");
-    const std::string here = platform::directory_of(platform::program_path());
-    ASSERT_TRUE(::CopyFileW(platform::to_utf16(here + "tolvmmw.exe").c_str(), platform::to_utf16(program).c_str(),
-                            FALSE));
+    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
     roms = dir.file("games");
     fixtures::make_dir(roms);
     for (int i = 0; i < kGames; ++i) {

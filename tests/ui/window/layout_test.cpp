@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTextCursor>
 
@@ -142,6 +145,25 @@ TEST_F(WindowTest, NoCaptionIsCutOffAndTheFieldsFitTheirText) {
     const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
     EXPECT_LE(QFontMetrics(frame->font()).horizontalAdvance(frame->title()), label.width());
     EXPECT_TRUE(frame->rect().contains(label));
+  }
+  // The strip's label and the cartridge's list, at their widest choice.
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    SCOPED_TRACE(label->text().toStdString());
+    // As shown: the mnemonic's "&" is no character, and a space stays before the list.
+    const QString shown = QString(label->text()).remove(QLatin1Char('&')) + QLatin1Char(' ');
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->contentsRect().width());
+  }
+  auto* sizes = w.findChild<QComboBox*>(QString::fromLatin1(kCartSizeName));
+  ASSERT_NE(sizes, nullptr);
+  for (int i = 0; i < sizes->count(); ++i) {
+    SCOPED_TRACE(sizes->itemText(i).toStdString());
+    QStyleOptionComboBox option;
+    option.initFrom(sizes);
+    option.currentText = sizes->itemText(i);
+    const QRect text =
+        sizes->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, sizes);
+    EXPECT_LE(QFontMetrics(sizes->font()).horizontalAdvance(sizes->itemText(i)), text.width());
+    EXPECT_LE(QFontMetrics(sizes->font()).height(), text.height());
   }
   for (QLineEdit* edit : w.findChildren<QLineEdit*>()) {
     SCOPED_TRACE(edit->objectName().toStdString());

@@ -141,8 +141,10 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTemplateOrderSkippingFramesAndLog)
   QStringList expected;
   for (const ControlTemplate& c : kMainWindowControls)
     if (c.kind != ControlKind::GroupBox && c.kind != ControlKind::LogField) expected << QString::number(c.id);
-  // Then the run strip's Games button (Cancel is disabled until a run starts).
-  expected << QString::fromLatin1(kGamesButtonName);
+  // Then the run strip's Games button and the cartridge's choices, left to right (Cancel is disabled until a run
+  // starts).
+  expected << QString::fromLatin1(kGamesButtonName) << QString::fromLatin1(kCartSizeName)
+           << QString::fromLatin1(kSplitName);
   QStringList seen;
   QWidget* start = control<QCheckBox>(kNumber);
   start->setFocus();

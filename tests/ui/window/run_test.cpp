@@ -95,6 +95,8 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
     for (int id : kActionButtons) controls_closed = controls_closed && !control<QWidget>(id)->isEnabled();
     for (int id : {kRomPath, kTolvane, kNumber, kUseSplash, kRomPathBrowse})
       controls_closed = controls_closed && !control<QWidget>(id)->isEnabled();
+    for (const char* name : {kCartSizeName, kSplitName})
+      controls_closed = controls_closed && !w.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled();
     cancel_open = cancel_open && cancel_button()->isEnabled();
     splash_cleared_during_run = splash_cleared_during_run || !control<QCheckBox>(kUseSplash)->isChecked();
     if (turn == 0) {
@@ -136,6 +138,8 @@ TEST_F(RunTest, DuringMakeRomTheWindowLivesShowsProgressAndIgnoresTheActions) {
   // The run over, everything is open again and Cancel is closed.
   for (int id : kActionButtons) EXPECT_TRUE(control<QWidget>(id)->isEnabled()) << id;
   EXPECT_TRUE(control<QWidget>(kRomPath)->isEnabled());
+  for (const char* name : {kCartSizeName, kSplitName})
+    EXPECT_TRUE(w.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled()) << name;
   EXPECT_FALSE(cancel_button()->isEnabled());
 }
 
