@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/interrupt_cleanup.h"
+#include "platform/writeback.h"
 
 namespace tolvmm::platform {
 
@@ -45,8 +46,10 @@ void discard_from(std::vector<Replacement>& files, std::size_t first) {
 bool park_replacement(Replacement& file) {
   if (file.out == nullptr) return false;
   file.error = 0;
-  const bool synced = file.direct ? std::fflush(file.out) == 0 : sync_file(file.out);
-  if (!synced || !reopen_unbuffered(file.out)) {
+  // The disk starts on it now; the sync that the commit makes first then has little left to wait for, and the run
+  // goes on dealing the next part meanwhile.
+  const bool flushed = file.direct ? std::fflush(file.out) == 0 : start_writeback(file.out, 0, 0);
+  if (!flushed || !reopen_unbuffered(file.out)) {
     file.error = error_now();
     return false;
   }

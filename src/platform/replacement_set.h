@@ -8,9 +8,10 @@
 
 namespace tolvmm::platform {
 
-// A replacement that is finished but waits for others: synced to the disk, its stream's buffer given up (the stream
-// is unbuffered afterwards), and the file kept open, so that on Linux a file without a name lives on. False (file.error
-// saying why) when the sync failed; the file is then still open, for the caller to discard.
+// A replacement that is finished but waits for others: its stream flushed and the system asked to start writing it to
+// the disk (commit_replacements syncs it), its buffer given up (the stream is unbuffered afterwards), and the file
+// kept open, so that on Linux a file without a name lives on. False (file.error saying why) when the flush failed;
+// the file is then still open, for the caller to discard.
 bool park_replacement(Replacement& file);
 
 // Moves every file over its path, in order, once each one is synced to the disk; interrupts wait until the last is in
