@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "ui/window_texts.h"
+#include "ui/window/window_settings.h"
 
 namespace tolvmm {
 
@@ -20,16 +20,14 @@ namespace {
 constexpr const char* kRowMime = "application/x-tolvmm-games-row";
 using ui::kGamesFileKey;
 
-QSettings window_store() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
-}
-
 }  // namespace
 
-std::string stored_games_file() { return path_from_qt(window_store().value(QString::fromLatin1(kGamesFileKey)).toString()); }
+std::string stored_games_file() {
+  return path_from_qt(window_settings().value(QString::fromLatin1(kGamesFileKey)).toString());
+}
 
 void store_games_file(const std::string& path) {
-  QSettings store = window_store();
+  QSettings store = window_settings();
   store.setValue(QString::fromLatin1(kGamesFileKey), path_to_qt(path));
   store.sync();
 }

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -48,6 +47,7 @@
 #include "ui/window/save_log.h"
 #include "ui/window/window_layout.h"
 #include "ui/window/window_place.h"
+#include "ui/window/window_settings.h"
 
 using namespace tolvmm;
 
@@ -67,13 +67,8 @@ constexpr int kDeliveryIntervalMs = 10;
 
 QString object_name_of(int id) { return QString::number(id); }
 
-// The window's own settings file, where the cartridge's choices are kept beside its place and the games file.
-QSettings window_store() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
-}
-
 void store_window_value(const char* key, const std::string& value) {
-  QSettings store = window_store();
+  QSettings store = window_settings();
   store.setValue(QString::fromLatin1(key), QString::fromStdString(value));
   store.sync();
 }
@@ -266,7 +261,7 @@ void MainWindow::build_run_strip() {
   split_ = new QCheckBox(QString::fromUtf8(ui::kSplitCaption), this);
   split_->setObjectName(QString::fromLatin1(kSplitName));
   {
-    const QSettings store = window_store();
+    const QSettings store = window_settings();
     cart_size_->setCurrentIndex(static_cast<int>(
         ui::cart_choice_of(store.value(QString::fromLatin1(ui::kCartSizeKey)).toString().toStdString())));
     split_->setChecked(ui::split_of(store.value(QString::fromLatin1(ui::kSplitKey)).toString().toStdString()));

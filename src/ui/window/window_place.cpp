@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <QRect>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
+
+#include "ui/window/window_settings.h"
 
 namespace tolvmm {
 
 namespace {
-
-QSettings place_store() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tolvmm"), QStringLiteral("window"));
-}
 
 const QString kX = QStringLiteral("window/x");
 const QString kY = QStringLiteral("window/y");
@@ -24,7 +21,7 @@ const QString kHeight = QStringLiteral("window/height");
 }  // namespace
 
 bool restore_window_place(QWidget& window) {
-  const QSettings store = place_store();
+  const QSettings store = window_settings();
   bool ok[4] = {};
   const QRect place(store.value(kX).toInt(&ok[0]), store.value(kY).toInt(&ok[1]), store.value(kWidth).toInt(&ok[2]),
                     store.value(kHeight).toInt(&ok[3]));
@@ -40,7 +37,7 @@ bool restore_window_place(QWidget& window) {
 }
 
 void store_window_place(const QWidget& window) {
-  QSettings store = place_store();
+  QSettings store = window_settings();
   store.setValue(kX, window.pos().x());
   store.setValue(kY, window.pos().y());
   store.setValue(kWidth, window.width());

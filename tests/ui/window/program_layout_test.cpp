@@ -113,6 +113,12 @@ TEST(ProgramLayoutTest, TheWindowKeepsItsSettingsAndFindsItsReadmeWhereTheLayout
     EXPECT_EQ(report.at("help_opened"), base + "/" + layout.expected_data_dir + "readme.txt");
     EXPECT_EQ(report.at("warnings"), "0");
     EXPECT_TRUE(fixtures::file_exists(base + "/" + layout.expected_program_dir + "tolvmmw.ini"));
+    // The window's own file goes to the same configuration folder, never to one a relative XDG_CONFIG_HOME names.
+    const bool absolute_xdg = layout.xdg && layout.xdg->rfind('@', 0) == 0;
+    EXPECT_TRUE(fixtures::file_exists(base + (absolute_xdg ? "/config" : "/home/.config") + "/tolvmm/window.ini"));
+    if (!absolute_xdg) {
+      EXPECT_FALSE(fixtures::file_exists(base + "/config/tolvmm/window.ini"));
+    }
   }
 }
 
