@@ -10,6 +10,7 @@
 #include "builder/cartridge.h"
 #include "builder/messages.h"
 #include "platform/file_open.h"
+#include "platform/gathered_write.h"
 #include "platform/replacement_set.h"
 #include "platform/writeback.h"
 
@@ -43,7 +44,10 @@ void put_i32(unsigned char* at, std::int32_t value) { put_u32(at, static_cast<st
 
 // Closes the output and removes the temporary file; what romfile named before the run is left alone. A temporary
 // file that stays is told of: it holds a part of a ROM that nothing will remove.
-void discard(MenuWriter& writer, Reporter& reporter) { discard_output(writer.output, reporter); }
+void discard(MenuWriter& writer, Reporter& reporter) {
+  platform::stop_writeback(*writer.writeback);
+  discard_output(writer.output, reporter);
+}
 
 // errno as the call that just failed left it; EIO should it have left none.
 int last_error() { return errno != 0 ? errno : EIO; }
@@ -56,13 +60,15 @@ bool fail_write(MenuWriter& writer, int error, Reporter& reporter) {
   return false;
 }
 
-constexpr std::uint64_t kWritebackStep = 8u << 20;
+constexpr std::uint64_t kWritebackStep = 2u << 20;
 
-// Every few megabytes, the system is asked to start writing what it has of the file, so that the sync before the
-// file replaces the earlier ROM finds most of it on the disk already.
+// Every two megabytes, the system is asked to start writing what it has of the file, so that the sync before the
+// file replaces the earlier ROM finds most of it on the disk already. The asking is done by a thread of its own
+// (platform/writeback), so steps this small cost the writing thread only a flush and a hand-over.
 bool write_back_early(MenuWriter& writer, Reporter& reporter) {
   if (writer.output.direct || writer.length - writer.written_back < kWritebackStep) return true;
-  if (!platform::start_writeback(writer.output.out, writer.written_back, writer.length - writer.written_back))
+  if (!platform::request_writeback(*writer.writeback, writer.output.out, writer.written_back,
+                                   writer.length - writer.written_back, writer.output.path))
     return fail_write(writer, last_error(), reporter);
   writer.written_back = writer.length;
   return true;
@@ -119,6 +125,43 @@ bool append_stream(MenuWriter& writer, std::FILE* in, const std::string& configu
     discard(writer, reporter);
     return false;
   }
+  return true;
+}
+
+// An image held whole in memory is written from there in slices of this many bytes, each with what comes before and
+// after it in the file (the entry's header, the filler) in one write.
+constexpr std::size_t kDirectSlice = 1u << 20;
+static_assert(kDirectSlice % kCopyBufferSize == 0, "a slice ends where a copy through the buffer would end a chunk");
+
+// The entry of a source whose image is all in source.member: header, image and filler go to the file without passing
+// through the buffer or the stream's. The run is asked whether to stop once per kCopyBufferSize bytes, as often as a
+// copy through the buffer asks it, each time after the slice holding those bytes is written.
+bool append_member_entry(MenuWriter& writer, const std::array<unsigned char, kMenuEntryHeaderSize>& header,
+                         const RomSource& source, Reporter& reporter) {
+  static constexpr unsigned char kFiller[4] = {};
+  const unsigned char* image = source.member.data();
+  const std::size_t length = static_cast<std::size_t>(source.length);
+  std::size_t at = 0;
+  do {
+    const std::size_t slice = std::min(length - at, kDirectSlice);
+    const bool last = at + slice == length;
+    const std::size_t filler = last ? ((slice + 3) & ~std::size_t{3}) - slice : 0;
+    platform::ByteRange ranges[3];
+    std::size_t count = 0;
+    if (at == 0) ranges[count++] = {header.data(), header.size()};
+    ranges[count++] = {image + at, slice};
+    if (filler > 0) ranges[count++] = {kFiller, filler};
+    if (!platform::write_gathered(writer.output.out, ranges, count)) return fail_write(writer, last_error(), reporter);
+    writer.length += (at == 0 ? header.size() : 0) + slice + filler;
+    if (!write_back_early(writer, reporter)) return false;
+    for (std::size_t polled = 0; polled < slice; polled += kCopyBufferSize) {
+      if (reporter.cancelled()) {
+        discard(writer, reporter);
+        return false;
+      }
+    }
+    at += slice;
+  } while (at < length);
   return true;
 }
 
@@ -206,6 +249,10 @@ bool writer_start(const RunInputs& inputs, Settings& settings, MenuWriter& write
 bool writer_add_entry(MenuWriter& writer, const MenuEntryHeader& header, RomSource& source, Reporter& reporter) {
   if (writer.output.out == nullptr) return false;
   const auto bytes = encode_header(header);
+  if (source.file == nullptr && source.member.size() == source.length && source.length > 0) {
+    if (!append_member_entry(writer, bytes, source, reporter)) return false;
+    return flush_output(writer, reporter);
+  }
   if (!write_bytes(writer, bytes.data(), bytes.size(), reporter)) return false;
 
   const std::size_t count = std::min(source.first_chunk.size(), writer.buffer.size());
@@ -253,6 +300,7 @@ void discard_output(platform::Replacement& output, Reporter& reporter) {
 
 bool writer_end_part(const Settings& settings, MenuWriter& writer, Reporter& reporter) {
   if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
+  platform::stop_writeback(*writer.writeback);
   if (!platform::park_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
   return true;
 }
@@ -261,6 +309,7 @@ bool writer_finish(const Settings& settings, MenuWriter& writer, Reporter& repor
   if (writer.output.out == nullptr || !pad(settings, writer, reporter)) return false;
 
   // Synced to the disk before it replaces the earlier ROM, or a crash could leave neither.
+  platform::stop_writeback(*writer.writeback);
   if (!platform::commit_replacement(writer.output)) return fail_write(writer, writer.output.error, reporter);
 
   if (writer.length > cart_size) {

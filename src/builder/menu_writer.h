@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "builder/reporter.h"
 #include "builder/rom_source.h"
 #include "platform/file_open.h"
+#include "platform/writeback.h"
 #include "settings/run_inputs.h"
 #include "settings/settings.h"
 
@@ -41,6 +43,8 @@ struct MenuWriter {
   platform::Replacement output;  // replaces the resolved romfile, or the file a link there leads to
   std::uint64_t length = 0;
   std::uint64_t written_back = 0;  // how much of the file the system was asked to start writing to the disk
+  // The thread that asks it, stopped before output is closed (discard_output, commit, park).
+  std::unique_ptr<platform::WritebackThread> writeback = std::make_unique<platform::WritebackThread>();
   std::array<unsigned char, kCopyBufferSize> buffer{};  // the one buffer every copy goes through
   // The output stream's own buffer (a stream given none keeps a small one of its own, whatever size it is told).
   // It must outlive the stream: output is closed on every path before the writer goes away.

@@ -143,9 +143,15 @@ std::vector<LayoutCase> layout_cases() {
        32768},  // 8 + 4100 + 48 + 16404 + 48 + 8212 = 28820 before padding
       {"3 MiB pads to 4 MiB", 3 * kMiB, std::nullopt, {}, true, 4 * kMiB},
       {"exactly 4 MiB pads to 8 MiB", 4 * kMiB, std::nullopt, {}, true, 8 * kMiB},
-      // The writer asks for early writeback every 8 MiB: twice within the emulator image, twice while padding.
+      // The writer asks for early writeback every 2 MiB: within the emulator image, and while padding.
       {"17 MiB and a game pad to 32 MiB across writeback steps", 17 * kMiB + 1, std::nullopt,
        {{"a.nes", larger, false, "Larger Game", 1, 2}}, true, 32 * kMiB},
+      // Images of more than one slice go to the file straight from memory, the last slice with its filler, while
+      // the early writeback runs beside them.
+      {"9 MiB and two games of two slices each", 9 * kMiB, std::nullopt,
+       {{"big.nes", fixtures::make_ines(0, 100, 0, 6, 1), false, "Big Game", 3, 4},
+        {"bigger.zip", fixtures::make_ines(0, 100, 1, 7, 3), true, "Zipped Big Game", 5, 6}},
+       false, 9 * kMiB + 48 + 1638420 + 48 + 1646612},
       {"empty emulator image pads to one byte", 0, std::nullopt, {}, true, 1},
       {"empty emulator image unpadded stays empty", 0, std::nullopt, {}, false, 0},
   };
