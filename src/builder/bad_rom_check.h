@@ -14,6 +14,7 @@ class CheckPass : public RunPass {
   bool uses_database() const override { return true; }
   bool before_walk(Run& run, bool list_open) override;
   bool opens_games() const override { return true; }
+  bool uses_images() const override { return false; }
   bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
   bool end(Run& run) override;
 

@@ -28,6 +28,11 @@ constexpr std::uint64_t kReturnShare = 32;
 constexpr std::size_t kMostReturned = 16;
 // Sleeping waiters a hand-back wakes at most, and each woken waiter (or worker making room) after it: the wakes spread
 // over the workers instead of all falling to the consumer.
+// The claim limit moves on in this many steps over most_ahead.
+constexpr std::size_t kClaimSteps = 2;
+// A consumer that must sleep for its next game sleeps until this many games from it are ready (fewer at the end), or
+// until a reading waits for room: a wake for every game would cost two system calls a game.
+constexpr std::size_t kHandOverBatch = 16;
 constexpr int kConsumerWakes = 1;
 constexpr int kWorkerWakes = 2;
 
@@ -88,6 +93,7 @@ GamePool::GamePool(std::size_t count, const PoolLimits& limits, OpenGame open)
   ready_.resize(count_);
   ready_state_ = std::make_unique<std::atomic<std::uint8_t>[]>(count_);
   claim_limit_.store(limits_.most_ahead);
+  claim_step_ = std::max<std::size_t>(1, limits_.most_ahead / kClaimSteps);
   const std::size_t wanted = std::min<std::size_t>(std::min(limits_.workers, kMostWorkers), count_);
   // A worker per core at most, or none spins (the consumer's thread mostly waits for them).
   spins_ = wanted <= platform::usable_cpus() ? kSpins : 0;
@@ -173,9 +179,12 @@ bool GamePool::take(OpenedGame& game) {
   // Its reading may wait for the room of the games given back and not yet handed over: they go first.
   if (waiting() && returned_bytes_ > 0) hand_back();
   if (!spin_while(spins_, waiting)) {
+    // Asleep, it waits for a batch of games (see hand_over_ready): one wake for several, not one for each.
     std::unique_lock<std::mutex> wake_lock(wake_mutex_);
+    wanted_from_.store(index, std::memory_order_relaxed);
+    wanted_end_.store(std::min(count_, index + kHandOverBatch), std::memory_order_relaxed);
     consumer_asleep_.store(1, std::memory_order_seq_cst);
-    ready_wake_.wait(wake_lock, [&] { return state.load(std::memory_order_seq_cst) != 0; });
+    ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
     consumer_asleep_.store(0, std::memory_order_relaxed);
   }
   game = std::move(*ready_[index]);
@@ -183,12 +192,34 @@ bool GamePool::take(OpenedGame& game) {
   // Its bytes stay counted while the consumer holds them: they come back as a spare (give_back).
   consumer_held_ = reserved_[index];
   ++next_take_;
-  claim_limit_.store(next_take_ + limits_.most_ahead, std::memory_order_seq_cst);
-  if (claim_asleep_.load(std::memory_order_seq_cst) > 0) {
-    { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
-    claim_wake_.notify_all();
+  // The limit moves on in steps: the workers asleep at it are woken once for several games, not at every take, and
+  // the limit's cache line is not pulled from every worker at every take.
+  const std::size_t limit = next_take_ + limits_.most_ahead;
+  const std::size_t current = claim_limit_.load(std::memory_order_relaxed);
+  if (limit > current && limit - current >= claim_step_) {
+    claim_limit_.store(limit, std::memory_order_seq_cst);
+    if (claim_asleep_.load(std::memory_order_seq_cst) > 0) {
+      { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
+      claim_wake_.notify_all();
+    }
   }
   return true;
+}
+
+bool GamePool::hand_over_ready() const {
+  const std::size_t from = wanted_from_.load(std::memory_order_relaxed);
+  const std::size_t end = wanted_end_.load(std::memory_order_relaxed);
+  if (ready_state_[from].load(std::memory_order_seq_cst) == 0) return false;
+  if (waiting_.load(std::memory_order_seq_cst) > 0 || stopping_.load(std::memory_order_seq_cst)) return true;
+  for (std::size_t i = from + 1; i < end; ++i) {
+    if (ready_state_[i].load(std::memory_order_seq_cst) == 0) return false;
+  }
+  return true;
+}
+
+void GamePool::wake_consumer() {
+  { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
+  if (hand_over_ready()) ready_wake_.notify_one();
 }
 
 void GamePool::work() {
@@ -210,17 +241,23 @@ void GamePool::work() {
     open_(index, admission_of(index), *game);
 
     // An opening that asked for no admission (a game skipped before it was read) lets the games after it be admitted.
-    // Only this thread marks its own index, so it can look without the lock.
-    if (passed_[index] == 0) {
+    // Only this thread marks its own index, so it can look without the lock. An image the consumer does not use is let
+    // go of here, under the same lock.
+    const bool unadmitted = passed_[index] == 0;
+    const bool image_unused = !limits_.images_kept && game->result == SourceResult::Opened;
+    if (unadmitted || image_unused) {
+      std::vector<ImageBytes> dropped;
       const std::unique_lock<std::mutex> lock = budget_lock();
-      pass_admission(index);
+      if (unadmitted) pass_admission(index);
+      if (image_unused) let_go_image(index, *game, dropped);
       admit_waiters(kWorkerWakes);
     }
     ready_[index] = std::move(game);
     ready_state_[index].store(1, std::memory_order_seq_cst);
-    if (consumer_asleep_.load(std::memory_order_seq_cst) != 0) {
-      { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
-      ready_wake_.notify_one();
+    // The consumer is woken by the game that completes its batch (each publisher of one looks, so the last one does).
+    if (consumer_asleep_.load(std::memory_order_seq_cst) != 0 && index < wanted_end_.load(std::memory_order_relaxed) &&
+        index >= wanted_from_.load(std::memory_order_relaxed)) {
+      wake_consumer();
     }
   }
 }
@@ -251,7 +288,10 @@ bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers&
   waiters_.insert(std::upper_bound(waiters_.begin(), waiters_.end(), index,
                                    [](std::size_t at, const Waiter* w) { return at < w->index; }),
                   &waiter);
+  waiting_.store(waiters_.size(), std::memory_order_seq_cst);
   lock.unlock();
+  // A consumer asleep for a batch may hold what this reading waits for: it takes the games ready instead.
+  if (consumer_asleep_.load(std::memory_order_seq_cst) != 0) wake_consumer();
   if (spin_while(spins_, [&] {
         return !waiter.admitted.load(std::memory_order_acquire) && !stopping_.load(std::memory_order_relaxed);
       }) &&
@@ -271,6 +311,7 @@ bool GamePool::admit(std::size_t index, const ReadRequest& request, ReadBuffers&
   }
   // Stopped: refused, and no longer waiting.
   waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+  waiting_.store(waiters_.size(), std::memory_order_seq_cst);
   return false;
 }
 
@@ -349,6 +390,7 @@ void GamePool::admit_waiters(int wakes) {
     // What its room drops is freed by the waiter, on its own thread, not by the one that admits it.
     commit(waiter.index, chosen, waiter.buffers, waiter.dropped);
     waiters_.erase(waiters_.begin() + static_cast<std::ptrdiff_t>(i));
+    waiting_.store(waiters_.size(), std::memory_order_seq_cst);
     // Read before the waiter is told: one that spins may return, and its frame go, as soon as it sees admitted; one
     // asleep cannot until this thread lets the lock go.
     const bool asleep = waiter.asleep;
@@ -375,6 +417,16 @@ void GamePool::release(std::size_t index, ImageBytes& packed) {
   packed_reserved_[index] = 0;
   keep(packed, dropped);
   if (freed) admit_waiters(kWorkerWakes);
+}
+
+void GamePool::let_go_image(std::size_t index, OpenedGame& game, std::vector<ImageBytes>& dropped) {
+  const std::uint64_t beyond = reserved_[index] - std::min(reserved_[index], limits_.per_game);
+  in_flight_ -= beyond;
+  reserved_[index] -= beyond;
+  if (ahead_[index] != 0) ahead_bytes_ -= beyond;
+  packed_reserved_[index] = 0;
+  keep(game.source.member, dropped);
+  game.source.member = ImageBytes{};
 }
 
 void GamePool::give_back(ImageBytes buffer) {

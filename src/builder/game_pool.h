@@ -47,6 +47,11 @@ struct PoolLimits {
   std::uint64_t per_game = 0;
   // Games opened ahead and not yet taken, whatever their size: a loose game may hold its file open.
   std::size_t most_ahead = 256;
+  // Whether the consumer uses the images: when it does not (a pass that only logs), a worker lets a game's image go
+  // as soon as the game is opened and checksummed, its buffer kept for the games after, and only the header window
+  // and first chunk (per_game) wait for the consumer. The budget then bounds the readings under way, not the games
+  // read ahead.
+  bool images_kept = true;
 };
 
 // The number of worker threads a run uses unless told otherwise: one per core the process may run on, at least one.
@@ -108,11 +113,18 @@ class GamePool {
   ReadAdmission admission_of(std::size_t index);
   bool admit(std::size_t index, const ReadRequest& request, ReadBuffers& buffers);
   void release(std::size_t index, ImageBytes& packed);
+  // Called by the worker that opened the game at index, before it is handed over, with the lock held: whatever it holds
+  // beyond per_game (its image, and compressed bytes not yet let go of) is let go of, the buffer kept as a spare.
+  void let_go_image(std::size_t index, OpenedGame& game, std::vector<ImageBytes>& dropped);
   bool admissible(std::size_t index, const ReadRequest& request, Plan& chosen, std::uint64_t held_back) const;
   // The bytes a reading is admitted with at the least (without a spare larger than it asks for).
   std::uint64_t least_bytes(const ReadRequest& request) const;
   void commit(std::size_t index, const Plan& chosen, ReadBuffers& buffers, std::vector<ImageBytes>& dropped);
   void admit_waiters(int wakes);
+  // Whether the consumer asleep for its batch (wanted_from_ to wanted_end_) is to be woken: the first game is ready,
+  // and so are the rest of the batch or a reading waits for room.
+  bool hand_over_ready() const;
+  void wake_consumer();
   void hand_back();
   std::unique_lock<std::mutex> budget_lock();
   Plan plan(const ReadRequest& request) const;
@@ -144,8 +156,13 @@ class GamePool {
   std::condition_variable claim_wake_;
   std::atomic<int> consumer_asleep_{0};
   std::atomic<int> claim_asleep_{0};
+  std::atomic<std::size_t> wanted_from_{0};  // the batch the consumer sleeps for, set before it says it sleeps
+  std::atomic<std::size_t> wanted_end_{0};
+  std::atomic<std::size_t> waiting_{0};  // waiters_.size(), for the consumer's wait
   std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
-  std::atomic<std::size_t> claim_limit_{0};  // the first index not to be taken up yet: next_take_ + most_ahead
+  // The first index not to be taken up yet: next_take_ + most_ahead, less at most claim_step_ - 1.
+  std::atomic<std::size_t> claim_limit_{0};
+  std::size_t claim_step_ = 1;  // how far the consumer moves claim_limit_ on at once
   std::size_t next_take_ = 0;   // the next index the consumer takes (the consumer's own)
   std::size_t next_admit_ = 0;  // the lowest index not yet past its admission
   std::uint64_t largest_asked_ = 0;  // the most bytes a reading has asked for: the reserve kept for next_admit_

@@ -21,6 +21,7 @@ class MenuPass : public RunPass {
   bool start(Run& run) override;
   bool uses_database() const override { return true; }
   bool opens_games() const override { return true; }
+  bool uses_images() const override { return output_ == Output::Rom; }
   bool game(Run& run, VarsList& list, const std::string& name, OpenedGame& opened) override;
   std::uint64_t bytes_written() const override { return parts_.finished_bytes() + writer_.length; }
   bool end(Run& run) override;

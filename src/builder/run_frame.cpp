@@ -90,6 +90,7 @@ std::unique_ptr<GamePool> open_games_ahead(const Run& run, const RunPass& pass) 
   limits.budget = budget_for(limits.workers);
   // A source holds its header window and first chunk beside the image: they count too.
   limits.per_game = kHeaderWindowSize + kChunkSize;
+  limits.images_kept = pass.uses_images();
   return std::make_unique<GamePool>(
       run.names.size(), limits,
       [rompath = run.settings.rompath, &names = run.names](std::size_t index, const ReadAdmission& admit,

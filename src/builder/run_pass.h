@@ -51,6 +51,9 @@ class RunPass {
   virtual bool uses_database() const = 0;
   // Whether each game is opened (open_source) for the pass: the frame then opens them, ahead when run.jobs > 1.
   virtual bool opens_games() const { return false; }
+  // Whether the pass uses the images of the games it opens (beyond their header window and first chunk): when not,
+  // the frame's workers let each image go as soon as its game is checksummed.
+  virtual bool uses_images() const { return true; }
   // The folder could not be listed: the line the log says so with (the frame then reports the problem and aborts).
   virtual void folder_unreadable(Run& run);
   // The folder was listed into run.names: by default "No roms found in dir" when it holds none.

@@ -292,6 +292,59 @@ TEST(GamePoolTest, ReadsAheadAsFarAsTheBudgetAllowsAndNoFurther) {
   EXPECT_EQ(admitted, 4u);
 }
 
+// A pass that does not use the images has each let go of as soon as its game is opened: the budget then bounds the
+// readings under way, not the games read ahead; the consumer still gets what the opening found, and the buffers let go
+// of serve the readings after.
+TEST(GamePoolTest, ImagesTheConsumerDoesNotUseAreLetGoOfBeforeTheirGamesAreHandedOver) {
+  constexpr std::uint64_t kImage = 10000;
+  constexpr std::size_t kGames = 40;
+  struct Case {
+    const char* label;
+    bool images_kept;
+    std::size_t opened_ahead;  // with a consumer that takes nothing yet
+  } cases[] = {{"images kept", true, 3}, {"images let go", false, kGames}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::int64_t allocations_before = counted_allocations.load();
+    const std::int64_t live_before = counted_live.load();
+    counted_most = live_before;
+    std::atomic<std::size_t> opened{0};
+    PoolLimits limits;
+    limits.workers = 8;
+    limits.budget = 35000;
+    limits.images_kept = c.images_kept;
+    {
+      GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+        ReadBuffers buffers;
+        if (!admit.admit(ReadRequest{kImage, 0}, buffers)) return;
+        buffers.image.resize(kImage);
+        std::memset(buffers.image.data(), static_cast<int>(index), kImage);
+        game.source.member = std::move(buffers.image);
+        game.source.crc = static_cast<std::uint32_t>(index);
+        game.source.length = kImage;
+        game.result = SourceResult::Opened;
+        ++opened;
+      });
+      ASSERT_TRUE(eventually([&] { return opened >= c.opened_ahead; }));
+      std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(opened, c.opened_ahead);
+      OpenedGame game;
+      for (std::size_t i = 0; i < kGames; ++i) {
+        ASSERT_TRUE(pool.take(game));
+        EXPECT_EQ(game.source.crc, i);
+        EXPECT_EQ(game.source.length, kImage);
+        EXPECT_EQ(game.source.member.size(), c.images_kept ? kImage : 0);
+        pool.give_back(std::move(game.source.member));
+        close_source(game.source);
+      }
+      EXPECT_FALSE(pool.take(game));
+    }
+    // Three images fit in the budget at once: never more were held, and no game took a buffer of its own.
+    EXPECT_LE(counted_most.load() - live_before, static_cast<std::int64_t>(3 * kImage + 3 * 4096));
+    EXPECT_LT(counted_allocations.load() - allocations_before, static_cast<std::int64_t>(kGames / 2));
+  }
+}
+
 // A worker kept from running (here: still opening game 0) holds the others back only by the reserve kept for its
 // game: the games after it are admitted as their bytes fit, and its own the moment it asks, with nothing taken.
 TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyByTheReserveKeptForIt) {
