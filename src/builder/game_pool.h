@@ -48,7 +48,7 @@ struct PoolLimits {
   // Games opened ahead and not yet taken, whatever their size: a loose game may hold its file open.
   std::size_t most_ahead = 256;
   // Whether the consumer uses the images: when it does not (a pass that only logs), a worker lets a game's image go
-  // as soon as the game is opened and checksummed, its buffer kept for the games after, and only the header window
+  // as soon as the game is opened and checksummed, its buffer kept for the games after, and only the header
   // and first chunk (per_game) wait for the consumer. The budget then bounds the readings under way, not the games
   // read ahead.
   bool images_kept = true;

@@ -16,7 +16,9 @@
 
 namespace tolvmm {
 
-inline constexpr std::size_t kHeaderWindowSize = 16384;
+// Of the image's first bytes (the header window), a source keeps the iNES header: the checks read its bytes 6 and 7,
+// and nothing reads further. A copy of the whole window would cost every game read ahead 16 KiB.
+inline constexpr std::size_t kHeaderKept = 16;
 // A source is read in chunks of this many bytes; the first is kept for the pass that copies the image.
 inline constexpr std::size_t kChunkSize = 4096;
 
@@ -84,7 +86,7 @@ struct RomSource {
   std::uint32_t crc = 0;   // CRC-32 of the image after its 16-byte iNES header
   std::uint32_t size = 0;  // image length rounded up to a multiple of four
   std::uint64_t length = 0;  // the image's exact length
-  std::vector<unsigned char> header;       // the first (up to) 16384 bytes
+  std::vector<unsigned char> header;       // the first (up to) kHeaderKept bytes
   std::vector<unsigned char> first_chunk;  // the first read of (up to) 4096 bytes
   // Where the rest of the image comes from: the loose file, or the archive member held in memory.
   std::FILE* file = nullptr;

@@ -88,8 +88,8 @@ std::unique_ptr<GamePool> open_games_ahead(const Run& run, const RunPass& pass) 
   // jobs than cores open the games on one worker per core.
   limits.workers = run.jobs > 1 ? std::min(run.jobs, default_jobs()) : 0;
   limits.budget = budget_for(limits.workers);
-  // A source holds its header window and first chunk beside the image: they count too.
-  limits.per_game = kHeaderWindowSize + kChunkSize;
+  // A source holds its header and first chunk beside the image: they count too.
+  limits.per_game = kHeaderKept + kChunkSize;
   limits.images_kept = pass.uses_images();
   return std::make_unique<GamePool>(
       run.names.size(), limits,

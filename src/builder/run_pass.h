@@ -51,7 +51,7 @@ class RunPass {
   virtual bool uses_database() const = 0;
   // Whether each game is opened (open_source) for the pass: the frame then opens them, ahead when run.jobs > 1.
   virtual bool opens_games() const { return false; }
-  // Whether the pass uses the images of the games it opens (beyond their header window and first chunk): when not,
+  // Whether the pass uses the images of the games it opens (beyond their header and first chunk): when not,
   // the frame's workers let each image go as soon as its game is checksummed.
   virtual bool uses_images() const { return true; }
   // The folder could not be listed: the line the log says so with (the frame then reports the problem and aborts).

@@ -41,7 +41,7 @@ SourceResult skip_too_large(RomSource& source, Reporter& reporter) {
 
 void serve_member(RomSource& source) {
   const ImageBytes& m = source.member;
-  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderWindowSize)));
+  source.header.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kHeaderKept)));
   source.first_chunk.assign(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(std::min(m.size(), kChunkSize)));
   source.length = m.size();
   source.size = rounded_size(m.size());

@@ -29,7 +29,7 @@ SourceResult refused(RomSource& source);
 SourceResult skip_unreadable(RomSource& source, Reporter& reporter);
 SourceResult skip_too_large(RomSource& source, Reporter& reporter);
 
-// The image is in memory: the header window, the first chunk and the rest are served from it.
+// The image is in memory: the header, the first chunk and the rest are served from it.
 void serve_member(RomSource& source);
 
 }  // namespace tolvmm

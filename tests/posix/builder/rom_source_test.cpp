@@ -213,7 +213,7 @@ TEST_F(RomSourceTest, NameWithoutExtensionIsReadAsAnArchive) {
   EXPECT_EQ(log_text(), "");
 }
 
-TEST_F(RomSourceTest, HeaderWindowAndFirstChunkAreTheImagesFirstBytes) {
+TEST_F(RomSourceTest, HeaderAndFirstChunkAreTheImagesFirstBytes) {
   const Bytes image = fixtures::make_ines(4, 2, 1, 11, 3);  // 16 + 32768 + 8192 + 3 bytes
   fixtures::write_file(dir.file("big.nes"), image);
   fixtures::make_zip(dir.file("big.zip"), {{"big.nes", image}});
@@ -221,7 +221,7 @@ TEST_F(RomSourceTest, HeaderWindowAndFirstChunkAreTheImagesFirstBytes) {
     SCOPED_TRACE(name);
     RomSource source;
     ASSERT_EQ(open_source(rompath, name, source, reporter), SourceResult::Opened);
-    EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderWindowSize));
+    EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderKept));
     EXPECT_EQ(source.first_chunk, Bytes(image.begin(), image.begin() + kChunkSize));
     EXPECT_EQ(source.size, 16u + 32768u + 8192u + 4u);
     EXPECT_EQ(fixtures::crc_hex_after_header(image), [&] {
@@ -280,7 +280,7 @@ TEST_F(RomSourceTest, ArchivesFromDifferentWritersReadTheSame) {
     EXPECT_TRUE(source.is_archive);
     EXPECT_EQ(source.crc, crc32_after_header(image.data(), image.size()));
     EXPECT_EQ(source.size, (image.size() + 3) / 4 * 4);
-    EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderWindowSize));
+    EXPECT_EQ(source.header, Bytes(image.begin(), image.begin() + kHeaderKept));
     EXPECT_EQ(drain(source), image);
     close_source(source);
 
