@@ -15,8 +15,10 @@ With --floor, each menu, check and make also runs the shared parallel floor (par
 the shared bench folder): per game open, fstat, one read, close, libdeflate for a zip's first member, CRC-32; for make
 it writes the entries in order to a new file, syncs it (early writeback every 8 MiB) and renames it over the output.
 The targets are held against it. After the timed rounds, when strace is there, each action runs once more under
-strace -c -f on the loose games and on the zipped games of one corpus alone (hard links in the work folder), and
-once on an empty folder; the system calls per game are the difference over the number of games.
+strace -c -f on the loose games and on the zipped games of each corpus alone (hard links in the work folder), and
+once on an empty folder; the system calls per game are the difference over the number of games. What a run with
+workers pays once (starting its threads, their heaps) is spread over the games too: the larger set shows what a game
+itself costs.
 
 The split row is Make Rom with --split --cart-size 32M on the same set, held to 1.2 times the make row's time.
 
@@ -265,13 +267,9 @@ def link_games(src, dst, keep):
     return n
 
 
-def syscall_report(args, corpora, actions):
+def syscall_report(args, corpus, actions):
     """System calls per game of each action: on the loose games alone and on the zipped alone, less those of the same
     run on an empty folder, on one thread (--jobs 1) and on tolvmm's own number of workers."""
-    if not shutil.which("strace"):
-        print("\nsystem calls per game: strace is not there, not counted")
-        return
-    corpus = "cart" if "cart" in corpora else corpora[0]
     roms = os.path.join(args.corpus, corpus, "roms")
     sets = {"loose": lambda n: n.endswith(".nes"), "zipped": lambda n: n.endswith(".zip"), "empty": lambda n: False}
     folders, sizes = {}, {}
@@ -307,7 +305,7 @@ def syscall_report(args, corpora, actions):
     for name in sets:
         shutil.rmtree(folders[name], ignore_errors=True)
     print("targets: at most 6 calls per loose game and 8 per zipped game in menu and check (jobs 1: the reading "
-          "itself; with workers the pool's futex calls come on top)")
+          "itself; with workers the pool's futex calls come on top, and the start of its threads, spread over the games)")
 
 
 def memory_report(results, manifest):
@@ -422,7 +420,11 @@ def main():
     memory_report(results, manifest)
     ok = check_outputs(cases, manifest)
     if not args.no_strace:
-        syscall_report(args, [c for c in corpora if c != BIG_LIST_CORPUS], actions)
+        if not shutil.which("strace"):
+            print("\nsystem calls per game: strace is not there, not counted")
+        else:
+            for corpus in (c for c in corpora if c != BIG_LIST_CORPUS):
+                syscall_report(args, corpus, actions)
     # The menu ROMs of the full set run to hundreds of megabytes: once checked they are of no further use.
     for case in cases:
         for path in split_parts(case.out) + [case.limit_out, os.path.join(args.work, f"{case.corpus}-floor.gba")]:
