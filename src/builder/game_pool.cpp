@@ -179,10 +179,12 @@ bool GamePool::take(OpenedGame& game) {
   // Its reading may wait for the room of the games given back and not yet handed over: they go first.
   if (waiting() && returned_bytes_ > 0) hand_back();
   if (!spin_while(spins_, waiting)) {
-    // Asleep, it waits for a batch of games (see hand_over_ready): one wake for several, not one for each.
+    // Asleep, it waits for a batch of games (see hand_over_ready): one wake for several, not one for each. The batch
+    // ends at the claim limit, which the games beyond wait for.
     std::unique_lock<std::mutex> wake_lock(wake_mutex_);
     wanted_from_.store(index, std::memory_order_relaxed);
-    wanted_end_.store(std::min(count_, index + kHandOverBatch), std::memory_order_relaxed);
+    wanted_end_.store(std::min({count_, index + kHandOverBatch, claim_limit_.load(std::memory_order_relaxed)}),
+                      std::memory_order_relaxed);
     consumer_asleep_.store(1, std::memory_order_seq_cst);
     ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
     consumer_asleep_.store(0, std::memory_order_relaxed);

@@ -431,10 +431,22 @@ TEST(GamePoolTest, HoldsNoMoreGamesAheadThanItsLimitWhateverTheirSize) {
   PoolLimits limits;
   limits.workers = 4;
   limits.most_ahead = 6;
-  GamePool pool(100, limits, [&](std::size_t, const ReadAdmission&, OpenedGame&) { ++opened; });
+  GamePool pool(100, limits, [&](std::size_t index, const ReadAdmission&, OpenedGame& game) {
+    // Slow enough for the consumer to sleep for the games after the first six.
+    if (index >= 6) std::this_thread::sleep_for(500us);
+    game.source.crc = static_cast<std::uint32_t>(index);
+    ++opened;
+  });
   ASSERT_TRUE(eventually([&] { return opened >= 6; }));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(opened, 6u);
+  // A consumer that has to wait for its next game is woken with no more games ready than the limit lets be opened.
+  OpenedGame game;
+  for (std::uint32_t i = 0; i < 100; ++i) {
+    ASSERT_TRUE(pool.take(game));
+    EXPECT_EQ(game.source.crc, i);
+  }
+  EXPECT_FALSE(pool.take(game));
 }
 
 TEST(GamePoolTest, StoppingClosesEveryGameOpenedAheadAndOpensNoMore) {
