@@ -43,9 +43,9 @@ Bytes drain(RomSource& source) {
 // What holds for every opened source, whatever it came from.
 void check_opened(RomSource& source) {
   FUZZ_CHECK(source.size == rounded(source.length));
-  FUZZ_CHECK(source.header.size() == std::min<std::uint64_t>(source.length, kHeaderWindowSize));
+  FUZZ_CHECK(source.header.size() == std::min<std::uint64_t>(source.length, kHeaderKept));
   FUZZ_CHECK(source.first_chunk.size() == std::min<std::uint64_t>(source.length, kChunkSize));
-  FUZZ_CHECK(std::equal(source.first_chunk.begin(), source.first_chunk.end(), source.header.begin()));
+  FUZZ_CHECK(std::equal(source.header.begin(), source.header.end(), source.first_chunk.begin()));
   const Bytes image = drain(source);
   FUZZ_CHECK(image.size() == source.length);
   FUZZ_CHECK(std::equal(source.header.begin(), source.header.end(), image.begin()));
