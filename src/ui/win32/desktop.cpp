@@ -46,7 +46,7 @@ bool pick_folder(HWND owner, const std::string& prompt, std::string& path) {
   return true;
 }
 
-bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, bool save, std::string& path) {
+bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, FileChoice choice, std::string& path) {
   // The filter is pairs of zero-terminated strings, ended by an empty one.
   std::wstring filters = to_utf16(filter.description);
   filters.push_back(L'\0');
@@ -67,7 +67,8 @@ bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, b
   ofn.nMaxFile = static_cast<DWORD>(name.size());
   ofn.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  const BOOL ok = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+  if (choice == FileChoice::SaveAsking) ofn.Flags |= OFN_OVERWRITEPROMPT;
+  const BOOL ok = choice == FileChoice::Open ? ::GetOpenFileNameW(&ofn) : ::GetSaveFileNameW(&ofn);
   if (!ok || name[0] == L'\0') return false;
   path = to_utf8(name.c_str());
   return true;

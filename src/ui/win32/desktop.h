@@ -21,10 +21,14 @@ void warn(HWND owner, const std::string& text, const std::string& caption);
 // The folder dialog with its prompt: true with the folder's full path (no final separator unless it is a root).
 bool pick_folder(HWND owner, const std::string& prompt, std::string& path);
 
-// The open dialog (save is false) or the save dialog, with the title (the system's own when empty) and the filter,
-// starting at path when it is not empty: true with the file's full path. A name that does not exist yet is taken as it
-// is typed, with no extension added and no question asked.
-bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, bool save, std::string& path);
+// What a file chooser is for: naming a file (the open dialog), saving one whatever is there (Save Log replaces a file
+// without a question), or saving one only once the user has said that a file already there may be replaced.
+enum class FileChoice { Open, Save, SaveAsking };
+
+// The chooser of that kind, with the title (the system's own when empty) and the filter, starting at path when it is
+// not empty: true with the file's full path. A name that does not exist yet is taken as it is typed, with no extension
+// added and no question asked.
+bool pick_file(HWND owner, const std::string& title, const FileFilter& filter, FileChoice choice, std::string& path);
 
 // The document opened with the program Windows has for its kind, as a double click would; false when Windows could
 // not start one.

@@ -406,7 +406,10 @@ class GamesDialog {
 
   void save() {
     std::string path = kept_;
-    if (!pick_file(dialog_, ui::kSaveGamesTitle, ui::kGamesFileFilter, true, path) || path.empty()) return;
+    // A games file is the user's own work: one already there is replaced only once the user says so, as the Qt
+    // window's chooser asks.
+    if (!pick_file(dialog_, ui::kSaveGamesTitle, ui::kGamesFileFilter, FileChoice::SaveAsking, path) || path.empty())
+      return;
     std::string message;
     const ui::GamesFileSaved saved = calls_.save_to ? calls_.save_to(list_, path, message) : ui::GamesFileSaved::Failed;
     if (saved != ui::GamesFileSaved::Saved) {

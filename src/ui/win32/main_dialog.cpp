@@ -402,7 +402,7 @@ void MainDialog::copy_field(int id) {
 void MainDialog::browse_file(int id, const FileFilter& filter) {
   std::string chosen;
   // The chooser's result buffer holds a path field: a longer path changes nothing, as the chooser itself would.
-  if (pick_file(dialog_, "", filter, false, chosen) && !chosen.empty() && chosen.size() <= kPathFieldMax)
+  if (pick_file(dialog_, "", filter, FileChoice::Open, chosen) && !chosen.empty() && chosen.size() <= kPathFieldMax)
     set_field_text(id, chosen);
   copy_field(id);
 }
@@ -554,7 +554,7 @@ void MainDialog::close() {
 
 void MainDialog::save_log() {
   std::string path;
-  if (!pick_file(dialog_, kSaveLogTitle, kLogFileFilter, true, path) || path.empty()) return;
+  if (!pick_file(dialog_, kSaveLogTitle, kLogFileFilter, FileChoice::Save, path) || path.empty()) return;
   // As bytes: the log already carries CR LF. The file is replaced only once the new one is complete, so a failed
   // save leaves an earlier file as it was.
   const std::string& text = session_.log_text();

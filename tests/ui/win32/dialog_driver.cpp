@@ -389,6 +389,34 @@ HWND wait_for_window_named(const std::string& part, DWORD timeout_ms) {
   }
 }
 
+namespace {
+
+struct OwnedSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK match_owned(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<OwnedSearch*>(data);
+  if (class_of(window) != L"#32770" || ::GetWindow(window, GW_OWNER) != search->owner || !::IsWindowVisible(window))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND wait_for_owned_dialog(HWND owner, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    OwnedSearch search{owner, nullptr};
+    ::EnumWindows(match_owned, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
+    if (::GetTickCount64() >= end) return nullptr;
+    ::Sleep(kPollMs);
+  }
+}
+
 bool wait_until_gone(HWND window, DWORD timeout_ms) {
   const ULONGLONG end = ::GetTickCount64() + timeout_ms;
   while (::IsWindow(window)) {

@@ -122,5 +122,8 @@ bool click_button(HWND dialog, int id);
 HWND wait_for_window_named(const std::string& part, DWORD timeout_ms = 30000);
 // The window closes within the time.
 bool wait_until_gone(HWND window, DWORD timeout_ms = 30000);
+// A dialog that owner owns (a box a chooser asks its question in), whatever its caption; null when none came within
+// the time.
+HWND wait_for_owned_dialog(HWND owner, DWORD timeout_ms = 30000);
 
 }  // namespace tolvmm::driver

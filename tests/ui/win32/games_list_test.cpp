@@ -248,6 +248,52 @@ TEST_F(GamesListTest, UncheckRetitleReorderSaveAndMakeRomTakesTheFile) {
   ASSERT_TRUE(again.wait_for_exit());
 }
 
+// A games file is the user's own work: Save asks before it replaces one already there. No leaves it as it was and
+// the chooser open; Yes writes the games file over it.
+TEST_F(GamesListTest, SaveAsksBeforeItReplacesAFileAlreadyThere) {
+  const std::string target = dir.file("my games.txt");
+  const std::string before = "Star Garden (PD) [!].nes|Star Garden\r\n";
+  fixtures::write_text(target, before);
+  open();
+  const HWND list = open_list();
+  ASSERT_NE(list, nullptr);
+  driver::click_later(list, win32::kGamesSaveId);
+  const HWND chooser = dialog.wait_for_dialog(ui::kSaveGamesTitle);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(driver::answer_file_dialog(chooser, target));
+  const HWND question = driver::wait_for_owned_dialog(chooser);
+  ASSERT_NE(question, nullptr) << "no question before an existing file is replaced";
+  EXPECT_NE(::GetDlgItem(question, IDYES), nullptr) << driver::describe_children(question);
+  EXPECT_NE(::GetDlgItem(question, IDNO), nullptr) << driver::describe_children(question);
+  driver::press(question, IDNO);
+  ASSERT_TRUE(driver::wait_until_gone(question));
+  EXPECT_TRUE(::IsWindow(chooser)) << "the chooser closed on No";
+  driver::press(chooser, IDCANCEL);
+  ASSERT_TRUE(driver::wait_until_gone(chooser));
+  EXPECT_EQ(fixtures::read_text(target), before);
+  EXPECT_FALSE(fixtures::file_exists(window_ini()));
+
+  driver::click_later(list, win32::kGamesSaveId);
+  const HWND again = dialog.wait_for_dialog(ui::kSaveGamesTitle);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(driver::answer_file_dialog(again, target));
+  const HWND asked = driver::wait_for_owned_dialog(again);
+  ASSERT_NE(asked, nullptr);
+  driver::press(asked, IDYES);
+  ASSERT_TRUE(driver::wait_until_gone(again));
+  // Every game of the folder is in, by name, with its title.
+  const std::string expected = games_file_text({{"Cave Runner (PD).nes", "Cave Runner Deluxe"},
+                                                {"Odd Mapper (PD).nes", "Odd Mapper"},
+                                                {"Rocket Loop (PD).zip", "Rocket Loop"},
+                                                {"Star Garden (PD) [!].nes", "Star Garden"}});
+  std::string text;
+  for (int i = 0; i < 200 && (text = fixtures::read_text(target)) != expected; ++i) ::Sleep(20);
+  EXPECT_EQ(text, expected);
+  close_list(list);
+  dialog.close();
+  ASSERT_TRUE(dialog.wait_for_exit());
+}
+
 // Save never writes over an input of the run: a warning says what the file is, and it stays as it was.
 TEST_F(GamesListTest, SaveRefusesAnInputOfTheRun) {
   open();
@@ -258,6 +304,10 @@ TEST_F(GamesListTest, SaveRefusesAnInputOfTheRun) {
   const HWND chooser = dialog.wait_for_dialog(ui::kSaveGamesTitle);
   ASSERT_NE(chooser, nullptr);
   ASSERT_TRUE(driver::answer_file_dialog(chooser, dir.file("emulator.gba")));
+  // The file is there: the chooser asks first, and Yes is refused all the same.
+  const HWND question = driver::wait_for_owned_dialog(chooser);
+  ASSERT_NE(question, nullptr) << "no question before an existing file is replaced";
+  driver::press(question, IDYES);
   const HWND box = dialog.wait_for_dialog(ui::kErrorCaption);
   ASSERT_NE(box, nullptr) << "no warning";
   EXPECT_EQ(driver::message_box_text(box), "Not saving the games file to " + dir.file("emulator.gba") +
