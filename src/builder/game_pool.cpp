@@ -211,6 +211,8 @@ bool GamePool::take(OpenedGame& game) {
 bool GamePool::hand_over_ready() const {
   const std::size_t from = wanted_from_.load(std::memory_order_relaxed);
   const std::size_t end = wanted_end_.load(std::memory_order_relaxed);
+  // Looking at every game, the consumer gives up as soon as a reading waits for room.
+  if (looking_.load(std::memory_order_seq_cst) && waiting_.load(std::memory_order_seq_cst) > 0) return true;
   if (ready_state_[from].load(std::memory_order_seq_cst) == 0) return false;
   if (waiting_.load(std::memory_order_seq_cst) > 0 || stopping_.load(std::memory_order_seq_cst)) return true;
   for (std::size_t i = from + 1; i < end; ++i) {
@@ -222,6 +224,28 @@ bool GamePool::hand_over_ready() const {
 void GamePool::wake_consumer() {
   { const std::lock_guard<std::mutex> wake_lock(wake_mutex_); }
   if (hand_over_ready()) ready_wake_.notify_one();
+}
+
+bool GamePool::look_at_every_game(const std::function<void(const OpenedGame&)>& look) {
+  if (threads_.empty() || next_take_ != 0 || count_ > limits_.most_ahead || limits_.images_kept) return false;
+  for (std::size_t index = 0; index < count_; ++index) {
+    std::atomic<std::uint8_t>& state = ready_state_[index];
+    const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
+    if (!spin_while(spins_, waiting)) {
+      std::unique_lock<std::mutex> wake_lock(wake_mutex_);
+      wanted_from_.store(index, std::memory_order_relaxed);
+      wanted_end_.store(std::min({count_, index + kHandOverBatch, claim_limit_.load(std::memory_order_relaxed)}),
+                        std::memory_order_relaxed);
+      looking_.store(true, std::memory_order_seq_cst);
+      consumer_asleep_.store(1, std::memory_order_seq_cst);
+      ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
+      consumer_asleep_.store(0, std::memory_order_relaxed);
+      looking_.store(false, std::memory_order_relaxed);
+    }
+    if (state.load(std::memory_order_acquire) == 0) return false;
+  }
+  for (std::size_t index = 0; index < count_; ++index) look(*ready_[index]);
+  return true;
 }
 
 void GamePool::work() {

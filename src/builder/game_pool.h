@@ -86,6 +86,11 @@ class GamePool {
   // No worker starts another game, and a reading waiting for admission is refused; take then returns false. Called
   // by the consumer (from its own thread).
   void stop();
+  // Before the first take: waits until every game has been opened and calls look on each, in index order (the games
+  // stay in the pool, to be taken as before). False, without a call, when that cannot be: no workers, more games than
+  // the pool reads ahead, images kept (their bytes would fill the budget), or a reading that waits for room while the
+  // games are waited for (the room may be held by the games opened before it). Called by the consumer.
+  bool look_at_every_game(const std::function<void(const OpenedGame&)>& look);
 
  private:
   // The spares a request would take, and the bytes it would be admitted with.
@@ -159,6 +164,7 @@ class GamePool {
   std::atomic<std::size_t> wanted_from_{0};  // the batch the consumer sleeps for, set before it says it sleeps
   std::atomic<std::size_t> wanted_end_{0};
   std::atomic<std::size_t> waiting_{0};  // waiters_.size(), for the consumer's wait
+  std::atomic<bool> looking_{false};     // the consumer waits in look_at_every_game
   std::atomic<std::size_t> next_claim_{0};   // the next index a worker takes up
   // The first index not to be taken up yet: next_take_ + most_ahead, less at most claim_step_ - 1.
   std::atomic<std::size_t> claim_limit_{0};

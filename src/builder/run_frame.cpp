@@ -47,10 +47,36 @@ bool wants_database(const Run& run, const RunPass& pass) {
 // switches, and its index started on threads of its own, so that it is built while the folder is scanned and the
 // first games are read. Nothing is logged here: whether the list opened is told at its place in the log
 // (open_database). True when it was tried.
-bool open_database_early(Run& run, const RunPass& pass, VarsList& list) {
+// A list of several MiB read for a pass that only logs, on workers, waits for the scan instead (deferred): once the
+// games are known, few enough of them are all opened first and only their CRCs are looked for (index_deferred).
+bool open_database_early(Run& run, const RunPass& pass, VarsList& list, bool& deferred) {
+  deferred = false;
   if (!wants_database(run, pass)) return false;
-  if (open_list_quietly(run.inputs.list, list, run.jobs)) start_index(list);
+  if (!open_list_quietly(run.inputs.list, list, run.jobs)) return true;
+  deferred = !pass.uses_images() && pass.opens_games() && run.jobs > 1 && worth_indexing_for(list);
+  if (!deferred) start_index(list);
   return true;
+}
+
+// The index that open_database_early deferred: of the games' CRCs alone when the pool can open every game before the
+// first is taken (reading the list while the games are read would only share the cores with them, and indexing all of
+// a large list costs far more than a few hundred games take to read); else of the whole list, on threads of its own
+// beside the walk. A list that is closed or was never opened is left alone.
+void index_deferred(VarsList& list, GamePool* pool) {
+  std::vector<std::uint32_t> crcs;
+  bool every_game = false;
+  try {
+    every_game = pool != nullptr && pool->look_at_every_game([&crcs](const OpenedGame& game) {
+      if (game.result == SourceResult::Opened) crcs.push_back(game.source.crc);
+    });
+  } catch (const std::bad_alloc&) {
+    every_game = false;
+  }
+  if (every_game) {
+    index_for(list, std::move(crcs));
+  } else {
+    start_index(list);
+  }
 }
 
 // The pass told whether the variables list is open (tried by open_database_early), after the lines of the folder scan,
@@ -149,7 +175,8 @@ bool run_pass(Run& run, RunPass& pass) {
     stopped_on_request(run);
     return false;
   }
-  const bool list_tried = open_database_early(run, pass, list);
+  bool list_deferred = false;
+  const bool list_tried = open_database_early(run, pass, list, list_deferred);
   if (!pass.scans_first()) scan();
 
   if (!listed) {
@@ -167,6 +194,7 @@ bool run_pass(Run& run, RunPass& pass) {
   if (!open_database(run, pass, list, list_tried)) return false;
   // Leaving the walk early discards the pool, closing whatever it opened ahead.
   std::unique_ptr<GamePool> pool = open_games_ahead(run, pass);
+  if (list_deferred) index_deferred(list, pool.get());
   const bool walked = walk(run, pass, list, pool.get());
   pool.reset();
   close_list(list);

@@ -170,10 +170,12 @@ void reserve_for_bytes(CrcIndex& index, std::uint64_t bytes, void* room) {
   }
 }
 
+// The lines of a slice noted in its index; with only, the lines of those CRCs alone, in an index that grows as they
+// come.
 void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t from, std::uint64_t to, void* room,
-                 SliceIndex& slice, const std::atomic<bool>* stop) {
+                 const CrcSet* only, SliceIndex& slice, const std::atomic<bool>* stop) {
   try {
-    reserve_for_bytes(slice.entries, std::min(to, source.size) - from, room);
+    if (only == nullptr) reserve_for_bytes(slice.entries, std::min(to, source.size) - from, room);
     ListReader reader;
     start_slice_reads(reader, source, block_size, from, to);
     ListRead read;
@@ -187,6 +189,7 @@ void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t
       }
       std::uint32_t crc = 0;
       if (read.length < kCrcDigits || !line_crc(read.bytes, crc)) continue;
+      if (only != nullptr && !crc_set_holds(*only, crc)) continue;
       if (!slice.full && !crc_index_add(slice.entries, crc, read.at)) slice.full = true;
       // Before the header, the reads go on only to find it.
       if (slice.full && slice.header) {
@@ -251,15 +254,17 @@ bool build_index_in_slices(VarsList& list, const std::atomic<bool>* stop) {
     std::vector<std::uint64_t> starts;
     if (!find_slice_starts(source, slice_size, starts) || starts.size() < 3) return false;
     std::vector<SliceIndex> slices(starts.size() - 1);
-    // One table for every slice's buckets, each slice's part of it in the order of the list.
+    const CrcSet* only = list.only_these ? &list.only : nullptr;
+    // One table for every slice's buckets, each slice's part of it in the order of the list (none for the few lines
+    // of a set of CRCs).
     std::vector<std::size_t> room_at(slices.size() + 1, 0);
-    for (std::size_t i = 0; i < slices.size(); ++i)
+    for (std::size_t i = 0; i < slices.size() && only == nullptr; ++i)
       room_at[i + 1] = room_at[i] + room_for_bytes(std::min(starts[i + 1], source.size) - starts[i]);
-    char* const room = static_cast<char*>(take_room(list, room_at.back()));
+    char* const room = only == nullptr ? static_cast<char*>(take_room(list, room_at.back())) : nullptr;
     for (SliceIndex& slice : slices) slice.entries.at_max = list.entries.at_max;
     run_on_threads(list.threads, slices.size(), [&](std::size_t i) {
       index_slice(source, list.block_size, starts[i], starts[i + 1], room != nullptr ? room + room_at[i] : nullptr,
-                  slices[i], stop);
+                  only, slices[i], stop);
     });
     return take_slices(list, slices);
   } catch (const std::bad_alloc&) {
@@ -273,8 +278,9 @@ bool build_index_in_slices(VarsList& list, const std::atomic<bool>* stop) {
 // stop, when the index is built on a thread of its own, asks it to end early (its answers then no longer matter).
 void fill_index(VarsList& list, const std::atomic<bool>* stop) {
   if (build_index_in_slices(list, stop)) return;
+  const CrcSet* only = list.only_these ? &list.only : nullptr;
   std::uint64_t size = 0;
-  if (platform::open_file_length(list.file, size))
+  if (only == nullptr && platform::open_file_length(list.file, size))
     reserve_for_bytes(list.entries, size, take_room(list, room_for_bytes(size)));
   ListReader reader;
   start_reads(reader, list.file, list.block_size);
@@ -286,7 +292,8 @@ void fill_index(VarsList& list, const std::atomic<bool>* stop) {
     while (next_read(reader, read)) {
       if (asked_to_stop(stop, reads)) return;
       std::uint32_t crc = 0;
-      if (read.length >= kCrcDigits && line_crc(read.bytes, crc) && !crc_index_add(list.entries, crc, read.at)) {
+      if (read.length >= kCrcDigits && line_crc(read.bytes, crc) && (only == nullptr || crc_set_holds(*only, crc)) &&
+          !crc_index_add(list.entries, crc, read.at)) {
         list.index_full = true;
         return;
       }
@@ -341,7 +348,8 @@ const char* indexed_line(VarsList& list, std::uint32_t crc) {
   std::uint64_t at = 0;
   bool noted = crc_index_find(list.entries, crc, at, list.entries_from);
   for (std::size_t i = 0; !noted && i < list.more_entries.size(); ++i) noted = crc_index_find(list.more_entries[i], crc, at);
-  if (!noted && !list.index_full) return nullptr;
+  // An index of a set of CRCs knows nothing of the others: they are looked for by a scan.
+  if (!noted && !list.index_full && !(list.only_these && !crc_set_holds(list.only, crc))) return nullptr;
   list.line_held = (noted && read_line_at(list.file, at, crc, list.line)) || scan_for_entry_line(list.file, crc, list.line);
   list.line_crc = crc;
   return list.line_held ? list.line.c_str() : nullptr;
@@ -446,6 +454,25 @@ void start_index(VarsList& list) {
     list.building.reset();
     list.indexed = false;
   }
+}
+
+bool worth_indexing_for(const VarsList& list) {
+  std::uint64_t size = 0;
+  return list.file != nullptr && list.threads > 1 && platform::open_file_length(list.file, size) &&
+         size >= kSlicedFrom;
+}
+
+void index_for(VarsList& list, std::vector<std::uint32_t> crcs) {
+  if (list.file == nullptr || list.indexed || list.building != nullptr) return;
+  try {
+    list.only = make_crc_set(std::move(crcs));
+    list.only_these = true;
+  } catch (const std::bad_alloc&) {
+    // No set, no harm: the whole list is indexed.
+    list.only = CrcSet{};
+    list.only_these = false;
+  }
+  build_index(list);
 }
 
 void close_list(VarsList& list) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/crc_index.h"
+#include "database/crc_set.h"
 #include "database/list_reads.h"
 #include "platform/log_sink.h"
 #include "settings/settings.h"
@@ -68,6 +69,9 @@ struct VarsList {
   std::vector<CrcIndex> more_entries;  // the slices after that of entries, in the order of the list
   // A list too large for the index is still answered exactly: what the index lacks is looked for by a scan.
   bool index_full = false;
+  // An index of the lines of these CRCs alone (index_for): a question about another CRC is answered by a scan.
+  bool only_these = false;
+  CrcSet only;
   std::string line;  // the line the last lookup found, read again from where the index says or by a scan
   bool line_held = false;      // line is the entry line of line_crc
   std::uint32_t line_crc = 0;
@@ -84,6 +88,13 @@ void log_list_not_found(LogSink& log);
 // nearly, by the first question, which waits for it; the answers are those of an index built at that question. A
 // list already indexed, or a thread that cannot be started, leaves the index to the first question.
 void start_index(VarsList& list);
+// Whether a list is large enough (several MiB, indexed on several threads) that a run which can know every CRC it
+// will ask about before its first question does better to index those alone (index_for) than the whole list.
+bool worth_indexing_for(const VarsList& list);
+// Builds the index now, on the list's threads, of the lines of these CRCs alone: the list is read once, as for the
+// whole index, but only the lines of the CRCs are noted. Every question is still answered as a scan of the list from
+// its top answers it (another CRC by such a scan). A list already indexed, or being indexed, is left as it is.
+void index_for(VarsList& list, std::vector<std::uint32_t> crcs);
 // The same for resolve_path(varsfile).
 bool open_list(const Settings& settings, VarsList& list, LogSink& log, unsigned threads = 1);
 void close_list(VarsList& list);

@@ -350,16 +350,24 @@ TEST_F(VarsListTest, IndexAgreesWithAScanFromTheTop) {
     // Slices small enough that their boundaries fall inside long lines, at CR LF, on NULs, and around the header.
     const std::uint64_t slice_size = 1 + pick(round % 3 == 0 ? 40 : 400);
     for (const unsigned threads : {1u, 2u, 3u, 7u}) {
-      // Every other list has its index started as a run starts it, on a thread of its own, before the first question.
-      const bool early = (round + threads) % 2 == 0;
+      // A third of the lists have their index started as a run starts it, on a thread of its own, before the first
+      // question; a third have it built for some of the CRCs alone, as a run that knows its games' CRCs first does
+      // (the others are then asked as well).
+      const int mode = static_cast<int>((static_cast<unsigned>(round) + threads) % 3);
       SCOPED_TRACE("threads " + std::to_string(threads) + ", slices of " + std::to_string(slice_size) +
-                   (early ? ", started early" : ""));
+                   (mode == 1 ? ", started early" : mode == 2 ? ", for some CRCs" : ""));
       open(text);
       list.entries.at_max = at_max;
       list.block_size = block_size;
       list.threads = threads;
       list.slice_size = slice_size;
-      if (early) start_index(list);
+      if (mode == 1) start_index(list);
+      if (mode == 2) {
+        std::vector<std::uint32_t> some;
+        for (const std::uint32_t crc : crcs)
+          if (pick(2) == 0) some.push_back(crc);
+        index_for(list, some);
+      }
       std::FILE* oracle = std::fopen(dir.file("vars.txt").c_str(), "rb");
       ASSERT_NE(oracle, nullptr);
       for (const std::uint32_t crc : crcs) {
@@ -437,22 +445,44 @@ TEST_F(VarsListTest, AListOfAnySizeIsReadOnce) {
     counted.text += line;
   }
   ASSERT_GT(counted.text.size(), 5u << 20);
-  list.file = fixtures::open_text_stream(counted);
-  ASSERT_NE(list.file, nullptr);
 
-  EXPECT_TRUE(find_entries_start(list));
-  EXPECT_EQ(counted.bytes_read, counted.text.size());
-  std::size_t found = 0;
-  for (std::uint32_t i = 0; i < kEntries; i += 97) {
-    const std::uint32_t crc = crc_of(i);
-    const std::size_t before_miss = counted.bytes_read;
-    EXPECT_EQ(look_up(crc | 1), kUnknown);
-    EXPECT_EQ(counted.bytes_read, before_miss);
-    EXPECT_EQ(look_up(crc), (Found{true, true, static_cast<std::int32_t>(i % 9), static_cast<std::int32_t>(i % 7),
-                                   true, "Game " + std::to_string(i) + " (U)"}));
-    found += 4;  // look_up asks both passes, in both orders
+  // The whole list indexed, or only the CRCs asked about (as a run that knows its games' CRCs first asks for them):
+  // either way the list is read once, and a CRC that it does not hold reads nothing more.
+  for (const bool for_the_crcs_asked : {false, true}) {
+    SCOPED_TRACE(for_the_crcs_asked ? "for the CRCs asked" : "the whole list");
+    counted.bytes_read = 0;
+    counted.at = 0;
+    list.file = fixtures::open_text_stream(counted);
+    ASSERT_NE(list.file, nullptr);
+    if (for_the_crcs_asked) {
+      std::vector<std::uint32_t> asked;
+      for (std::uint32_t i = 0; i < kEntries; i += 97) {
+        asked.push_back(crc_of(i));
+        asked.push_back(crc_of(i) | 1);
+      }
+      index_for(list, asked);
+      EXPECT_EQ(counted.bytes_read, counted.text.size());
+      // Only their lines are noted, not the 200,000 of the list.
+      std::size_t noted = list.entries.used;
+      for (const CrcIndex& slice : list.more_entries) noted += slice.used;
+      EXPECT_LE(noted, asked.size() / 2);
+      EXPECT_GT(noted, 0u);
+    }
+    EXPECT_TRUE(find_entries_start(list));
+    EXPECT_EQ(counted.bytes_read, counted.text.size());
+    std::size_t found = 0;
+    for (std::uint32_t i = 0; i < kEntries; i += 97) {
+      const std::uint32_t crc = crc_of(i);
+      const std::size_t before_miss = counted.bytes_read;
+      EXPECT_EQ(look_up(crc | 1), kUnknown);
+      EXPECT_EQ(counted.bytes_read, before_miss);
+      EXPECT_EQ(look_up(crc), (Found{true, true, static_cast<std::int32_t>(i % 9), static_cast<std::int32_t>(i % 7),
+                                     true, "Game " + std::to_string(i) + " (U)"}));
+      found += 4;  // look_up asks both passes, in both orders
+    }
+    EXPECT_LE(counted.bytes_read, counted.text.size() + found * 2 * BUFSIZ);
+    close_list(list);
   }
-  EXPECT_LE(counted.bytes_read, counted.text.size() + found * 2 * BUFSIZ);
 }
 
 // An index started early (as a run starts it, before the folder scan) meets a list that changes before its questions:

@@ -345,6 +345,61 @@ TEST(GamePoolTest, ImagesTheConsumerDoesNotUseAreLetGoOfBeforeTheirGamesAreHande
   }
 }
 
+// Before the first take, the consumer may wait for every game and look at each (a run does, to index a large list for
+// its games' CRCs alone). Where that cannot be, it says so at once, or as soon as a reading waits for room that the
+// games opened before it hold; either way the games are then taken in order as always.
+TEST(GamePoolTest, LooksAtEveryGameBeforeTheFirstTakeOnlyWhereAllCanBeOpenedFirst) {
+  struct Case {
+    const char* label;
+    unsigned workers;
+    bool images_kept;
+    std::size_t most_ahead;
+    std::uint64_t per_game;
+    bool looked;
+  } cases[] = {
+      {"images let go", 8, false, 256, 100, true},
+      {"no workers", 0, false, 256, 100, false},
+      {"images kept", 8, true, 256, 100, false},
+      {"more games than are read ahead", 8, false, 20, 100, false},
+      // Each game opened keeps 10 KiB of the budget's 50 KiB: the sixth waits for the consumer.
+      {"the games opened fill the budget", 8, false, 256, 10 << 10, false},
+  };
+  constexpr std::size_t kGames = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PoolLimits limits;
+    limits.workers = c.workers;
+    limits.images_kept = c.images_kept;
+    limits.most_ahead = c.most_ahead;
+    limits.per_game = c.per_game;
+    limits.budget = 50 << 10;
+    std::atomic<std::size_t> opened{0};
+    GamePool pool(kGames, limits, [&](std::size_t index, const ReadAdmission& admit, OpenedGame& game) {
+      if (admit.admit && !admit_image(admit, 1000)) return;
+      game.result = SourceResult::Opened;
+      game.source.crc = static_cast<std::uint32_t>(index);
+      ++opened;
+    });
+    std::vector<std::uint32_t> seen;
+    const bool looked = pool.look_at_every_game([&](const OpenedGame& game) { seen.push_back(game.source.crc); });
+    EXPECT_EQ(looked, c.looked);
+    if (looked) {
+      EXPECT_EQ(opened, kGames);
+      ASSERT_EQ(seen.size(), kGames);
+      for (std::size_t i = 0; i < kGames; ++i) EXPECT_EQ(seen[i], i);
+    } else {
+      EXPECT_TRUE(seen.empty());
+    }
+    OpenedGame game;
+    for (std::uint32_t i = 0; i < kGames; ++i) {
+      ASSERT_TRUE(pool.take(game)) << i;
+      EXPECT_EQ(game.source.crc, i);
+      pool.give_back(std::move(game.source.member));
+    }
+    EXPECT_FALSE(pool.take(game));
+  }
+}
+
 // A worker kept from running (here: still opening game 0) holds the others back only by the reserve kept for its
 // game: the games after it are admitted as their bytes fit, and its own the moment it asks, with nothing taken.
 TEST(GamePoolTest, AGameStillOpeningHoldsTheOthersBackOnlyByTheReserveKeptForIt) {

@@ -155,6 +155,24 @@ TEST_F(RunJobsTest, AFolderOfEveryKindGivesTheSameRunWhateverTheThreads) {
   EXPECT_GT(made.rom.size(), 30u * 16384);
 }
 
+// A list of several MiB, whose entries for the folder's games all lie beyond millions of bytes of other games' (and
+// one of them again, later, with other values): with workers, List Menu and Check Bad open every game first and look
+// for their CRCs alone; every run is still the run of one thread, which indexes the whole list.
+TEST_F(RunJobsTest, ALargeListGivesTheSameRunWhateverTheThreads) {
+  const std::string entries = fixtures::read_text(settings.varsfile).substr(std::string("- Sprite following Variables\r\n").size());
+  std::string list = "- Sprite following Variables\r\n";
+  char line[64];
+  for (std::uint32_t i = 0; list.size() < (std::size_t{9} << 19); ++i) {
+    std::snprintf(line, sizeof line, "%08x|Other Game %u (U)|%u|%u\r\n", static_cast<unsigned>(i * 2654435761u),
+                  static_cast<unsigned>(i), static_cast<unsigned>(i % 9), static_cast<unsigned>(i % 7));
+    list += line;
+  }
+  const std::string first_entry = entries.substr(0, entries.find('\n') + 1);
+  list += entries + first_entry.substr(0, 9) + "Not This One|99|99\r\n";
+  fixtures::write_text(settings.varsfile, list);
+  expect_same_with_one_and_eight_threads("Alert - Bad Dump!");
+}
+
 // The pool admits games in whatever order their bytes fit: with a few workers and with as many as the cores allow
 // (more jobs than cores run one worker per core), among games of several MiB that fill a share of the budget each,
 // every run is the run of one thread.

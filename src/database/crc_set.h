@@ -1,0 +1,25 @@
+// The CRCs a run's games have, looked for among the millions of lines of a large variables list.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace tolvmm {
+
+// The CRCs in order, without repeats, and a bit for each value of a CRC's low 16 bits that one of them has: most
+// lines of a list are passed over on one bit, without a search.
+struct CrcSet {
+  std::vector<std::uint32_t> crcs;
+  std::vector<std::uint64_t> low_bits;
+};
+
+CrcSet make_crc_set(std::vector<std::uint32_t> crcs);
+
+inline bool crc_set_holds(const CrcSet& set, std::uint32_t crc) {
+  const std::uint32_t low = crc & 0xFFFFu;
+  if (set.low_bits.empty() || ((set.low_bits[low >> 6] >> (low & 63u)) & 1u) == 0) return false;
+  return std::binary_search(set.crcs.begin(), set.crcs.end(), crc);
+}
+
+}  // namespace tolvmm
