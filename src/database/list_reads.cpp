@@ -75,7 +75,7 @@ void start_slice_reads(ListReader& reader, const ListSource& source, std::size_t
   start_buffer(reader, block_size, from);
 }
 
-bool next_read(ListReader& reader, ListRead& read) {
+bool next_read_refilling(ListReader& reader, ListRead& read) {
   for (;;) {
     const char* bytes = reader.buffer.data() + reader.at;
     const std::size_t held = reader.end - reader.at;

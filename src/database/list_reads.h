@@ -1,10 +1,16 @@
 // The reads of a variables list as 199-character line reads see them, taken from the file in large blocks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tolvmm {
 
@@ -56,7 +62,43 @@ bool start_reads(ListReader& reader, std::FILE* file, std::size_t block_size, st
 // or UINT64_MAX: the end of the source, as the stream's end is.
 void start_slice_reads(ListReader& reader, const ListSource& source, std::size_t block_size, std::uint64_t from,
                        std::uint64_t to);
-// The next read; false at the end of the stream, or at a read error.
-bool next_read(ListReader& reader, ListRead& read);
+// next_read for every case: the bytes held refilled, the last line, a read error.
+bool next_read_refilling(ListReader& reader, ListRead& read);
+
+// The length of the read that starts at bytes, a whole window of kListReadMax bytes being held: up to and including
+// its first line feed, or the whole window. Bytes up to limit may be looked at (and are, 16 at a time, where the
+// machine can), none past it.
+inline std::size_t read_size_in_window(const char* bytes, const char* limit) {
+#if defined(__SSE2__)
+  if (limit - bytes >= static_cast<std::ptrdiff_t>((kListReadMax + 15) / 16 * 16)) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (std::size_t i = 0; i < kListReadMax; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+      if (kListReadMax - i < 16) mask &= (1u << (kListReadMax - i)) - 1u;
+      if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask)) + 1;
+    }
+    return kListReadMax;
+  }
+#endif
+  (void)limit;
+  const void* feed = std::memchr(bytes, '\n', kListReadMax);
+  return feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - bytes) + 1 : kListReadMax;
+}
+
+// The next read; false at the end of the stream, or at a read error. Inline for what a list of millions of lines
+// mostly meets, a whole window held and where its NUL bytes lie known; the rest is next_read_refilling's.
+inline bool next_read(ListReader& reader, ListRead& read) {
+  if (reader.end - reader.at < kListReadMax || !reader.nul_known || reader.nul < reader.at)
+    return next_read_refilling(reader, read);
+  const char* bytes = reader.buffer.data() + reader.at;
+  const std::size_t size = read_size_in_window(bytes, reader.buffer.data() + reader.buffer.size());
+  read.at = reader.buffer_at + reader.at;
+  read.bytes = bytes;
+  read.size = size;
+  read.length = std::min(reader.nul - reader.at, size);
+  reader.at += size;
+  return true;
+}
 
 }  // namespace tolvmm

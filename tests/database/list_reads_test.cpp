@@ -140,6 +140,9 @@ TEST(ListReadsTest, TheReadsOfFgetsWhateverTheBlockSize) {
       {"line ends of every kind", "a\r\nb\nc\rd\r\n\n\r\n"},
       {"a line of exactly 199 characters with its line feed", std::string(198, 'y') + "\n" + "0000abcd|x\n"},
       {"a CR that the 199-character cut splits off from its LF", std::string(198, 'y') + "\r\n0000abcd|x\r\n"},
+      // After a first line, as most reads of a long list come: their window is held whole.
+      {"lines of 199 to 201 characters after a first line",
+       "a\n" + std::string(198, 'y') + "\n" + std::string(199, 'y') + "\n" + std::string(200, 'y') + "\n0000abcd|x\n"},
       {"a line split in three pieces, the last one starting a CRC", std::string(398, 'z') + "0000abcd|Game\r\n"},
       {"a long line ending at the end of the file", long_line},
       {"NUL bytes at the start, inside and at the end of a read",
