@@ -57,6 +57,10 @@ struct PoolLimits {
 // The number of worker threads a run uses unless told otherwise: one per core the process may run on, at least one.
 unsigned default_jobs();
 
+// A run starts a worker for every this many games at most: for fewer, starting a thread costs more than the games it
+// would read (a folder of 161 loose games read in 13.5 ms on 9 workers, 18.8 ms on 15).
+inline constexpr std::size_t kGamesPerWorker = 20;
+
 // The budget of a run with this many workers. Besides it, a run holds a few MiB of its own (the program, the list's
 // index, the output's buffer), the game the consumer writes, and what each worker holds of its own: the more workers,
 // the smaller the budget, so that the whole process stays within the largest game and 32 MiB whatever their number.

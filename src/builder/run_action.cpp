@@ -39,6 +39,7 @@ bool run_action(Action action, const Settings& settings, Reporter& reporter, con
           options.jobs == 0 ? default_jobs() : options.jobs, options.cart};
   run.games = options.games;
   run.games_path = options.games_path;
+  run.games_per_worker = options.games_per_worker;
   const std::unique_ptr<RunPass> pass = pass_for(action);
   const bool ok = pass != nullptr && run_pass(run, *pass);
   if (options.listing != nullptr) *options.listing = std::move(run.listing);

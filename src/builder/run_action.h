@@ -8,6 +8,7 @@
 #include "builder/games_file.h"
 
 #include "builder/cartridge.h"
+#include "builder/game_pool.h"
 #include "builder/reporter.h"
 #include "builder/rom_folder.h"
 #include "settings/settings.h"
@@ -31,6 +32,9 @@ struct RunOptions {
   unsigned jobs = 0;
   // The cartridge the menu ROM is for (Make Rom and Check Size), and whether a set larger than it is split.
   CartOptions cart;
+  // A worker opens games for every this many games of the run at most (1: as many workers as jobs allow, however few
+  // the games, as the tests of the workers' orderings want). The log, the events and the ROM are the same whatever it is.
+  std::size_t games_per_worker = kGamesPerWorker;
   // The games file the run takes its games from, and its path as the log names it; nullptr: every game of the ROM
   // folder, by name, as the design has it.
   const std::vector<ListedGame>* games = nullptr;

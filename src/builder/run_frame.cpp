@@ -113,6 +113,10 @@ std::unique_ptr<GamePool> open_games_ahead(const Run& run, const RunPass& pass) 
   // A worker beyond the cores the process may run on reads nothing sooner, and each one takes from the budget: more
   // jobs than cores open the games on one worker per core.
   limits.workers = run.jobs > 1 ? std::min(run.jobs, default_jobs()) : 0;
+  // For a few games, fewer workers: a worker for every games_per_worker games (at least one).
+  const std::size_t per_worker = std::max<std::size_t>(run.games_per_worker, 1);
+  const std::size_t wanted = std::max<std::size_t>((run.names.size() + per_worker - 1) / per_worker, 1);
+  if (limits.workers > wanted) limits.workers = static_cast<unsigned>(wanted);
   limits.budget = budget_for(limits.workers);
   // A source holds its header and first chunk beside the image: they count too.
   limits.per_game = kHeaderKept + kChunkSize;

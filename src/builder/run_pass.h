@@ -33,6 +33,7 @@ struct Run {
   std::vector<std::string> folder_games{};
   std::unordered_map<std::string, std::string> listed_titles{};
   FolderListing listing{};  // the frame's one listing of the ROM folder, for the guards of the outputs
+  std::size_t games_per_worker = kGamesPerWorker;  // a worker for every this many games at most (see RunOptions)
 };
 
 // One mode's pass over the ROM folder, holding that mode's state only. The frame calls start, opens the variables list

@@ -47,6 +47,13 @@ class CancellingReporter : public fixtures::RecordingReporter {
   int polls_ = 0;
 };
 
+// As many workers as the jobs allow, however few the games: the orderings of many workers are what is compared.
+RunOptions many_workers(unsigned jobs) {
+  RunOptions options{{}, jobs};
+  options.games_per_worker = 1;
+  return options;
+}
+
 const Action kModes[] = {Action::ListRoms, Action::ListMenu, Action::CheckBad, Action::MakeRom, Action::CheckSize};
 const char* const kCommands[] = {"list", "menu", "check", "make", "size"};
 
@@ -91,7 +98,7 @@ class RunJobsTest : public RunFolderTest {
     reporter.clear();
     const std::size_t before = fixtures::open_descriptor_count();
     Outcome o;
-    o.ok = run_action(mode, settings, reporter, RunOptions{{}, jobs});
+    o.ok = run_action(mode, settings, reporter, many_workers(jobs));
     const std::size_t after = fixtures::open_descriptor_count();
     o.descriptors_left = after > before ? after - before : 0;
     o.log = reporter.log;
@@ -237,7 +244,7 @@ TEST_F(RunJobsTest, ACancelledRunStopsAtTheSamePointWhateverTheThreads) {
         remove_rom();
         CancellingReporter cancelling(from_poll);
         const std::size_t before = fixtures::open_descriptor_count();
-        outcomes[i].ok = run_action(mode, settings, cancelling, RunOptions{{}, jobs[i]});
+        outcomes[i].ok = run_action(mode, settings, cancelling, many_workers(jobs[i]));
         outcomes[i].descriptors_left = fixtures::open_descriptor_count() - before;
         outcomes[i].log = cancelling.log;
         outcomes[i].events = cancelling.events;
@@ -265,7 +272,7 @@ TEST_F(RunJobsTest, AFullDiskMidRunGivesTheSameRunWhateverTheThreads) {
       ::setrlimit(RLIMIT_FSIZE, &rl);
       ::signal(SIGXFSZ, SIG_IGN);
       const std::size_t before = fixtures::open_descriptor_count();
-      const bool ok = run_action(Action::MakeRom, settings, out, RunOptions{{}, jobs[i]});
+      const bool ok = run_action(Action::MakeRom, settings, out, many_workers(jobs[i]));
       if (fixtures::open_descriptor_count() != before) log_message(out, "descriptors left open\r\n");
       return ok ? 0 : 1;
     });
@@ -302,7 +309,7 @@ TEST_F(RunJobsTest, CheckSizeOverManyBatchesGivesTheSameRunWhateverTheThreads) {
     const unsigned jobs[2] = {1, 8};
     for (int i = 0; i < 2; ++i) {
       CancellingReporter cancelling(from_poll == 0 ? INT32_MAX : from_poll);
-      outcomes[i].ok = run_action(Action::CheckSize, settings, cancelling, RunOptions{{}, jobs[i]});
+      outcomes[i].ok = run_action(Action::CheckSize, settings, cancelling, many_workers(jobs[i]));
       outcomes[i].log = cancelling.log;
       outcomes[i].events = cancelling.events;
     }

@@ -34,7 +34,9 @@ TEST_F(SplitJobsTest, OneThreadAndEightGiveTheSameParts) {
   };
   const auto run = [&](unsigned jobs) {
     fixtures::RecordingReporter r;
-    EXPECT_TRUE(run_action(Action::MakeRom, settings, r, RunOptions{{}, jobs, cart})) << r.log;
+    RunOptions options{{}, jobs, cart};
+    options.games_per_worker = 1;  // as many workers as the jobs allow, among few games
+    EXPECT_TRUE(run_action(Action::MakeRom, settings, r, options)) << r.log;
     Outcome o{r.log, r.events, {}};
     for (std::size_t k = 1; fixtures::file_exists(part_path(settings.romfile, k)); ++k)
       o.parts.push_back(fixtures::read_file(part_path(settings.romfile, k)));
