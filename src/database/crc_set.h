@@ -16,10 +16,13 @@ struct CrcSet {
 
 CrcSet make_crc_set(std::vector<std::uint32_t> crcs);
 
+// Whether a CRC whose low 16 bits are low may be in the set: false rules it out.
+inline bool crc_set_may_hold(const CrcSet& set, std::uint32_t low) {
+  return !set.low_bits.empty() && ((set.low_bits[(low & 0xFFFFu) >> 6] >> (low & 63u)) & 1u) != 0;
+}
+
 inline bool crc_set_holds(const CrcSet& set, std::uint32_t crc) {
-  const std::uint32_t low = crc & 0xFFFFu;
-  if (set.low_bits.empty() || ((set.low_bits[low >> 6] >> (low & 63u)) & 1u) == 0) return false;
-  return std::binary_search(set.crcs.begin(), set.crcs.end(), crc);
+  return crc_set_may_hold(set, crc & 0xFFFFu) && std::binary_search(set.crcs.begin(), set.crcs.end(), crc);
 }
 
 }  // namespace tolvmm

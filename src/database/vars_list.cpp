@@ -104,6 +104,19 @@ bool line_crc(const char* line, std::uint32_t& crc) {
   return (misses & 0x10) == 0;
 }
 
+// Whether a line of at least eight characters may start with one of the CRCs of only: its last four digits alone
+// are read first, which rule out nearly every line of a large list for a few hundred CRCs.
+bool line_may_be_of(const char* line, const CrcSet& only) {
+  std::uint32_t low = 0;
+  std::uint32_t misses = 0;
+  for (std::size_t i = kCrcDigits - 4; i < kCrcDigits; ++i) {
+    const std::uint32_t digit = kHexValue[static_cast<unsigned char>(line[i])];
+    misses |= digit;
+    low = low << 4 | (digit & 0xF);
+  }
+  return (misses & 0x10) == 0 && crc_set_may_hold(only, low);
+}
+
 // Every header line starts with the header's text, which lets the reads of a slice past the header go by at the cost
 // of a comparison of their first bytes.
 bool is_header_read(const ListRead& read) {
@@ -188,7 +201,8 @@ void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t
         continue;
       }
       std::uint32_t crc = 0;
-      if (read.length < kCrcDigits || !line_crc(read.bytes, crc)) continue;
+      if (read.length < kCrcDigits || (only != nullptr && !line_may_be_of(read.bytes, *only))) continue;
+      if (!line_crc(read.bytes, crc)) continue;
       if (only != nullptr && !crc_set_holds(*only, crc)) continue;
       if (!slice.full && !crc_index_add(slice.entries, crc, read.at)) slice.full = true;
       // Before the header, the reads go on only to find it.
@@ -292,7 +306,8 @@ void fill_index(VarsList& list, const std::atomic<bool>* stop) {
     while (next_read(reader, read)) {
       if (asked_to_stop(stop, reads)) return;
       std::uint32_t crc = 0;
-      if (read.length >= kCrcDigits && line_crc(read.bytes, crc) && (only == nullptr || crc_set_holds(*only, crc)) &&
+      if (read.length >= kCrcDigits && (only == nullptr || line_may_be_of(read.bytes, *only)) &&
+          line_crc(read.bytes, crc) && (only == nullptr || crc_set_holds(*only, crc)) &&
           !crc_index_add(list.entries, crc, read.at)) {
         list.index_full = true;
         return;
