@@ -178,17 +178,7 @@ bool GamePool::take(OpenedGame& game) {
   const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
   // Its reading may wait for the room of the games given back and not yet handed over: they go first.
   if (waiting() && returned_bytes_ > 0) hand_back();
-  if (!spin_while(spins_, waiting)) {
-    // Asleep, it waits for a batch of games (see hand_over_ready): one wake for several, not one for each. The batch
-    // ends at the claim limit, which the games beyond wait for.
-    std::unique_lock<std::mutex> wake_lock(wake_mutex_);
-    wanted_from_.store(index, std::memory_order_relaxed);
-    wanted_end_.store(std::min({count_, index + kHandOverBatch, claim_limit_.load(std::memory_order_relaxed)}),
-                      std::memory_order_relaxed);
-    consumer_asleep_.store(1, std::memory_order_seq_cst);
-    ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
-    consumer_asleep_.store(0, std::memory_order_relaxed);
-  }
+  if (!spin_while(spins_, waiting)) sleep_for_games(index, false);
   game = std::move(*ready_[index]);
   ready_[index].reset();
   // Its bytes stay counted while the consumer holds them: they come back as a spare (give_back).
@@ -226,22 +216,26 @@ void GamePool::wake_consumer() {
   if (hand_over_ready()) ready_wake_.notify_one();
 }
 
+void GamePool::sleep_for_games(std::size_t index, bool looking) {
+  // A batch of games from index (see hand_over_ready): one wake for several, not one for each. The batch ends at the
+  // claim limit, which the games beyond wait for.
+  std::unique_lock<std::mutex> wake_lock(wake_mutex_);
+  wanted_from_.store(index, std::memory_order_relaxed);
+  wanted_end_.store(std::min({count_, index + kHandOverBatch, claim_limit_.load(std::memory_order_relaxed)}),
+                    std::memory_order_relaxed);
+  looking_.store(looking, std::memory_order_seq_cst);
+  consumer_asleep_.store(1, std::memory_order_seq_cst);
+  ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
+  consumer_asleep_.store(0, std::memory_order_relaxed);
+  looking_.store(false, std::memory_order_relaxed);
+}
+
 bool GamePool::look_at_every_game(const std::function<void(const OpenedGame&)>& look) {
   if (threads_.empty() || next_take_ != 0 || count_ > limits_.most_ahead || limits_.images_kept) return false;
   for (std::size_t index = 0; index < count_; ++index) {
     std::atomic<std::uint8_t>& state = ready_state_[index];
     const auto waiting = [&] { return state.load(std::memory_order_acquire) == 0; };
-    if (!spin_while(spins_, waiting)) {
-      std::unique_lock<std::mutex> wake_lock(wake_mutex_);
-      wanted_from_.store(index, std::memory_order_relaxed);
-      wanted_end_.store(std::min({count_, index + kHandOverBatch, claim_limit_.load(std::memory_order_relaxed)}),
-                        std::memory_order_relaxed);
-      looking_.store(true, std::memory_order_seq_cst);
-      consumer_asleep_.store(1, std::memory_order_seq_cst);
-      ready_wake_.wait(wake_lock, [&] { return hand_over_ready(); });
-      consumer_asleep_.store(0, std::memory_order_relaxed);
-      looking_.store(false, std::memory_order_relaxed);
-    }
+    if (!spin_while(spins_, waiting)) sleep_for_games(index, true);
     if (state.load(std::memory_order_acquire) == 0) return false;
   }
   for (std::size_t index = 0; index < count_; ++index) look(*ready_[index]);

@@ -134,6 +134,9 @@ class GamePool {
   // and so are the rest of the batch or a reading waits for room.
   bool hand_over_ready() const;
   void wake_consumer();
+  // The consumer asleep until game index is ready with the batch after it, or a reading waits for room (looking: as
+  // soon as one does, whether game index is ready or not).
+  void sleep_for_games(std::size_t index, bool looking);
   void hand_back();
   std::unique_lock<std::mutex> budget_lock();
   Plan plan(const ReadRequest& request) const;

@@ -92,29 +92,29 @@ constexpr std::array<std::uint8_t, 256> kHexValue = [] {
   return value;
 }();
 
-// The CRC a line of at least eight characters starts with, when those are what crc_text writes for some CRC.
-bool line_crc(const char* line, std::uint32_t& crc) {
-  crc = 0;
+// The value of the hexadecimal digits from from to to of a line, when all of them are digits crc_text writes.
+bool hex_digits(const char* line, std::size_t from, std::size_t to, std::uint32_t& value) {
+  value = 0;
   std::uint32_t misses = 0;
-  for (std::size_t i = 0; i < kCrcDigits; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const std::uint32_t digit = kHexValue[static_cast<unsigned char>(line[i])];
     misses |= digit;
-    crc = crc << 4 | (digit & 0xF);
+    value = value << 4 | (digit & 0xF);
   }
   return (misses & 0x10) == 0;
 }
 
-// Whether a line of at least eight characters may start with one of the CRCs of only: its last four digits alone
-// are read first, which rule out nearly every line of a large list for a few hundred CRCs.
-bool line_may_be_of(const char* line, const CrcSet& only) {
+// The CRC a line of at least eight characters starts with, when those are what crc_text writes for some CRC.
+bool line_crc(const char* line, std::uint32_t& crc) { return hex_digits(line, 0, kCrcDigits, crc); }
+
+// The CRC a read starts with, when the index notes it: any CRC, or with only one of those. With only, the last four
+// digits are read first, which rule out nearly every line of a large list for a few hundred CRCs.
+bool noted_crc(const ListRead& read, const CrcSet* only, std::uint32_t& crc) {
+  if (read.length < kCrcDigits) return false;
+  if (only == nullptr) return line_crc(read.bytes, crc);
   std::uint32_t low = 0;
-  std::uint32_t misses = 0;
-  for (std::size_t i = kCrcDigits - 4; i < kCrcDigits; ++i) {
-    const std::uint32_t digit = kHexValue[static_cast<unsigned char>(line[i])];
-    misses |= digit;
-    low = low << 4 | (digit & 0xF);
-  }
-  return (misses & 0x10) == 0 && crc_set_may_hold(only, low);
+  return hex_digits(read.bytes, kCrcDigits - 4, kCrcDigits, low) && crc_set_may_hold(*only, low) &&
+         line_crc(read.bytes, crc) && crc_set_holds(*only, crc);
 }
 
 // Every header line starts with the header's text, which lets the reads of a slice past the header go by at the cost
@@ -201,9 +201,7 @@ void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t
         continue;
       }
       std::uint32_t crc = 0;
-      if (read.length < kCrcDigits || (only != nullptr && !line_may_be_of(read.bytes, *only))) continue;
-      if (!line_crc(read.bytes, crc)) continue;
-      if (only != nullptr && !crc_set_holds(*only, crc)) continue;
+      if (!noted_crc(read, only, crc)) continue;
       if (!slice.full && !crc_index_add(slice.entries, crc, read.at)) slice.full = true;
       // Before the header, the reads go on only to find it.
       if (slice.full && slice.header) {
@@ -306,9 +304,7 @@ void fill_index(VarsList& list, const std::atomic<bool>* stop) {
     while (next_read(reader, read)) {
       if (asked_to_stop(stop, reads)) return;
       std::uint32_t crc = 0;
-      if (read.length >= kCrcDigits && (only == nullptr || line_may_be_of(read.bytes, *only)) &&
-          line_crc(read.bytes, crc) && (only == nullptr || crc_set_holds(*only, crc)) &&
-          !crc_index_add(list.entries, crc, read.at)) {
+      if (noted_crc(read, only, crc) && !crc_index_add(list.entries, crc, read.at)) {
         list.index_full = true;
         return;
       }
