@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "program_test.h"
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
@@ -40,13 +41,11 @@ void remove_files_in(const std::string& folder) {
     ::DeleteFileW(platform::to_utf16(folder + "\\" + name).c_str());
 }
 
-class DialogCartTest : public ::testing::Test {
+class DialogCartTest : public driver::ProgramTest {
  protected:
   void SetUp() override {
-    program = dir.file("tolvmmw.exe");
-    ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
-    roms = dir.file("games");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     out = dir.file("out");
     fixtures::make_dir(roms);
     fixtures::make_dir(out);
@@ -104,9 +103,7 @@ class DialogCartTest : public ::testing::Test {
     ASSERT_TRUE(dialog.wait_for_exit()) << "the program is still running";
   }
 
-  fixtures::TempDir dir;
-  std::string program, ini, roms, out;
-  driver::Dialog dialog;
+  std::string out;
 };
 
 TEST_F(DialogCartTest, MakeRomAndCheckSizeDoWhatTolvmmExeDoesWithTheSameChoices) {

@@ -11,6 +11,7 @@
 
 #include "builder/games_file.h"
 #include "dialog_driver.h"
+#include "program_test.h"
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
@@ -25,13 +26,11 @@ namespace {
 using namespace tolvmm;
 using namespace control_id;
 
-class GamesListTest : public ::testing::Test {
+class GamesListTest : public driver::ProgramTest {
  protected:
   void SetUp() override {
-    program = dir.file("tolvmmw.exe");
-    ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
-    roms = dir.file("games");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     fixtures::make_dir(roms);
     using fixtures::make_ines;
     const fixtures::Bytes cave = make_ines(4, 8, 4, 12);
@@ -86,9 +85,6 @@ class GamesListTest : public ::testing::Test {
 
   std::string window_ini() const { return dir.file("appdata\\tolvmm\\window.ini"); }
 
-  fixtures::TempDir dir;
-  std::string program, ini, roms;
-  driver::Dialog dialog;
 };
 
 using Rows = std::vector<std::string>;

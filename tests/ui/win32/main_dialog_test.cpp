@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "program_test.h"
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
@@ -41,12 +42,11 @@ std::string text_once_equal(const std::string& path, const std::string& expected
   return text;
 }
 
-class MainDialogTest : public ::testing::Test {
+class MainDialogTest : public driver::ProgramTest {
  protected:
   void SetUp() override {
-    program = dir.file("tolvmmw.exe");
-    ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(driver::copy_beside_tests("readme.txt", dir.file("readme.txt")));
     make_games();
   }
@@ -55,7 +55,6 @@ class MainDialogTest : public ::testing::Test {
   // image, a splash picture and a variables list; the settings file names them all by full path.
   void make_games() {
     using fixtures::make_ines;
-    roms = dir.file("games");
     fixtures::make_dir(roms);
     const Bytes star = make_ines(0, 2, 1, 11);
     const Bytes cave = make_ines(4, 8, 4, 12);
@@ -102,9 +101,6 @@ class MainDialogTest : public ::testing::Test {
     ASSERT_TRUE(dialog.wait_for_exit()) << "the program is still running";
   }
 
-  fixtures::TempDir dir;
-  std::string program, ini, roms;
-  driver::Dialog dialog;
 };
 
 INT_PTR CALLBACK inert_dialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

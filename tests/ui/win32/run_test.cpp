@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "program_test.h"
 #include "platform/path_rules.h"
 #include "platform/program_path.h"
 #include "platform/utf16.h"
@@ -36,13 +37,11 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class DialogRunTest : public ::testing::Test {
+class DialogRunTest : public driver::ProgramTest {
  protected:
   void SetUp() override {
-    program = dir.file("tolvmmw.exe");
-    ini = dir.file("tolvmmw.ini");
-    ASSERT_TRUE(driver::copy_beside_tests("tolvmmw.exe", program));
-    roms = dir.file("games");
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     fixtures::make_dir(roms);
     for (int i = 0; i < kGames; ++i) {
       char name[32];
@@ -81,9 +80,7 @@ class DialogRunTest : public ::testing::Test {
     return false;
   }
 
-  fixtures::TempDir dir;
-  std::string program, ini, roms, out;
-  driver::Dialog dialog;
+  std::string out;
 };
 
 TEST_F(DialogRunTest, DuringMakeRomTheDialogShowsProgressAndIgnoresTheActions) {
