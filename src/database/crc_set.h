@@ -3,22 +3,41 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tolvmm {
 
 // The CRCs in order, without repeats, and a bit for each value of a CRC's low 16 bits that one of them has: most
-// lines of a list are passed over on one bit, without a search.
+// lines of a list are passed over on one bit, without a search. Before that, the text of a line's last four digits
+// rules out nearly all of them on a bit of its own.
 struct CrcSet {
   std::vector<std::uint32_t> crcs;
   std::vector<std::uint64_t> low_bits;
+  std::vector<std::uint64_t> text_bits;  // a bit for each value crc_text_bit gives for one of them
 };
+
+constexpr unsigned kCrcTextBits = 17;
 
 CrcSet make_crc_set(std::vector<std::uint32_t> crcs);
 
 // Whether a CRC whose low 16 bits are low may be in the set: false rules it out.
 inline bool crc_set_may_hold(const CrcSet& set, std::uint32_t low) {
   return !set.low_bits.empty() && ((set.low_bits[(low & 0xFFFFu) >> 6] >> (low & 63u)) & 1u) != 0;
+}
+
+// The bit of text_bits for the last four characters of a CRC written "%08x" (or of any eight characters).
+inline std::uint32_t crc_text_bit(const char* text) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, text + 4, sizeof word);
+  return (word * 0x9E3779B1u) >> (32 - kCrcTextBits);
+}
+
+// Whether a text that starts with eight characters may be a CRC of the set written "%08x": false rules it out, at
+// the cost of a multiplication and a bit, without reading its characters as digits.
+inline bool crc_set_may_start(const CrcSet& set, const char* text) {
+  const std::uint32_t bit = crc_text_bit(text);
+  return !set.text_bits.empty() && ((set.text_bits[bit >> 6] >> (bit & 63u)) & 1u) != 0;
 }
 
 inline bool crc_set_holds(const CrcSet& set, std::uint32_t crc) {

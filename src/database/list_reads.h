@@ -101,4 +101,59 @@ inline bool next_read(ListReader& reader, ListRead& read) {
   return true;
 }
 
+#if defined(__SSE2__)
+// A bit for each line feed among the 64 bytes at bytes.
+inline std::uint64_t feeds_in_64(const char* bytes) {
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t feeds = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    feeds |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)))} << (16 * i);
+  }
+  return feeds;
+}
+#endif
+
+// The read at start in the buffer, of size bytes, given and passed.
+inline bool give_read(ListReader& reader, ListRead& read, std::size_t start, std::size_t size) {
+  const char* bytes = reader.buffer.data() + start;
+  const void* nul = std::memchr(bytes, '\0', size);
+  read.at = reader.buffer_at + start;
+  read.bytes = bytes;
+  read.size = size;
+  read.length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size;
+  reader.at = start + size;
+  return true;
+}
+
+// next_read for a caller that wants few of the reads: those whose first bytes maybe_wanted(bytes) rules out (false)
+// are passed over, 64 bytes of line feeds at a time, without being given. maybe_wanted is handed a whole window of
+// kListReadMax bytes held; it must say true for every read the caller could want, and may say true for others. Near
+// the end of the bytes held, and where line feeds cannot be looked for 16 at a time, every read is given, as next_read
+// gives it: the caller still looks at each read it gets.
+template <class MaybeWanted>
+bool next_read_where(ListReader& reader, ListRead& read, MaybeWanted&& maybe_wanted) {
+#if defined(__SSE2__)
+  const char* const data = reader.buffer.data();
+  std::size_t start = reader.at;  // where the next read starts
+  for (std::size_t block = start; block + 64 + kListReadMax <= reader.end; block += 64) {
+    // Every line feed before block is behind start; start is at most 64 bytes past block.
+    for (std::uint64_t feeds = feeds_in_64(data + block); feeds != 0; feeds &= feeds - 1) {
+      const std::size_t feed = block + static_cast<std::size_t>(__builtin_ctzll(feeds));
+      for (; feed + 1 - start > kListReadMax; start += kListReadMax)
+        if (maybe_wanted(data + start)) return give_read(reader, read, start, kListReadMax);
+      if (maybe_wanted(data + start)) return give_read(reader, read, start, feed + 1 - start);
+      start = feed + 1;
+    }
+    // A line with no line feed in its first kListReadMax bytes is read as whole windows.
+    for (; block + 64 - start >= kListReadMax; start += kListReadMax)
+      if (maybe_wanted(data + start)) return give_read(reader, read, start, kListReadMax);
+  }
+  reader.at = start;
+#else
+  (void)maybe_wanted;
+#endif
+  return next_read(reader, read);
+}
+
 }  // namespace tolvmm

@@ -193,7 +193,11 @@ void index_slice(const ListSource& source, std::size_t block_size, std::uint64_t
     start_slice_reads(reader, source, block_size, from, to);
     ListRead read;
     unsigned reads = 0;
-    while (next_read(reader, read)) {
+    // With only, the reads that can be neither a header nor a line of those CRCs are passed over unseen.
+    const auto maybe_wanted = [&](const char* bytes) {
+      return (!slice.header && bytes[0] == kHeaderText[0]) || crc_set_may_start(*only, bytes);
+    };
+    while (only != nullptr ? next_read_where(reader, read, maybe_wanted) : next_read(reader, read)) {
       if (asked_to_stop(stop, reads)) break;
       if (!slice.header && is_header_read(read)) {
         slice.header = true;
@@ -301,7 +305,8 @@ void fill_index(VarsList& list, const std::atomic<bool>* stop) {
   if (!list.has_header) return;
   unsigned reads = 0;
   try {
-    while (next_read(reader, read)) {
+    const auto maybe_wanted = [&](const char* bytes) { return crc_set_may_start(*only, bytes); };
+    while (only != nullptr ? next_read_where(reader, read, maybe_wanted) : next_read(reader, read)) {
       if (asked_to_stop(stop, reads)) return;
       std::uint32_t crc = 0;
       if (noted_crc(read, only, crc) && !crc_index_add(list.entries, crc, read.at)) {

@@ -169,6 +169,85 @@ TEST(ListReadsTest, RandomTextsOfFewCharacters) {
   }
 }
 
+// A read with where it starts.
+struct PlacedRead {
+  std::uint64_t at = 0;
+  Read read;
+};
+
+// The reads next_read_where gives of source in slices (one slice when slice_size is past its end), with maybe_wanted
+// saying true for reads that start with one of the characters of starts.
+std::vector<PlacedRead> reads_where(const ListSource& source, std::uint64_t slice_size, std::size_t block_size,
+                                    const std::string& starts) {
+  std::vector<std::uint64_t> slice_starts;
+  EXPECT_TRUE(find_slice_starts(source, slice_size, slice_starts));
+  std::vector<PlacedRead> reads;
+  for (std::size_t i = 0; i + 1 < slice_starts.size(); ++i) {
+    ListReader reader;
+    start_slice_reads(reader, source, block_size, slice_starts[i], slice_starts[i + 1]);
+    ListRead read;
+    const auto maybe_wanted = [&](const char* bytes) { return starts.find(bytes[0]) != std::string::npos; };
+    while (next_read_where(reader, read, maybe_wanted)) {
+      EXPECT_LE(read.length, read.size);
+      reads.push_back({read.at, {std::string(read.bytes, read.length), read.size}});
+    }
+  }
+  return reads;
+}
+
+// Reads passed over unseen are only those the filter rules out: every read it lets through is given, and whatever is
+// given is a read of fgets, at its place. Lists long enough for whole blocks of line feeds to be passed over, with
+// lines of every length around the cut, NULs, CRs and runs without any line feed.
+TEST(ListReadsTest, ReadsPassedOverAreOnlyThoseTheFilterRulesOut) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    while (text.size() < 3000 + static_cast<std::size_t>(round) * 400) {
+      const auto kind = static_cast<unsigned>(random() % 10);
+      const std::size_t length = kind == 0 ? 150 + random() % 700 : kind == 1 ? random() % 8 : 8 + random() % 40;
+      for (std::size_t i = 0; i < length; ++i) text.push_back("0123456789abcdef|xyz\r"[random() % 21]);
+      if (kind == 2) text[text.size() - 1 - random() % std::min<std::size_t>(length, 5)] = '\0';
+      // A NUL as the last character of the first 199-character piece of a long line, or anywhere in it.
+      if (kind == 0 && random() % 2 == 0) {
+        text[text.size() - length + (length > 198 && random() % 2 == 0 ? 198 : random() % length)] = '\0';
+      }
+      if (random() % 50 != 0) text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    TextFile stream(text);
+    ASSERT_NE(stream.file, nullptr);
+    const std::vector<Read> want = fgets_reads(stream.file);
+    fixtures::TextStream memory{text};
+    const ListSource source = fixtures::text_source(memory);
+    const std::vector<std::string> filters = {"", "0", "05af", "0123456789abcdef|xyz\r\n", std::string(1, '\0')};
+    for (const std::string& starts : filters) {
+      for (const std::size_t block : {std::size_t{263}, std::size_t{300}, std::size_t{1000}, kListBlockSize}) {
+        for (const std::uint64_t slice : {std::uint64_t{700}, std::uint64_t{text.size() + 1}}) {
+          SCOPED_TRACE("round " + std::to_string(round) + ", starts '" + starts + "', block " +
+                       std::to_string(block) + ", slice " + std::to_string(slice));
+          const std::vector<PlacedRead> got = reads_where(source, slice, block, starts);
+          std::size_t next = 0;
+          std::uint64_t at = 0;
+          for (const Read& read : want) {
+            const bool given = next < got.size() && got[next].at == at;
+            if (given) {
+              EXPECT_EQ(got[next].read, read) << "at " << at;
+              ++next;
+            } else if (!read.text.empty() && starts.find(read.text[0]) != std::string::npos) {
+              ADD_FAILURE() << "the read at " << at << " was passed over: " << read;
+            }
+            at += read.size;
+          }
+          EXPECT_EQ(next, got.size()) << "reads given that fgets does not give";
+          // With a large block, most reads the filter rules out are passed over.
+          if (starts.empty() && block == kListBlockSize && slice > text.size()) {
+            EXPECT_LT(got.size(), want.size() / 2);
+          }
+        }
+      }
+    }
+  }
+}
+
 #ifdef __GLIBC__
 // A read error ends the reads where fgets ends them: the reads before it are given, the one it breaks off is not.
 TEST(ListReadsTest, AReadErrorEndsTheReadsAsItEndsFgets) {
