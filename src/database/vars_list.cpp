@@ -41,6 +41,8 @@ constexpr std::int64_t kInt32Max = 2147483647;
 // A list this large or larger is indexed on several threads when the run has them, in slices of at least kLeastSlice.
 constexpr std::uint64_t kSlicedFrom = std::uint64_t{4} << 20;
 constexpr std::uint64_t kLeastSlice = std::uint64_t{1} << 20;
+// The slices of a list read for a set of CRCs, for each thread.
+constexpr std::uint64_t kSlicesPerThread = 4;
 // The length of an entry line of a usual list, CRC, name, variables and line end, or a little less.
 constexpr std::uint64_t kUsualLineLength = 32;
 // A build asked to stop (the run ends before its first question) notices it within this many reads.
@@ -264,7 +266,10 @@ bool build_index_in_slices(VarsList& list, const std::atomic<bool>* stop) {
   std::uint64_t slice_size = list.slice_size;
   if (slice_size == 0) {
     if (source.size < kSlicedFrom) return false;
-    slice_size = std::max(kLeastSlice, (source.size + list.threads - 1) / list.threads);
+    // Slices of a set of CRCs hold few lines: more of them than threads, so that a thread started late or slowed
+    // down leaves its share to the others rather than keeping them waiting.
+    const std::uint64_t slices = std::uint64_t{list.threads} * (list.only_these ? kSlicesPerThread : 1);
+    slice_size = std::max(kLeastSlice, (source.size + slices - 1) / slices);
   }
   try {
     std::vector<std::uint64_t> starts;
