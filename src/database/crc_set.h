@@ -8,9 +8,9 @@
 
 namespace tolvmm {
 
-// The CRCs in order, without repeats, and a bit for each value of a CRC's low 16 bits that one of them has: most
-// lines of a list are passed over on one bit, without a search. Before that, the text of a line's last four digits
-// rules out nearly all of them on a bit of its own.
+// The CRCs in order, without repeats, and two tables of bits: one for the text of the last four digits of each (most
+// lines of a list are passed over on one bit of it, before their digits are read), one for each value of a CRC's low
+// 16 bits (most other CRCs are ruled out on one bit, without a search).
 struct CrcSet {
   std::vector<std::uint32_t> crcs;
   std::vector<std::uint64_t> low_bits;
@@ -20,11 +20,6 @@ struct CrcSet {
 constexpr unsigned kCrcTextBits = 17;
 
 CrcSet make_crc_set(std::vector<std::uint32_t> crcs);
-
-// Whether a CRC whose low 16 bits are low may be in the set: false rules it out.
-inline bool crc_set_may_hold(const CrcSet& set, std::uint32_t low) {
-  return !set.low_bits.empty() && ((set.low_bits[(low & 0xFFFFu) >> 6] >> (low & 63u)) & 1u) != 0;
-}
 
 // The bit of text_bits for the last four characters of a CRC written "%08x" (or of any eight characters).
 inline std::uint32_t crc_text_bit(const char* text) {
@@ -41,7 +36,9 @@ inline bool crc_set_may_start(const CrcSet& set, const char* text) {
 }
 
 inline bool crc_set_holds(const CrcSet& set, std::uint32_t crc) {
-  return crc_set_may_hold(set, crc & 0xFFFFu) && std::binary_search(set.crcs.begin(), set.crcs.end(), crc);
+  const std::uint32_t low = crc & 0xFFFFu;
+  return !set.low_bits.empty() && ((set.low_bits[low >> 6] >> (low & 63u)) & 1u) != 0 &&
+         std::binary_search(set.crcs.begin(), set.crcs.end(), crc);
 }
 
 }  // namespace tolvmm

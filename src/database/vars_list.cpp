@@ -94,29 +94,22 @@ constexpr std::array<std::uint8_t, 256> kHexValue = [] {
   return value;
 }();
 
-// The value of the hexadecimal digits from from to to of a line, when all of them are digits crc_text writes.
-bool hex_digits(const char* line, std::size_t from, std::size_t to, std::uint32_t& value) {
-  value = 0;
+// The CRC a line of at least eight characters starts with, when those are what crc_text writes for some CRC.
+bool line_crc(const char* line, std::uint32_t& crc) {
+  crc = 0;
   std::uint32_t misses = 0;
-  for (std::size_t i = from; i < to; ++i) {
+  for (std::size_t i = 0; i < kCrcDigits; ++i) {
     const std::uint32_t digit = kHexValue[static_cast<unsigned char>(line[i])];
     misses |= digit;
-    value = value << 4 | (digit & 0xF);
+    crc = crc << 4 | (digit & 0xF);
   }
   return (misses & 0x10) == 0;
 }
 
-// The CRC a line of at least eight characters starts with, when those are what crc_text writes for some CRC.
-bool line_crc(const char* line, std::uint32_t& crc) { return hex_digits(line, 0, kCrcDigits, crc); }
-
-// The CRC a read starts with, when the index notes it: any CRC, or with only one of those. With only, the last four
-// digits are read first, which rule out nearly every line of a large list for a few hundred CRCs.
+// The CRC a read starts with, when the index notes it: any CRC, or with only one of those (the reads given to the
+// index of a set have mostly been ruled in by crc_set_may_start already).
 bool noted_crc(const ListRead& read, const CrcSet* only, std::uint32_t& crc) {
-  if (read.length < kCrcDigits) return false;
-  if (only == nullptr) return line_crc(read.bytes, crc);
-  std::uint32_t low = 0;
-  return hex_digits(read.bytes, kCrcDigits - 4, kCrcDigits, low) && crc_set_may_hold(*only, low) &&
-         line_crc(read.bytes, crc) && crc_set_holds(*only, crc);
+  return read.length >= kCrcDigits && line_crc(read.bytes, crc) && (only == nullptr || crc_set_holds(*only, crc));
 }
 
 // Every header line starts with the header's text, which lets the reads of a slice past the header go by at the cost
